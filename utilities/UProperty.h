@@ -1,0 +1,223 @@
+#pragma once
+
+#include <cstddef>
+#include <istream>
+#include <ostream>
+#include <string>
+#include <string_view>
+
+#include "utilities/USerStorage.h"
+#include "utilities/UTextForms.h"
+
+namespace Utilities {
+
+
+// What the parameter and state tables hold: values saved, loaded and shown without their types.
+class UIProperty {
+public:
+    virtual std::string GetOwnerTypeName() const = 0;
+    virtual bool SaveBinary(ser::USerStorage& storage) const = 0;
+    virtual std::ostream& SaveText(std::ostream& os) const = 0;
+    virtual bool LoadBinary(ser::USerStorage& storage) = 0;
+    virtual std::istream& LoadText(std::istream& is) = 0;
+
+protected:
+    UIProperty() = default;
+    // A property lives inside its owner and is never deleted through this interface.
+    ~UIProperty() = default;
+};
+
+// A value that lives in the owner: read through its getter, written through its setter.
+// Owner classes declare their qualified name, e.g.
+//   static constexpr std::string_view TypeName = "GLIMO::NAContainer";
+// The parameter tree derives its section names from it, so it must not depend on the compiler.
+template <typename T, typename OwnerT>
+class UVProperty : public UIProperty {
+public:
+    using GetterT = T (OwnerT::*)() const;
+    using SetterT = bool (OwnerT::*)(T);
+    using RefSetterT = bool (OwnerT::*)(const T&);
+
+    UVProperty(OwnerT* owner, SetterT setter, GetterT getter)
+        : Owner(owner), Getter(getter), Setter(setter) {}
+    UVProperty(OwnerT* owner, RefSetterT setter, GetterT getter)
+        : Owner(owner), Getter(getter), RefSetter(setter) {}
+    UVProperty(const UVProperty&) = delete;
+    UVProperty& operator=(const UVProperty&) = delete;
+
+    T Get() const { return (Owner && Getter) ? (Owner->*Getter)() : T(); }
+
+    // No equality test: the owner's setter runs even for the value it already has.
+    UVProperty& operator=(const T& value)
+    {
+        if (Owner) {
+            if (Setter)
+                (Owner->*Setter)(value);
+            else if (RefSetter)
+                (Owner->*RefSetter)(value);
+        }
+        return *this;
+    }
+
+    std::string GetOwnerTypeName() const override
+    {
+        return std::string(OwnerT::TypeName) + " *";
+    }
+    bool SaveBinary(ser::USerStorage& storage) const override
+    {
+        storage << Current();
+        return true;
+    }
+    std::ostream& SaveText(std::ostream& os) const override { return WriteText(os, Current()); }
+    bool LoadBinary(ser::USerStorage& storage) override
+    {
+        T value{};
+        storage >> value;
+        Assign(value);
+        return true;
+    }
+    std::istream& LoadText(std::istream& is) override
+    {
+        T value{};
+        ReadText(is, value);
+        Assign(value);
+        return is;
+    }
+
+protected:
+    UVProperty(OwnerT* owner, std::nullptr_t) : Owner(owner) {}
+
+    // Runs the owner's setters; false when one refuses.
+    bool Accept(const T& value) const
+    {
+        if (!Owner)
+            return true;
+        if (Setter && !(Owner->*Setter)(value))
+            return false;
+        if (RefSetter && !(Owner->*RefSetter)(value))
+            return false;
+        return true;
+    }
+
+    // The value that saving writes: the getter's here, the stored one in the stored kinds.
+    virtual T Current() const { return Get(); }
+    virtual void Assign(const T& value) { *this = value; }
+
+    OwnerT* Owner = nullptr;
+    GetterT Getter = nullptr;
+    SetterT Setter = nullptr;
+    RefSetterT RefSetter = nullptr;
+};
+
+// A value stored in the property; the owner's setters may refuse a new one.
+template <typename T, typename OwnerT>
+class UProperty : public UVProperty<T, OwnerT> {
+    using Base = UVProperty<T, OwnerT>;
+
+public:
+    UProperty(OwnerT* owner, typename Base::SetterT setter) : Base(owner, setter, nullptr) {}
+    UProperty(OwnerT* owner, typename Base::RefSetterT setter) : Base(owner, setter, nullptr) {}
+    // No setter: every value is taken as it is.
+    UProperty(OwnerT* owner, std::nullptr_t) : Base(owner, nullptr) {}
+
+    // An equal value calls no setter; a refused one leaves the old value.
+    UProperty& operator=(const T& value)
+    {
+        if (value == StoredValue)
+            return *this;
+        if (Base::Accept(value))
+            StoredValue = value;
+        return *this;
+    }
+    UProperty& operator=(const UProperty& other) { return *this = other.StoredValue; }
+
+    T Get() const { return StoredValue; }
+    T& Value() { return StoredValue; }
+    const T& Value() const { return StoredValue; }
+
+    // In-place changes that bypass the owner's setters, for model code in its step hooks.
+    T& operator+=(const T& v) { return StoredValue += v; }
+    T& operator-=(const T& v) { return StoredValue -= v; }
+    T& operator*=(const T& v) { return StoredValue *= v; }
+    T& operator/=(const T& v) { return StoredValue /= v; }
+    T& operator++() { return ++StoredValue; }
+    T& operator--() { return --StoredValue; }
+
+    bool operator==(const T& v) const { return StoredValue == v; }
+    bool operator!=(const T& v) const { return !(StoredValue == v); }
+    bool operator<(const T& v) const { return StoredValue < v; }
+    bool operator>(const T& v) const { return StoredValue > v; }
+    bool operator<=(const T& v) const { return StoredValue <= v; }
+    bool operator>=(const T& v) const { return StoredValue >= v; }
+    bool operator!() const { return !StoredValue; }
+    T operator-() const { return -StoredValue; }
+    bool operator&&(bool v) const { return StoredValue && v; }
+    T operator/(const T& v) const { return StoredValue / v; }
+    T operator+(const T& v) const { return StoredValue + v; }
+    T operator*(const T& v) const { return StoredValue * v; }
+    template <typename O2>
+    T operator*(const UProperty<T, O2>& other) const { return StoredValue * other.Value(); }
+
+protected:
+    T Current() const override { return StoredValue; }
+    void Assign(const T& value) override { *this = value; }
+
+    T StoredValue{};
+};
+
+// A stored container; the owner checks an assigned container element by element or whole.
+template <typename T, typename OwnerT>
+class UCProperty : public UVProperty<T, OwnerT> {
+    using Base = UVProperty<T, OwnerT>;
+
+public:
+    using ElementT = typename T::value_type;
+    using ElementCheckT = bool (OwnerT::*)(ElementT);
+    using RefElementCheckT = bool (OwnerT::*)(const ElementT&);
+
+    UCProperty(OwnerT* owner, typename Base::SetterT setter) : Base(owner, setter, nullptr) {}
+    UCProperty(OwnerT* owner, typename Base::RefSetterT setter) : Base(owner, setter, nullptr) {}
+    UCProperty(OwnerT* owner, ElementCheckT check) : Base(owner, nullptr), ElementCheck(check) {}
+    UCProperty(OwnerT* owner, RefElementCheckT check) : Base(owner, nullptr), RefElementCheck(check) {}
+
+    UCProperty& operator=(const T& value)
+    {
+        if (value == StoredValue)
+            return *this;
+        if (Accept(value))
+            StoredValue = value;
+        return *this;
+    }
+
+    T Get() const { return StoredValue; }
+    T& Value() { return StoredValue; }
+    const T& Value() const { return StoredValue; }
+    ElementT& operator[](std::size_t i) { return StoredValue[i]; }
+    const ElementT& operator[](std::size_t i) const { return StoredValue[i]; }
+
+protected:
+    bool Accept(const T& value) const
+    {
+        if (!Base::Owner)
+            return true;
+        // With an element check the whole-container setters are not consulted.
+        if (ElementCheck || RefElementCheck) {
+            for (const auto& element : value) {
+                if (ElementCheck ? !(Base::Owner->*ElementCheck)(element)
+                                 : !(Base::Owner->*RefElementCheck)(element))
+                    return false;
+            }
+            return true;
+        }
+        return Base::Accept(value);
+    }
+
+    T Current() const override { return StoredValue; }
+    void Assign(const T& value) override { *this = value; }
+
+    ElementCheckT ElementCheck = nullptr;
+    RefElementCheckT RefElementCheck = nullptr;
+    T StoredValue{};
+};
+
+}  // namespace Utilities

@@ -1,0 +1,123 @@
+#pragma once
+
+#include <cassert>
+#include <cstdint>
+#include <vector>
+
+namespace Utilities {
+
+// A first-in first-out queue in a ring over a growable array. A pop never moves an element,
+// an emptied queue starts again at slot 0, and a full one doubles.
+template <typename T>
+class UQueue {
+public:
+    UQueue() = default;
+    UQueue(const UQueue&) = delete;
+    UQueue& operator=(const UQueue&) = delete;
+
+    void Push(const T& element)
+    {
+        if (Size == 0) {
+            if (Capacity == 0) {
+                Buffer.resize(InitialCapacity);
+                Capacity = InitialCapacity;
+            }
+            Head = 0;
+            Tail = 0;
+        } else {
+            ++Tail;
+            if (Tail == Capacity && Size == Capacity) {
+                Buffer.resize(static_cast<std::size_t>(Capacity) * 2);
+                Tail = Capacity;
+                Capacity *= 2;
+            } else if (Tail == Capacity) {
+                Tail = 0;
+            }
+            if (Tail == Head)
+                Regrow(Capacity * 2);
+        }
+        ++Size;
+        Buffer[Tail] = element;
+    }
+
+    // An empty queue has no front: it hands out a default element instead of a stale slot.
+    T& Front()
+    {
+        if (Size == 0) {
+            Missing = T{};
+            return Missing;
+        }
+        return Buffer[Head];
+    }
+
+    void Pop()
+    {
+        if (Size == 0)
+            return;
+        if (++Head == Capacity)
+            Head = 0;
+        --Size;
+    }
+
+    bool Empty() const { return Size == 0; }
+    std::uint32_t GetSize() const { return Size; }
+    std::uint32_t GetCapacity() const { return Capacity; }
+    void Clear() { Size = 0; }
+
+    // Held elements are laid out again from slot 0, so a queue that is not empty keeps its
+    // contents and order.
+    void SetCapacity(std::uint32_t n)
+    {
+        if (Size >= n)
+            return;
+        if (Size == 0) {
+            Buffer.assign(n, T{});
+            Buffer.shrink_to_fit();
+            Capacity = n;
+            return;
+        }
+        std::vector<T> ring(n);
+        for (std::uint32_t i = 0; i < Size; ++i)
+            ring[i] = (*this)[i];
+        Buffer = std::move(ring);
+        Capacity = n;
+        Head = 0;
+        Tail = Size - 1;
+    }
+
+    T& operator[](std::uint32_t i)
+    {
+        assert(i < Size);
+        std::uint32_t slot = Head + i;
+        if (slot >= Capacity)
+            slot -= Capacity;
+        return Buffer[slot];
+    }
+
+    static constexpr std::uint32_t InitialCapacity = 1024;
+
+private:
+    // The contents wrap round the end of a full ring: copy them out in order.
+    void Regrow(std::uint32_t newCapacity)
+    {
+        std::vector<T> ring(newCapacity);
+        std::uint32_t k = 0;
+        for (std::uint32_t slot = Head; slot < Capacity; ++slot)
+            ring[k++] = Buffer[slot];
+        for (std::uint32_t slot = 0; slot < Head; ++slot)
+            ring[k++] = Buffer[slot];
+        Buffer = std::move(ring);
+        Head = 0;
+        Tail = Capacity;
+        Capacity = newCapacity;
+    }
+
+    std::vector<T> Buffer;
+    std::uint32_t Size = 0;
+    std::uint32_t Capacity = 0;
+    std::uint32_t Head = 0;
+    std::uint32_t Tail = 0;
+    T Missing{};
+};
+
+}  // namespace Utilities

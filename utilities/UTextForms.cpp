@@ -1,0 +1,200 @@
+#include "utilities/UTextForms.h"
+
+#include <cstring>
+#include <iomanip>
+#include <locale>
+#include <sstream>
+
+namespace Utilities {
+
+namespace {
+
+std::ostringstream ClassicStream()
+{
+    std::ostringstream os;
+    os.imbue(std::locale::classic());
+    return os;
+}
+
+template <typename C>
+std::ostream& WriteFlat(std::ostream& os, const C& items)
+{
+    os << '{';
+    bool first = true;
+    for (const auto& item : items) {
+        if (!first)
+            os << ',';
+        first = false;
+        WriteText(os, item);
+    }
+    return os << '}';
+}
+
+// Reads "{a,b,...}" over an existing vector: element k overwrites element k, and the vector
+// ends with the elements read. Any single character separates; "}" ends the list.
+template <typename V>
+std::istream& ReadVectorOver(std::istream& is, V& items)
+{
+    if (is.get() != '{')
+        return is;
+    if (is.peek() == '}') {
+        is.get();
+        items.clear();
+        return is;
+    }
+    std::size_t count = 0;
+    for (;;) {
+        typename V::value_type item = count < items.size() ? items[count] : typename V::value_type{};
+        ReadText(is, item);
+        if (is.fail())
+            break;
+        if (count < items.size())
+            items[count] = std::move(item);
+        else
+            items.push_back(std::move(item));
+        ++count;
+        const int separator = is.get();
+        if (separator == std::char_traits<char>::eof() || separator == '}')
+            break;
+    }
+    items.resize(count);
+    return is;
+}
+
+template <typename T>
+std::istream& ReadNumber(std::istream& is, T& value)
+{
+    return is >> value;
+}
+
+}  // namespace
+
+std::string NumberToText(std::int32_t value)
+{
+    auto os = ClassicStream();
+    os << value;
+    return os.str();
+}
+
+std::string NumberToText(std::int32_t value, std::int32_t width)
+{
+    auto os = ClassicStream();
+    os << std::setw(width) << std::setfill('0') << value;
+    return os.str();
+}
+
+std::string NumberToText(std::uint32_t value)
+{
+    auto os = ClassicStream();
+    os << value;
+    return os.str();
+}
+
+std::ostream& SaveTextString(std::ostream& os, const std::string& value)
+{
+    return os.write(value.data(), static_cast<std::streamsize>(std::strlen(value.c_str())));
+}
+
+std::istream& LoadTextLine(std::istream& is, std::string& value)
+{
+    value.clear();
+    if (!is.good()) {
+        is.setstate(std::ios::failbit);
+        return is;
+    }
+    bool any = false;
+    for (;;) {
+        const int c = is.peek();
+        if (c == std::char_traits<char>::eof()) {
+            if (!any)
+                is.setstate(std::ios::failbit);
+            break;
+        }
+        if (c == '\n') {
+            is.get();
+            break;
+        }
+        if (value.size() == MaxTextLine) {
+            is.setstate(std::ios::failbit);
+            break;
+        }
+        value.push_back(static_cast<char>(is.get()));
+        any = true;
+    }
+    // Lines written on Windows end in CR LF.
+    if (!value.empty() && value.back() == '\r')
+        value.pop_back();
+    return is;
+}
+
+std::ostream& WriteText(std::ostream& os, bool value) { return os << (value ? 1 : 0); }
+std::ostream& WriteText(std::ostream& os, std::int32_t value) { return os << value; }
+std::ostream& WriteText(std::ostream& os, std::uint32_t value) { return os << value; }
+std::ostream& WriteText(std::ostream& os, float value) { return os << value; }
+std::ostream& WriteText(std::ostream& os, const std::string& value) { return SaveTextString(os, value); }
+
+std::ostream& WriteText(std::ostream& os, const FloatIntPair& value)
+{
+    return os << '{' << value.first << ',' << value.second << '}';
+}
+
+std::ostream& WriteText(std::ostream& os, const Math::MVector& value)
+{
+    return os << '{' << value.x << ',' << value.y << ',' << value.z << '}';
+}
+
+std::ostream& WriteText(std::ostream& os, const std::vector<float>& value) { return WriteFlat(os, value); }
+std::ostream& WriteText(std::ostream& os, const std::vector<std::int32_t>& value) { return WriteFlat(os, value); }
+std::ostream& WriteText(std::ostream& os, const std::vector<std::uint32_t>& value) { return WriteFlat(os, value); }
+std::ostream& WriteText(std::ostream& os, const std::vector<Real>& value) { return WriteFlat(os, value); }
+std::ostream& WriteText(std::ostream& os, const FloatList& value) { return WriteFlat(os, value); }
+
+std::istream& ReadText(std::istream& is, bool& value) { return ReadNumber(is, value); }
+std::istream& ReadText(std::istream& is, std::int32_t& value) { return ReadNumber(is, value); }
+std::istream& ReadText(std::istream& is, std::uint32_t& value) { return ReadNumber(is, value); }
+std::istream& ReadText(std::istream& is, float& value) { return ReadNumber(is, value); }
+std::istream& ReadText(std::istream& is, std::string& value) { return LoadTextLine(is, value); }
+
+std::istream& ReadText(std::istream& is, FloatIntPair& value)
+{
+    if (is.get() != '{')
+        return is;
+    is >> value.first;
+    is.ignore(static_cast<std::streamsize>(MaxTextLine), ',');
+    is >> value.second;
+    is.get();
+    return is;
+}
+
+std::istream& ReadText(std::istream& is, Math::MVector& value)
+{
+    if (is.get() != '{')
+        return is;
+    if (is.peek() == '}') {
+        is.get();
+        return is;
+    }
+    is >> value.x;
+    is.get();
+    is >> value.y;
+    is.get();
+    is >> value.z;
+    is.get();
+    return is;
+}
+
+std::istream& ReadText(std::istream& is, std::vector<float>& value) { return ReadVectorOver(is, value); }
+std::istream& ReadText(std::istream& is, std::vector<std::int32_t>& value) { return ReadVectorOver(is, value); }
+std::istream& ReadText(std::istream& is, std::vector<std::uint32_t>& value) { return ReadVectorOver(is, value); }
+std::istream& ReadText(std::istream& is, std::vector<Real>& value) { return ReadVectorOver(is, value); }
+
+std::istream& ReadText(std::istream& is, FloatList& value)
+{
+    value.clear();
+    std::vector<float> items;
+    ReadVectorOver(is, items);
+    value.assign(items.begin(), items.end());
+    return is;
+}
+
+}  // namespace Utilities

@@ -1,0 +1,7 @@
+#include "utilities/UClassRegistry.h"
+
+namespace Utilities {
+
+template class UTree<UClassRegData>;
+
+}  // namespace Utilities

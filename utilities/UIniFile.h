@@ -1,0 +1,56 @@
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <vector>
+
+// Read-only access to ini text: "[" section "]" lines and key "=" value lines, kept as the
+// lines of the file and searched at every look-up (the files it serves are small tables).
+namespace Utilities {
+
+template <typename CharT>
+class UIniFile {
+public:
+    using StringT = std::basic_string<CharT>;
+
+    // Longest line a file may hold, line break not counted; a longer one fails the load.
+    static constexpr std::size_t MaxLineLength = 4095;
+
+    UIniFile();
+
+    // Loads the whole file or nothing: a file that cannot be opened or read, that is not a
+    // regular file, or that holds a line longer than MaxLineLength gives false and leaves the
+    // lines held before as they were. One carriage return before each line feed is dropped,
+    // so files written on Windows read as their line-feed twins.
+    bool LoadFromFile(const std::string& fileName);
+
+    bool Clear();
+
+    bool GetSectionList(std::vector<StringT>& sections) const;
+
+    // False, with keys untouched, when no section bears the name.
+    bool GetKeyList(const StringT& section, std::vector<StringT>& keys) const;
+
+    // The first section and the first key of that name win; a missing one gives the default,
+    // or "" when it is null.
+    StringT GetValue(const StringT& section, const StringT& key,
+                     const CharT* defaultValue = nullptr) const;
+
+private:
+    static constexpr std::size_t None = static_cast<std::size_t>(-1);
+
+    bool ParseSectionLine(const StringT& line, std::size_t& first, std::size_t& last) const;
+    // valueFirst is None when nothing but blanks follows the "=".
+    bool ParseKeyLine(const StringT& line, std::size_t& first, std::size_t& last,
+                      std::size_t& valueFirst) const;
+    std::size_t FindSection(const StringT& section) const;
+    std::size_t FindKey(std::size_t sectionLine, const StringT& key) const;
+    bool IsNameAllowed(const StringT& line, std::size_t first, std::size_t last) const;
+
+    std::vector<StringT> Lines;
+    StringT NotAllowed;
+};
+
+extern template class UIniFile<char>;
+
+}  // namespace Utilities

@@ -1,0 +1,46 @@
+#include "app/platform/Application.h"
+
+#include <exception>
+
+#include <QMessageBox>
+#include <QtDebug>
+
+namespace Platform {
+
+Application::Application(int& argc, char** argv) : QApplication(argc, argv) {}
+
+bool Application::notify(QObject* receiver, QEvent* event)
+{
+    try {
+        return QApplication::notify(receiver, event);
+    } catch (...) {
+        ShowCurrentException();
+    }
+    return false;
+}
+
+void Application::ShowException(const QString& message)
+{
+    if (Display) {
+        Display(message);
+        return;
+    }
+    QMessageBox::critical(activeWindow(), applicationDisplayName(), message);
+}
+
+void ShowCurrentException()
+{
+    QString message;
+    try {
+        throw;
+    } catch (const std::exception& error) {
+        message = QString::fromUtf8(error.what());
+    } catch (...) {
+    }
+    if (auto* application = qobject_cast<Application*>(QCoreApplication::instance()))
+        application->ShowException(message);
+    else
+        qWarning().noquote() << "Unhandled exception:" << message;
+}
+
+}  // namespace Platform

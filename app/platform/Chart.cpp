@@ -1,0 +1,415 @@
+#include "app/platform/Chart.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+#include <QShowEvent>
+#include <QVBoxLayout>
+#include <qcustomplot.h>
+
+#include "app/platform/AtomicFile.h"
+#include "app/platform/BmpEncoder.h"
+#include "app/platform/ChartStyle.h"
+#include "app/platform/EmfPaintDevice.h"
+
+namespace Platform {
+namespace {
+
+// Smallest stretch QCustomPlot accepts: the legend's cell keeps just its own size.
+constexpr double LegendStretch = 0.001;
+
+}  // namespace
+
+Chart::Chart(QWidget* parent)
+    : QWidget(parent), Plot(new QCustomPlot(this))
+{
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(Plot);
+
+    Plot->setBackground(QBrush(ToQColor(BackgroundColor)));
+    Plot->setAutoAddPlottableToLegend(false);
+    PlotArea = Plot->axisRect();
+    Legend = Plot->legend;
+    Legend->setIconSize(50, 10);
+    LegendHolder = new QCPLayoutGrid;
+    LegendHolder->setRowSpacing(0);
+    LegendHolder->setColumnSpacing(0);
+    for (QCPLayoutElement*& filler : LegendFillers)
+        filler = new QCPLayoutElement(Plot);
+    LeftTitle = new QCPTextElement(Plot);
+    LeftTitle->setTextFlags(Qt::AlignLeft | Qt::AlignVCenter);
+    Plot->xAxis->setRange(BottomAxis.Minimum, BottomAxis.Maximum);
+    Plot->yAxis->setRange(LeftAxis.Minimum, LeftAxis.Maximum);
+    RebuildLayout();
+    // Renders that QCustomPlot starts itself (resizes) see the same data as ours.
+    connect(Plot, &QCustomPlot::beforeReplot, this, [this] { SyncToPlot(Plot->width()); });
+
+    ReplotTimer.setSingleShot(true);
+    ReplotTimer.setInterval(ReplotIntervalMs);
+    connect(&ReplotTimer, &QTimer::timeout, this, [this] { ReplotTimeout(); });
+}
+
+Chart::~Chart()
+{
+    // The fillers stay in the holder, and the legend is in the holder only while the holder
+    // is in the plot's layout.
+    if (LeftTitle->layout() == nullptr)
+        delete LeftTitle;
+    if (LegendHolder->layout() == nullptr)
+        delete LegendHolder;
+}
+
+ChartSeries& Chart::AddSeries()
+{
+    QCPGraph* graph = Plot->addGraph(Plot->xAxis, Plot->yAxis);
+    SeriesList.push_back(std::unique_ptr<ChartSeries>(
+        new ChartSeries(*this, graph, ToQColor(FreeSeriesColorExcept(nullptr)))));
+    SeriesAppearanceChanged(true);
+    return *SeriesList.back();
+}
+
+void Chart::DeleteSeries(int index)
+{
+    if (index < 0 || index >= SeriesCount())
+        return;
+    const auto it = SeriesList.begin() + index;
+    Plot->removeGraph((*it)->Graph);
+    SeriesList.erase(it);
+    SeriesAppearanceChanged(true);
+}
+
+void Chart::ClearSeries()
+{
+    if (SeriesList.empty())
+        return;
+    for (const auto& series : SeriesList)
+        Plot->removeGraph(series->Graph);
+    SeriesList.clear();
+    SeriesAppearanceChanged(true);
+}
+
+ChartSeries* Chart::Series(int index)
+{
+    return index >= 0 && index < SeriesCount() ? SeriesList[static_cast<std::size_t>(index)].get()
+                                                : nullptr;
+}
+
+const ChartSeries* Chart::Series(int index) const
+{
+    return const_cast<Chart*>(this)->Series(index);
+}
+
+std::int32_t Chart::FreeSeriesColor() const
+{
+    return FreeSeriesColorExcept(nullptr);
+}
+
+std::int32_t Chart::FreeSeriesColorExcept(const ChartSeries* except) const
+{
+    const auto palette = DefaultSeriesColors();
+    for (const std::int32_t color : palette) {
+        if (color == BackgroundColor)
+            continue;
+        const bool used = std::any_of(SeriesList.begin(), SeriesList.end(), [&](const auto& s) {
+            return s.get() != except && FromQColor(s->DrawColor()) == color;
+        });
+        if (!used)
+            return color;
+    }
+    return palette[SeriesList.size() % palette.size()];
+}
+
+void Chart::SetAxisAutomatic(ChartAxis axis, bool automatic)
+{
+    Axis(axis).AutomaticMinimum = automatic;
+    Axis(axis).AutomaticMaximum = automatic;
+    Invalidate();
+}
+
+void Chart::SetAxisAutomaticMinimum(ChartAxis axis, bool automatic)
+{
+    Axis(axis).AutomaticMinimum = automatic;
+    Invalidate();
+}
+
+void Chart::SetAxisAutomaticMaximum(ChartAxis axis, bool automatic)
+{
+    Axis(axis).AutomaticMaximum = automatic;
+    Invalidate();
+}
+
+bool Chart::AxisAutomaticMinimum(ChartAxis axis) const { return Axis(axis).AutomaticMinimum; }
+bool Chart::AxisAutomaticMaximum(ChartAxis axis) const { return Axis(axis).AutomaticMaximum; }
+
+void Chart::SetAxisMinimum(ChartAxis axis, double value)
+{
+    Axis(axis).Minimum = value;
+    Invalidate();
+}
+
+void Chart::SetAxisMaximum(ChartAxis axis, double value)
+{
+    Axis(axis).Maximum = value;
+    Invalidate();
+}
+
+double Chart::AxisMinimum(ChartAxis axis) const { return Axis(axis).Minimum; }
+double Chart::AxisMaximum(ChartAxis axis) const { return Axis(axis).Maximum; }
+
+void Chart::SetAxisTitle(ChartAxis axis, const QString& title)
+{
+    const bool layoutChanges = axis == ChartAxis::Left && title.isEmpty() != LeftAxis.Title.isEmpty();
+    Axis(axis).Title = title;
+    if (axis == ChartAxis::Bottom)
+        Plot->xAxis->setLabel(title);
+    else
+        LeftTitle->setText(title);
+    if (layoutChanges)
+        RebuildLayout();
+    Invalidate();
+}
+
+QString Chart::AxisTitle(ChartAxis axis) const { return Axis(axis).Title; }
+
+void Chart::SetAxisLabels(ChartAxis axis, bool shown)
+{
+    Axis(axis).Labels = shown;
+    (axis == ChartAxis::Bottom ? Plot->xAxis : Plot->yAxis)->setTickLabels(shown);
+    Invalidate();
+}
+
+bool Chart::AxisLabels(ChartAxis axis) const { return Axis(axis).Labels; }
+
+void Chart::SetLegendVisible(bool visible)
+{
+    LegendShown = visible;
+    RebuildLayout();
+    Invalidate();
+}
+
+void Chart::SetLegendPlacement(LegendAlignment alignment, bool resizeChart)
+{
+    LegendAlign = alignment;
+    LegendResize = resizeChart;
+    RebuildLayout();
+    Invalidate();
+}
+
+void Chart::Invalidate()
+{
+    NeedsReplot = true;
+    if (!ReplotTimer.isActive())
+        ReplotTimer.start();
+}
+
+void Chart::ReplotTimeout()
+{
+    // A hidden chart stays pending; showEvent queues the render again.
+    if (!NeedsReplot || !isVisible())
+        return;
+    NeedsReplot = false;
+    ++Replots;
+    Plot->replot();
+}
+
+void Chart::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    if (NeedsReplot && !ReplotTimer.isActive())
+        ReplotTimer.start();
+}
+
+void Chart::SeriesAppearanceChanged(bool legendToo)
+{
+    if (legendToo)
+        LegendDirty = true;
+    Invalidate();
+}
+
+void Chart::RebuildLayout()
+{
+    for (QCPLayoutElement* element :
+         {static_cast<QCPLayoutElement*>(Legend), LegendFillers[0], LegendFillers[1],
+          static_cast<QCPLayoutElement*>(LegendHolder), static_cast<QCPLayoutElement*>(LeftTitle),
+          static_cast<QCPLayoutElement*>(PlotArea)}) {
+        if (element->layout() != nullptr)
+            element->layout()->take(element);
+    }
+    QCPLayoutGrid* grid = Plot->plotLayout();
+    grid->simplify();
+    LegendHolder->simplify();
+
+    const bool rows = LegendAlign == LegendAlignment::Top || LegendAlign == LegendAlignment::Bottom;
+    const bool beside = LegendShown && LegendResize;
+    const bool left = beside && LegendAlign == LegendAlignment::Left;
+    const int column = left ? 1 : 0;
+    int row = 0;
+    if (beside && LegendAlign == LegendAlignment::Top)
+        grid->addElement(row++, column, LegendHolder);
+    if (!LeftAxis.Title.isEmpty())
+        grid->addElement(row++, column, LeftTitle);
+    const int plotRow = row;
+    grid->addElement(plotRow, column, PlotArea);
+    if (beside) {
+        switch (LegendAlign) {
+        case LegendAlignment::Left: grid->addElement(plotRow, 0, LegendHolder); break;
+        case LegendAlignment::Right: grid->addElement(plotRow, column + 1, LegendHolder); break;
+        case LegendAlignment::Bottom: grid->addElement(plotRow + 1, column, LegendHolder); break;
+        case LegendAlignment::Top: break;
+        }
+        for (int k = 0; k < 3; ++k) {
+            QCPLayoutElement* element = k == 1 ? Legend : LegendFillers[k / 2];
+            LegendHolder->addElement(rows ? 0 : k, rows ? k : 0, element);
+        }
+        for (int k = 0; k < 3; ++k) {
+            if (rows)
+                LegendHolder->setColumnStretchFactor(k, k == 1 ? LegendStretch : 1.0);
+            else
+                LegendHolder->setRowStretchFactor(k, k == 1 ? LegendStretch : 1.0);
+        }
+    }
+    for (int r = 0; r < grid->rowCount(); ++r)
+        grid->setRowStretchFactor(r, r == plotRow ? 1.0 : LegendStretch);
+    for (int c = 0; c < grid->columnCount(); ++c)
+        grid->setColumnStretchFactor(c, c == column ? 1.0 : LegendStretch);
+
+    if (!beside) {
+        Qt::Alignment inside = Qt::AlignRight | Qt::AlignTop;
+        switch (LegendAlign) {
+        case LegendAlignment::Left: inside = Qt::AlignLeft | Qt::AlignTop; break;
+        case LegendAlignment::Right: inside = Qt::AlignRight | Qt::AlignTop; break;
+        case LegendAlignment::Top: inside = Qt::AlignHCenter | Qt::AlignTop; break;
+        case LegendAlignment::Bottom: inside = Qt::AlignHCenter | Qt::AlignBottom; break;
+        }
+        PlotArea->insetLayout()->addElement(Legend, inside);
+        // Kept in the holder, so that deleting an unused holder deletes them too.
+        LegendHolder->addElement(0, 0, LegendFillers[0]);
+        LegendHolder->addElement(0, 1, LegendFillers[1]);
+    }
+    Legend->setFillOrder(rows ? QCPLayoutGrid::foColumnsFirst : QCPLayoutGrid::foRowsFirst);
+    Legend->setWrap(0);
+    Legend->setVisible(LegendShown);
+    LegendDirty = true;
+}
+
+void Chart::RebuildLegend()
+{
+    Legend->clearItems();
+    for (auto it = SeriesList.rbegin(); it != SeriesList.rend(); ++it)
+        if ((*it)->IsVisible())
+            (*it)->Graph->addToLegend(Legend);
+    LegendDirty = false;
+}
+
+void Chart::FitLegendColumns(int width)
+{
+    if (LegendAlign != LegendAlignment::Top && LegendAlign != LegendAlignment::Bottom)
+        return;
+    // QCustomPlot does not wrap by width, so a line holds as many entries as fit beside
+    // each other at the widest entry's width.
+    const QFontMetrics metrics(Legend->font());
+    int widest = 0;
+    for (const auto& series : SeriesList)
+        if (series->IsVisible())
+            widest = std::max(widest, metrics.horizontalAdvance(series->Title()));
+    const QMargins itemMargins(8, 2, 8, 2);  // QCustomPlot's margins of every legend entry
+    const int entry = widest + Legend->iconSize().width() + Legend->iconTextPadding() +
+                      itemMargins.left() + itemMargins.right() + Legend->columnSpacing();
+    const int room = width - Legend->margins().left() - Legend->margins().right();
+    const int columns = std::max(1, room / std::max(entry, 1));
+    if (Legend->wrap() != columns) {
+        Legend->setWrap(columns);
+        Legend->setFillOrder(Legend->fillOrder(), true);  // lays the entries out again
+    }
+}
+
+void Chart::ApplyAxis(ChartAxis which)
+{
+    AxisState& axis = Axis(which);
+    if (axis.AutomaticMinimum || axis.AutomaticMaximum) {
+        double low = std::numeric_limits<double>::infinity();
+        double high = -low;
+        for (const auto& series : SeriesList) {
+            if (!series->IsVisible())
+                continue;
+            for (const ChartPoint& point : series->Points) {
+                const double v = which == ChartAxis::Bottom ? point.X : point.Y;
+                if (std::isfinite(v)) {
+                    low = std::min(low, v);
+                    high = std::max(high, v);
+                }
+            }
+        }
+        if (low <= high) {
+            if (axis.AutomaticMinimum)
+                axis.Minimum = low;
+            if (axis.AutomaticMaximum)
+                axis.Maximum = high;
+        }
+    }
+    double low = axis.Minimum;
+    double high = axis.Maximum;
+    if (!(high > low)) {
+        if (axis.AutomaticMinimum && !axis.AutomaticMaximum)
+            low = high - 1;
+        else
+            high = low + 1;
+    }
+    QCPAxis* plotAxis = which == ChartAxis::Bottom ? Plot->xAxis : Plot->yAxis;
+    if (QCPRange::validRange(low, high))
+        plotAxis->setRange(low, high);
+}
+
+void Chart::SyncToPlot(int width)
+{
+    for (const auto& series : SeriesList)
+        series->SyncData();
+    if (LegendDirty)
+        RebuildLegend();
+    FitLegendColumns(width);
+    ApplyAxis(ChartAxis::Bottom);
+    ApplyAxis(ChartAxis::Left);
+}
+
+QSize Chart::PictureSize() const
+{
+    return QSize(std::max(width(), 1), std::max(height(), 1));
+}
+
+QImage Chart::ToImage()
+{
+    const QSize size = PictureSize();
+    SyncToPlot(size.width());
+    QImage image(size, QImage::Format_RGB32);
+    image.fill(ToQColor(BackgroundColor));
+    QCPPainter painter(&image);
+    Plot->toPainter(&painter, size.width(), size.height());
+    painter.end();
+    return image;
+}
+
+bool Chart::SaveToBitmap(const QString& fileName)
+{
+    if (fileName.isEmpty())
+        return false;
+    return WriteFileAtomically(fileName, EncodeBmp(ToImage()));
+}
+
+bool Chart::SaveToMetafile(const QString& fileName)
+{
+    if (fileName.isEmpty())
+        return false;
+    const QSize size = PictureSize();
+    SyncToPlot(size.width());
+    EmfPaintDevice metafile(size.width(), size.height());
+    QCPPainter painter(&metafile);
+    painter.setMode(QCPPainter::pmVectorized);
+    painter.setMode(QCPPainter::pmNoCaching);
+    Plot->toPainter(&painter, size.width(), size.height());
+    painter.end();
+    return WriteFileAtomically(fileName, metafile.Data());
+}
+
+}  // namespace Platform

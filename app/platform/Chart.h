@@ -1,0 +1,151 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include <QImage>
+#include <QString>
+#include <QTimer>
+#include <QWidget>
+
+#include "app/platform/ChartSeries.h"
+
+class QCustomPlot;
+class QCPAxis;
+class QCPAxisRect;
+class QCPLayoutElement;
+class QCPLayoutGrid;
+class QCPLegend;
+class QCPTextElement;
+
+namespace Platform {
+
+enum class ChartAxis { Bottom, Left };
+enum class LegendAlignment { Left, Right, Top, Bottom };
+
+// A line chart on a white background: series made at run time, a bottom (X) and a left (Y)
+// axis, and a legend listing the visible series, last series first.
+//
+// Changes never render at once. Invalidate queues one render; renders are coalesced, at most
+// one per ReplotIntervalMs, and happen only while the chart is visible (a hidden chart renders
+// when it is shown again). Point operations of the series do not even queue: the caller
+// invalidates after a batch.
+class Chart : public QWidget {
+    Q_OBJECT
+
+public:
+    explicit Chart(QWidget* parent = nullptr);
+    ~Chart() override;
+
+    static constexpr int ReplotIntervalMs = 33;
+
+    // The new series is last, visible, solid, 1 pixel wide, titled "", in DefaultColor.
+    ChartSeries& AddSeries();
+    // An index out of range does nothing; later series move down by one.
+    void DeleteSeries(int index);
+    void ClearSeries();
+    int SeriesCount() const { return static_cast<int>(SeriesList.size()); }
+    // Null for an index out of range.
+    ChartSeries* Series(int index);
+    const ChartSeries* Series(int index) const;
+
+    // The first palette colour that no series draws in and that is not the background; when
+    // every one is taken, the palette is reused in order of the series count.
+    std::int32_t FreeSeriesColor() const;
+
+    // An automatic end follows the visible series' points at each render; a fixed end keeps
+    // the value set. Reading an automatic end gives the value of the last render.
+    void SetAxisAutomatic(ChartAxis axis, bool automatic);
+    void SetAxisAutomaticMinimum(ChartAxis axis, bool automatic);
+    void SetAxisAutomaticMaximum(ChartAxis axis, bool automatic);
+    bool AxisAutomaticMinimum(ChartAxis axis) const;
+    bool AxisAutomaticMaximum(ChartAxis axis) const;
+    // Kept as given even when the minimum passes the maximum for a moment; an empty range
+    // is widened when drawn.
+    void SetAxisMinimum(ChartAxis axis, double value);
+    void SetAxisMaximum(ChartAxis axis, double value);
+    double AxisMinimum(ChartAxis axis) const;
+    double AxisMaximum(ChartAxis axis) const;
+
+    // The left axis title is drawn horizontally above the plot area.
+    void SetAxisTitle(ChartAxis axis, const QString& title);
+    QString AxisTitle(ChartAxis axis) const;
+    void SetAxisLabels(ChartAxis axis, bool shown);
+    bool AxisLabels(ChartAxis axis) const;
+
+    void SetLegendVisible(bool visible);
+    bool LegendVisible() const { return LegendShown; }
+    // resizeChart: the plot area shrinks to make room; otherwise the legend lies over it.
+    void SetLegendPlacement(LegendAlignment alignment, bool resizeChart);
+    LegendAlignment LegendPlacement() const { return LegendAlign; }
+    bool LegendResizesChart() const { return LegendResize; }
+
+    // Queues a render; cheap enough to call after every drawing of the caller.
+    void Invalidate();
+    bool IsReplotPending() const { return NeedsReplot; }
+    // Renders done for Invalidate since construction.
+    int ReplotCount() const { return Replots; }
+
+    // The chart as it would render now, at its current size.
+    QImage ToImage();
+    // Windows bitmap (".bmp") and enhanced metafile (".emf") of the chart at its current
+    // size. False for an empty name or a file that cannot be written; an earlier file is
+    // replaced only by a complete new one.
+    bool SaveToBitmap(const QString& fileName);
+    bool SaveToMetafile(const QString& fileName);
+
+protected:
+    void showEvent(QShowEvent* event) override;
+
+private:
+    friend class ChartSeries;
+
+    struct AxisState {
+        bool AutomaticMinimum = true;
+        bool AutomaticMaximum = true;
+        double Minimum = 0;
+        double Maximum = 1;
+        QString Title;
+        bool Labels = true;
+    };
+
+    AxisState& Axis(ChartAxis axis) { return axis == ChartAxis::Bottom ? BottomAxis : LeftAxis; }
+    const AxisState& Axis(ChartAxis axis) const
+    {
+        return axis == ChartAxis::Bottom ? BottomAxis : LeftAxis;
+    }
+    std::int32_t FreeSeriesColorExcept(const ChartSeries* except) const;
+    void SeriesAppearanceChanged(bool legendToo);
+    void RebuildLayout();
+    void RebuildLegend();
+    void FitLegendColumns(int width);
+    void ApplyAxis(ChartAxis axis);
+    // width: the width the chart is about to be drawn at.
+    void SyncToPlot(int width);
+    void ReplotTimeout();
+    QSize PictureSize() const;
+
+    QCustomPlot* Plot;  // child widget
+    QCPAxisRect* PlotArea;
+    QCPLegend* Legend;
+    // Beside the plot area the legend sits between two empty fillers in this holder, so it
+    // keeps its own size and is centred along that side.
+    QCPLayoutGrid* LegendHolder;
+    QCPLayoutElement* LegendFillers[2];
+    // The title and the holder are in the plot's layout only while they are shown; out of it
+    // they are ours to delete.
+    QCPTextElement* LeftTitle;
+    std::vector<std::unique_ptr<ChartSeries>> SeriesList;
+    AxisState BottomAxis;
+    AxisState LeftAxis;
+    bool LegendShown = true;
+    LegendAlignment LegendAlign = LegendAlignment::Bottom;
+    bool LegendResize = true;
+    bool LegendDirty = true;
+    QTimer ReplotTimer;
+    bool NeedsReplot = false;
+    int Replots = 0;
+};
+
+}  // namespace Platform

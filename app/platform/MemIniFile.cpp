@@ -1,0 +1,221 @@
+#include "app/platform/MemIniFile.h"
+
+#include <algorithm>
+#include <utility>
+
+#include <QFile>
+
+#include "app/platform/AtomicFile.h"
+#include "app/platform/NumberConversion.h"
+
+namespace Platform {
+namespace {
+
+bool IsBlank(char c) { return c == ' ' || c == '\t'; }
+
+std::string_view Trim(std::string_view text)
+{
+    while (!text.empty() && IsBlank(text.front()))
+        text.remove_prefix(1);
+    while (!text.empty() && IsBlank(text.back()))
+        text.remove_suffix(1);
+    return text;
+}
+
+char LowerAscii(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+
+bool SameName(std::string_view a, std::string_view b)
+{
+    return a.size() == b.size() &&
+           std::equal(a.begin(), a.end(), b.begin(),
+                      [](char x, char y) { return LowerAscii(x) == LowerAscii(y); });
+}
+
+std::string SingleLine(std::string_view text)
+{
+    std::string line(text);
+    std::replace_if(line.begin(), line.end(), [](char c) { return c == '\r' || c == '\n'; }, ' ');
+    return line;
+}
+
+}  // namespace
+
+bool MemIniFile::LoadFromFile(const QString& fileName)
+{
+    QFile file(fileName);
+    if (!file.exists()) {
+        Clear();
+        return true;
+    }
+    if (!file.open(QIODevice::ReadOnly) || file.size() > MaxFileSize)
+        return false;
+    const QByteArray data = file.read(MaxFileSize + 1);
+    if (data.size() > MaxFileSize || file.error() != QFileDevice::NoError)
+        return false;
+    LoadFromText(std::string_view(data.constData(), static_cast<std::size_t>(data.size())));
+    return true;
+}
+
+bool MemIniFile::SaveToFile(const QString& fileName) const
+{
+    return WriteFileAtomically(fileName, QByteArray::fromStdString(ToText()));
+}
+
+void MemIniFile::LoadFromText(std::string_view text)
+{
+    Clear();
+    if (text.substr(0, 3) == "\xEF\xBB\xBF")
+        text.remove_prefix(3);
+    Section* current = nullptr;
+    while (!text.empty()) {
+        const std::size_t end = text.find('\n');
+        std::string_view line = text.substr(0, end);
+        text.remove_prefix(end == std::string_view::npos ? text.size() : end + 1);
+        if (!line.empty() && line.back() == '\r')
+            line.remove_suffix(1);
+        line = Trim(line);
+        if (line.empty() || line.front() == ';')
+            continue;
+        if (line.size() >= 2 && line.front() == '[' && line.back() == ']') {
+            const std::string_view name = Trim(line.substr(1, line.size() - 2));
+            current = FindSection(name);
+            if (current == nullptr)
+                current = &AddSection(name);
+            continue;
+        }
+        if (current == nullptr)
+            continue;
+        const std::size_t equals = line.find('=');
+        const std::string_view key = Trim(line.substr(0, equals));
+        const std::string_view value =
+            equals == std::string_view::npos ? std::string_view() : Trim(line.substr(equals + 1));
+        if (key.empty() || FindEntry(*current, key) != nullptr)
+            continue;
+        current->Entries.push_back({std::string(key), std::string(value)});
+    }
+}
+
+std::string MemIniFile::ToText() const
+{
+    std::string text;
+    for (const Section& section : Sections) {
+        text += "[" + section.Name + "]\n";
+        for (const Entry& entry : section.Entries)
+            text += entry.Key + "=" + entry.Value + "\n";
+        text += "\n";
+    }
+    return text;
+}
+
+std::string MemIniFile::ReadString(std::string_view section, std::string_view key,
+                                   std::string_view defaultValue) const
+{
+    const Section* found = FindSection(section);
+    const Entry* entry = found != nullptr ? FindEntry(*found, key) : nullptr;
+    return std::string(entry != nullptr ? std::string_view(entry->Value) : defaultValue);
+}
+
+std::int32_t MemIniFile::ReadInteger(std::string_view section, std::string_view key,
+                                     std::int32_t defaultValue) const
+{
+    return TryStrToInt(ReadString(section, key, "")).value_or(defaultValue);
+}
+
+bool MemIniFile::ReadBool(std::string_view section, std::string_view key, bool defaultValue) const
+{
+    return ReadInteger(section, key, defaultValue ? 1 : 0) != 0;
+}
+
+void MemIniFile::WriteString(std::string_view section, std::string_view key,
+                             std::string_view value)
+{
+    const std::string sectionName = SingleLine(Trim(section));
+    const std::string keyName = SingleLine(Trim(key));
+    Section* found = FindSection(sectionName);
+    if (found == nullptr)
+        found = &AddSection(sectionName);
+    for (Entry& entry : found->Entries) {
+        if (SameName(entry.Key, keyName)) {
+            entry.Value = SingleLine(value);
+            return;
+        }
+    }
+    found->Entries.push_back({keyName, SingleLine(value)});
+}
+
+void MemIniFile::WriteInteger(std::string_view section, std::string_view key, std::int32_t value)
+{
+    WriteString(section, key, IntToStr(value));
+}
+
+void MemIniFile::WriteBool(std::string_view section, std::string_view key, bool value)
+{
+    WriteString(section, key, value ? "1" : "0");
+}
+
+bool MemIniFile::SectionExists(std::string_view section) const
+{
+    return FindSection(section) != nullptr;
+}
+
+bool MemIniFile::ValueExists(std::string_view section, std::string_view key) const
+{
+    const Section* found = FindSection(section);
+    return found != nullptr && FindEntry(*found, key) != nullptr;
+}
+
+std::vector<std::string> MemIniFile::ReadSections() const
+{
+    std::vector<std::string> names;
+    names.reserve(Sections.size());
+    for (const Section& section : Sections)
+        names.push_back(section.Name);
+    return names;
+}
+
+std::vector<std::string> MemIniFile::ReadSection(std::string_view section) const
+{
+    std::vector<std::string> keys;
+    if (const Section* found = FindSection(section))
+        for (const Entry& entry : found->Entries)
+            keys.push_back(entry.Key);
+    return keys;
+}
+
+void MemIniFile::EraseSection(std::string_view section)
+{
+    std::erase_if(Sections, [&](const Section& s) { return SameName(s.Name, section); });
+}
+
+void MemIniFile::DeleteKey(std::string_view section, std::string_view key)
+{
+    if (Section* found = FindSection(section))
+        std::erase_if(found->Entries, [&](const Entry& e) { return SameName(e.Key, key); });
+}
+
+const MemIniFile::Section* MemIniFile::FindSection(std::string_view name) const
+{
+    const auto it = std::find_if(Sections.begin(), Sections.end(),
+                                 [&](const Section& s) { return SameName(s.Name, name); });
+    return it != Sections.end() ? &*it : nullptr;
+}
+
+MemIniFile::Section* MemIniFile::FindSection(std::string_view name)
+{
+    return const_cast<Section*>(std::as_const(*this).FindSection(name));
+}
+
+MemIniFile::Section& MemIniFile::AddSection(std::string_view name)
+{
+    Sections.push_back({std::string(name), {}});
+    return Sections.back();
+}
+
+const MemIniFile::Entry* MemIniFile::FindEntry(const Section& section, std::string_view key)
+{
+    const auto it = std::find_if(section.Entries.begin(), section.Entries.end(),
+                                 [&](const Entry& e) { return SameName(e.Key, key); });
+    return it != section.Entries.end() ? &*it : nullptr;
+}
+
+}  // namespace Platform

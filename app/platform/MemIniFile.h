@@ -1,0 +1,75 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include <QString>
+
+namespace Platform {
+
+// An ini file held in memory: sections and keys keep the order in which they were first read
+// or written, and names compare without regard to ASCII case. Texts are UTF-8.
+//
+// Layout read and written: a line "[Section]", its "Key=Value" lines, and an empty line after
+// each section. Reading drops a trailing CR, blanks around names and values, empty lines,
+// lines starting with ";" and lines before the first section; a repeated section continues
+// the first one and a repeated key keeps its first value.
+class MemIniFile {
+public:
+    MemIniFile() = default;
+
+    // A missing file reads as empty and succeeds; a file that exists but cannot be read, or is
+    // implausibly large, gives false and leaves the contents as they were.
+    bool LoadFromFile(const QString& fileName);
+    // Replaces the file only once the new one is complete; false when it cannot be written.
+    bool SaveToFile(const QString& fileName) const;
+
+    void LoadFromText(std::string_view text);
+    std::string ToText() const;
+
+    void Clear() { Sections.clear(); }
+
+    std::string ReadString(std::string_view section, std::string_view key,
+                           std::string_view defaultValue) const;
+    // Text that is not an integer (decimal, or hexadecimal after "$" or "0x") gives the default.
+    std::int32_t ReadInteger(std::string_view section, std::string_view key,
+                             std::int32_t defaultValue) const;
+    // Non-zero integer means true.
+    bool ReadBool(std::string_view section, std::string_view key, bool defaultValue) const;
+
+    // Line breaks in names and values would break the layout, so they are written as blanks.
+    void WriteString(std::string_view section, std::string_view key, std::string_view value);
+    void WriteInteger(std::string_view section, std::string_view key, std::int32_t value);
+    void WriteBool(std::string_view section, std::string_view key, bool value);
+
+    bool SectionExists(std::string_view section) const;
+    bool ValueExists(std::string_view section, std::string_view key) const;
+    std::vector<std::string> ReadSections() const;
+    std::vector<std::string> ReadSection(std::string_view section) const;
+    void EraseSection(std::string_view section);
+    void DeleteKey(std::string_view section, std::string_view key);
+
+    // Files above this size are refused rather than read into memory.
+    static constexpr qint64 MaxFileSize = 64 * 1024 * 1024;
+
+private:
+    struct Entry {
+        std::string Key;
+        std::string Value;
+    };
+    struct Section {
+        std::string Name;
+        std::vector<Entry> Entries;
+    };
+
+    const Section* FindSection(std::string_view name) const;
+    Section* FindSection(std::string_view name);
+    Section& AddSection(std::string_view name);
+    static const Entry* FindEntry(const Section& section, std::string_view key);
+
+    std::vector<Section> Sections;
+};
+
+}  // namespace Platform

@@ -1,0 +1,263 @@
+#include <cstdint>
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QImage>
+#include <QTemporaryDir>
+#include <QThread>
+#include <gtest/gtest.h>
+
+#include "app/platform/Chart.h"
+#include "app/platform/ChartStyle.h"
+#include "tests/app/FileSizeLimit.h"
+
+using namespace Platform;
+
+namespace {
+
+// Runs the event loop until the condition holds or a generous time has passed.
+template <typename Condition>
+bool ProcessEventsUntil(Condition condition, int timeoutMs = 5000)
+{
+    QElapsedTimer clock;
+    clock.start();
+    while (!condition()) {
+        if (clock.elapsed() > timeoutMs)
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        QThread::msleep(1);
+    }
+    return true;
+}
+
+void ProcessEventsFor(int ms)
+{
+    QElapsedTimer clock;
+    clock.start();
+    while (clock.elapsed() < ms)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+}
+
+QByteArray ReadAll(const QString& fileName)
+{
+    QFile file(fileName);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+std::uint32_t U32At(const QByteArray& data, int offset)
+{
+    std::uint32_t value = 0;
+    for (int k = 3; k >= 0; --k)
+        value = (value << 8) | static_cast<std::uint8_t>(data[offset + k]);
+    return value;
+}
+
+// A three-series chart.
+class ChartFixture : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        chart.resize(320, 200);
+        for (int i = 0; i < 3; ++i) {
+            ChartSeries& series = chart.AddSeries();
+            series.SetTitle(QString("S%1").arg(i));
+            for (int k = 0; k < 4; ++k)
+                series.AddPoint(k, k * (i + 1));
+        }
+    }
+    Chart chart;
+};
+
+}  // namespace
+
+TEST_F(ChartFixture, SeriesKeepTheirPointsInOrder)
+{
+    ChartSeries& series = *chart.Series(1);
+    EXPECT_EQ(series.Count(), 4);
+    series.DeleteFirst();
+    ASSERT_EQ(series.Count(), 3);
+    EXPECT_EQ(series.XValue(0), 1.0);
+    EXPECT_EQ(series.YValue(2), 6.0);
+    EXPECT_EQ(series.XValue(3), 0.0);  // out of range
+    EXPECT_EQ(series.XValue(-1), 0.0);
+    series.AddPoint(0.5, 9);  // out of X order is kept as added
+    EXPECT_EQ(series.XValue(3), 0.5);
+    series.Clear();
+    EXPECT_EQ(series.Count(), 0);
+    series.DeleteFirst();
+    EXPECT_EQ(series.Count(), 0);
+    EXPECT_EQ(chart.Series(0)->Count(), 4);  // the others are untouched
+}
+
+TEST_F(ChartFixture, DeleteSeriesMovesLaterSeriesDown)
+{
+    chart.DeleteSeries(3);
+    chart.DeleteSeries(-1);
+    ASSERT_EQ(chart.SeriesCount(), 3);
+    chart.DeleteSeries(0);
+    ASSERT_EQ(chart.SeriesCount(), 2);
+    EXPECT_EQ(chart.Series(0)->Title(), "S1");
+    EXPECT_EQ(chart.Series(1)->Title(), "S2");
+    EXPECT_EQ(chart.Series(2), nullptr);
+    chart.ClearSeries();
+    EXPECT_EQ(chart.SeriesCount(), 0);
+    EXPECT_FALSE(chart.ToImage().isNull());  // an empty chart still renders
+}
+
+TEST_F(ChartFixture, DefaultColourIsTheFirstFreePaletteColour)
+{
+    const auto palette = DefaultSeriesColors();
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(chart.Series(i)->Color(), DefaultColor);
+        EXPECT_EQ(FromQColor(chart.Series(i)->DrawColor()), palette[static_cast<std::size_t>(i)]);
+    }
+    EXPECT_EQ(chart.FreeSeriesColor(), palette[3]);
+
+    chart.Series(0)->SetColor(palette[3]);
+    EXPECT_EQ(chart.FreeSeriesColor(), palette[0]);
+    chart.Series(1)->SetColor(DefaultColor);  // its own colour counts as free for itself
+    EXPECT_EQ(chart.Series(1)->Color(), DefaultColor);
+    EXPECT_EQ(FromQColor(chart.Series(1)->DrawColor()), palette[0]);
+
+    chart.Series(2)->SetColor(RgbColor(1, 2, 3));
+    EXPECT_EQ(chart.Series(2)->DrawColor(), QColor(1, 2, 3));
+    EXPECT_EQ(ToQColor(0x00FF8000), QColor(0, 0x80, 0xFF));
+    EXPECT_EQ(FromQColor(QColor(0x12, 0x34, 0x56)), 0x00563412);
+
+    for (const std::int32_t color : palette)
+        EXPECT_NE(color, BackgroundColor);
+    while (chart.SeriesCount() < static_cast<int>(palette.size()) + 2)
+        chart.AddSeries();  // once the palette is used up it is reused, never the background
+    EXPECT_NE(chart.FreeSeriesColor(), BackgroundColor);
+}
+
+TEST(ChartStyle, PenStyles)
+{
+    struct Case {
+        std::int32_t Style;
+        Qt::PenStyle Expected;
+    };
+    const Case cases[] = {
+        {0, Qt::SolidLine},    {1, Qt::DashLine},       {2, Qt::DotLine}, {3, Qt::DashDotLine},
+        {4, Qt::DashDotDotLine}, {5, Qt::SolidLine}, {-1, Qt::SolidLine},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(ToQtPenStyle(c.Style), c.Expected) << c.Style;
+}
+
+TEST_F(ChartFixture, RendersAreCoalescedAndWaitForVisibility)
+{
+    chart.show();
+    ASSERT_TRUE(ProcessEventsUntil([&] { return !chart.IsReplotPending(); }));
+    const int start = chart.ReplotCount();
+
+    for (int k = 0; k < 1000; ++k) {
+        chart.Series(0)->AddPoint(10 + k, k);
+        chart.Invalidate();
+    }
+    EXPECT_EQ(chart.ReplotCount(), start);  // nothing renders inside the caller's loop
+    EXPECT_TRUE(chart.IsReplotPending());
+    ASSERT_TRUE(ProcessEventsUntil([&] { return !chart.IsReplotPending(); }));
+    EXPECT_EQ(chart.ReplotCount(), start + 1);
+    ProcessEventsFor(3 * Chart::ReplotIntervalMs);
+    EXPECT_EQ(chart.ReplotCount(), start + 1);  // no render without a change
+
+    chart.hide();
+    for (int k = 0; k < 100; ++k) {
+        chart.Series(1)->AddPoint(10 + k, k);
+        chart.Invalidate();
+    }
+    ProcessEventsFor(3 * Chart::ReplotIntervalMs);
+    EXPECT_EQ(chart.ReplotCount(), start + 1);
+    EXPECT_TRUE(chart.IsReplotPending());
+
+    chart.show();
+    ASSERT_TRUE(ProcessEventsUntil([&] { return !chart.IsReplotPending(); }));
+    EXPECT_EQ(chart.ReplotCount(), start + 2);
+}
+
+TEST_F(ChartFixture, AxesFollowAutomaticEndsOnly)
+{
+    chart.SetAxisAutomatic(ChartAxis::Bottom, false);
+    chart.SetAxisMaximum(ChartAxis::Bottom, 250);
+    chart.SetAxisMinimum(ChartAxis::Bottom, 150);
+    chart.SetAxisAutomaticMinimum(ChartAxis::Left, false);
+    chart.SetAxisMinimum(ChartAxis::Left, -1);
+    chart.Series(2)->SetVisible(false);  // hidden series do not count
+    chart.ToImage();
+    EXPECT_EQ(chart.AxisMinimum(ChartAxis::Bottom), 150);
+    EXPECT_EQ(chart.AxisMaximum(ChartAxis::Bottom), 250);
+    EXPECT_EQ(chart.AxisMinimum(ChartAxis::Left), -1);
+    EXPECT_EQ(chart.AxisMaximum(ChartAxis::Left), 6);  // series 1 reaches 3 * 2
+
+    chart.SetAxisAutomatic(ChartAxis::Bottom, true);
+    chart.ToImage();
+    EXPECT_EQ(chart.AxisMinimum(ChartAxis::Bottom), 0);
+    EXPECT_EQ(chart.AxisMaximum(ChartAxis::Bottom), 3);
+}
+
+TEST_F(ChartFixture, EveryLegendPlacementRenders)
+{
+    chart.SetAxisTitle(ChartAxis::Left, "Energy");
+    chart.SetAxisTitle(ChartAxis::Bottom, "t, s");
+    for (const LegendAlignment alignment : {LegendAlignment::Left, LegendAlignment::Right,
+                                            LegendAlignment::Top, LegendAlignment::Bottom}) {
+        for (const bool resize : {true, false}) {
+            chart.SetLegendPlacement(alignment, resize);
+            EXPECT_EQ(chart.LegendPlacement(), alignment);
+            EXPECT_EQ(chart.LegendResizesChart(), resize);
+            EXPECT_EQ(chart.ToImage().size(), QSize(320, 200));
+        }
+    }
+    chart.SetLegendVisible(false);
+    chart.SetAxisTitle(ChartAxis::Left, "");
+    chart.SetAxisLabels(ChartAxis::Left, false);
+    EXPECT_FALSE(chart.AxisLabels(ChartAxis::Left));
+    EXPECT_EQ(chart.ToImage().size(), QSize(320, 200));
+}
+
+TEST_F(ChartFixture, BitmapIsAStandard24BitFileOfTheChartSize)
+{
+    QTemporaryDir dir;
+    const QString fileName = dir.filePath("graph.bmp");
+    ASSERT_TRUE(chart.SaveToBitmap(fileName));
+    const QByteArray data = ReadAll(fileName);
+    ASSERT_GE(data.size(), 54);
+    EXPECT_EQ(data.left(2), QByteArray("BM"));
+    const std::uint32_t rowSize = (320 * 3 + 3) / 4 * 4;
+    EXPECT_EQ(U32At(data, 2), static_cast<std::uint32_t>(data.size()));
+    EXPECT_EQ(data.size(), static_cast<qsizetype>(54 + rowSize * 200));
+    EXPECT_EQ(U32At(data, 10), 54u);
+    EXPECT_EQ(U32At(data, 14), 40u);
+    EXPECT_EQ(U32At(data, 18), 320u);
+    EXPECT_EQ(U32At(data, 22), 200u);  // positive height: bottom row first
+    EXPECT_EQ(U32At(data, 28) & 0xFFFF, 24u);
+
+    const QImage image(fileName);
+    ASSERT_FALSE(image.isNull());
+    EXPECT_EQ(image.size(), QSize(320, 200));
+    EXPECT_EQ(image.pixelColor(0, 0), QColor(Qt::white));
+    EXPECT_EQ(image, chart.ToImage().convertToFormat(image.format()));
+}
+
+TEST_F(ChartFixture, FailedPictureSaveKeepsTheEarlierFile)
+{
+    QTemporaryDir dir;
+    EXPECT_FALSE(chart.SaveToBitmap(""));
+    EXPECT_FALSE(chart.SaveToMetafile(""));
+    EXPECT_FALSE(chart.SaveToBitmap(dir.filePath("missing/graph.bmp")));
+    EXPECT_FALSE(chart.SaveToMetafile(dir.filePath("missing/graph.emf")));
+
+    const QString fileName = dir.filePath("graph.bmp");
+    chart.resize(20, 10);
+    ASSERT_TRUE(chart.SaveToBitmap(fileName));
+    const QByteArray before = ReadAll(fileName);
+    chart.resize(320, 200);
+    {
+        const FileSizeLimit limit(static_cast<rlim_t>(before.size()));
+        EXPECT_FALSE(chart.SaveToBitmap(fileName));
+        EXPECT_FALSE(chart.SaveToMetafile(fileName));
+    }
+    EXPECT_EQ(ReadAll(fileName), before);
+}

@@ -1,0 +1,145 @@
+#include <string>
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+#include "app/platform/MemIniFile.h"
+#include "tests/app/FileSizeLimit.h"
+
+using namespace Platform;
+
+namespace {
+
+QByteArray ReadAll(const QString& fileName)
+{
+    QFile file(fileName);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// Three series sections as the chart settings write them.
+MemIniFile ThreeSections()
+{
+    MemIniFile ini;
+    for (int i = 0; i < 3; ++i) {
+        const std::string section = std::to_string(i);
+        ini.WriteString(section, "Legend", "LifeControl.N" + std::to_string(i + 1) + "[4:0]");
+        ini.WriteString(section, "YShift", i == 1 ? "0.5" : "0");
+        ini.WriteInteger(section, "Color", 255 << (8 * i));
+        ini.WriteInteger(section, "Style", i);
+        ini.WriteBool(section, "Visible", i != 2);
+        ini.WriteInteger(section, "LineWidth", 3);
+    }
+    return ini;
+}
+
+const char* const ThreeSectionsText =
+    "[0]\nLegend=LifeControl.N1[4:0]\nYShift=0\nColor=255\nStyle=0\nVisible=1\nLineWidth=3\n\n"
+    "[1]\nLegend=LifeControl.N2[4:0]\nYShift=0.5\nColor=65280\nStyle=1\nVisible=1\nLineWidth=3\n\n"
+    "[2]\nLegend=LifeControl.N3[4:0]\nYShift=0\nColor=16711680\nStyle=2\nVisible=0\nLineWidth=3\n\n";
+
+}  // namespace
+
+TEST(MemIniFile, WritesTheExactLayoutAndReadsItBack)
+{
+    QTemporaryDir dir;
+    const QString fileName = dir.filePath("EnergyWatchFrame");
+    ASSERT_TRUE(ThreeSections().SaveToFile(fileName));
+    EXPECT_EQ(ReadAll(fileName), QByteArray(ThreeSectionsText));
+
+    MemIniFile read;
+    ASSERT_TRUE(read.LoadFromFile(fileName));
+    EXPECT_EQ(read.ReadSections(), (std::vector<std::string>{"0", "1", "2"}));
+    EXPECT_EQ(read.ReadSection("1"), (std::vector<std::string>{"Legend", "YShift", "Color", "Style",
+                                                               "Visible", "LineWidth"}));
+    EXPECT_EQ(read.ReadString("1", "Legend", ""), "LifeControl.N2[4:0]");
+    EXPECT_EQ(read.ReadInteger("2", "Color", 0), 16711680);
+    EXPECT_FALSE(read.ReadBool("2", "Visible", true));
+    EXPECT_EQ(read.ToText(), ThreeSectionsText);
+}
+
+TEST(MemIniFile, EditsKeepOrder)
+{
+    MemIniFile ini = ThreeSections();
+    ini.WriteString("1", "legend", "renamed");  // names ignore case; the first spelling stays
+    ini.EraseSection("0");
+    ini.WriteInteger("new", "Key", -5);
+    ini.DeleteKey("2", "Style");
+    EXPECT_EQ(ini.ReadSections(), (std::vector<std::string>{"1", "2", "new"}));
+    EXPECT_EQ(ini.ReadString("1", "Legend", ""), "renamed");
+    EXPECT_EQ(ini.ReadSection("1").front(), "Legend");
+    EXPECT_FALSE(ini.ValueExists("2", "Style"));
+    EXPECT_TRUE(ini.SectionExists("NEW"));
+    EXPECT_FALSE(ini.SectionExists("0"));
+    EXPECT_EQ(ini.ReadInteger("new", "Key", 0), -5);
+    ini.WriteString("new", "Text", "two\r\nlines");
+    EXPECT_EQ(ini.ReadString("new", "Text", ""), "two  lines");
+}
+
+TEST(MemIniFile, MalformedTextGivesDefaults)
+{
+    MemIniFile ini;
+    ini.LoadFromText(
+        "\xEF\xBB\xBF" "orphan=1\r\n"
+        "[0]\r\n"
+        "  Legend = spaced out  \r\n"
+        "Color=12abc\r\n"
+        "Style=\r\n"
+        "Visible=yes\r\n"
+        "; comment=1\r\n"
+        "NoEquals\r\n"
+        "=nokey\r\n"
+        "Color=7\r\n"
+        "[unclosed\r\n"
+        "[]\r\n"
+        "[0]\r\n"
+        "LineWidth=0x10\r\n"
+        "[1]");
+    EXPECT_EQ(ini.ReadSections(), (std::vector<std::string>{"0", "", "1"}));
+    EXPECT_EQ(ini.ReadString("0", "Legend", "d"), "spaced out");
+    EXPECT_EQ(ini.ReadInteger("0", "Color", 536870912), 536870912);  // first value, malformed
+    EXPECT_EQ(ini.ReadInteger("0", "Style", 4), 4);
+    EXPECT_TRUE(ini.ReadBool("0", "Visible", true));
+    EXPECT_TRUE(ini.ValueExists("0", "NoEquals"));
+    EXPECT_TRUE(ini.ValueExists("0", "[unclosed"));
+    EXPECT_FALSE(ini.ValueExists("0", "; comment"));
+    EXPECT_EQ(ini.ReadInteger("0", "LineWidth", 1), 16);  // the repeated section continues
+    EXPECT_EQ(ini.ReadString("missing", "Legend", "def"), "def");
+    EXPECT_TRUE(ini.ReadSection("1").empty());
+}
+
+TEST(MemIniFile, MissingFileReadsEmpty)
+{
+    QTemporaryDir dir;
+    MemIniFile ini = ThreeSections();
+    EXPECT_TRUE(ini.LoadFromFile(dir.filePath("none")));
+    EXPECT_TRUE(ini.ReadSections().empty());
+}
+
+TEST(MemIniFile, UnreadableFileFailsAndKeepsContents)
+{
+    QTemporaryDir dir;
+    MemIniFile ini = ThreeSections();
+    EXPECT_FALSE(ini.LoadFromFile(dir.path()));  // a folder cannot be read as a file
+    EXPECT_EQ(ini.ToText(), ThreeSectionsText);
+}
+
+TEST(MemIniFile, FailedSaveLeavesTheEarlierFile)
+{
+    QTemporaryDir dir;
+    EXPECT_FALSE(ThreeSections().SaveToFile(dir.filePath("no/such/folder/file")));
+    EXPECT_FALSE(ThreeSections().SaveToFile(""));
+
+    const QString fileName = dir.filePath("settings");
+    MemIniFile small;
+    small.WriteInteger("0", "Style", 1);
+    ASSERT_TRUE(small.SaveToFile(fileName));
+    const QByteArray before = ReadAll(fileName);
+    {
+        const FileSizeLimit limit(static_cast<rlim_t>(before.size()));
+        EXPECT_FALSE(ThreeSections().SaveToFile(fileName));
+    }
+    EXPECT_EQ(ReadAll(fileName), before);
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{"settings"});  // no temporaries
+}

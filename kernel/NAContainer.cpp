@@ -1,0 +1,944 @@
+#include "kernel/NAContainer.h"
+
+#include <algorithm>
+#include <limits>
+
+#include "kernel/NAConnector.h"
+#include "kernel/NAItem.h"
+#include "kernel/NANet.h"
+#include "kernel/NAStorage.h"
+
+namespace GLIMO {
+
+using Utilities::LongIdT;
+using Utilities::UIProperty;
+using Utilities::ser::USerStorage;
+
+namespace {
+
+std::int32_t EnterVariable(NVariableTable& table, std::string_view name, UIProperty* property)
+{
+    if (!property)
+        return InvalidId;
+    auto pos = std::lower_bound(table.begin(), table.end(), name,
+                                [](const NVariable& v, std::string_view n) { return v.Name < n; });
+    if (pos != table.end() && pos->Name == name)
+        return InvalidId;
+    // Nothing is ever taken out of a table, so its ids are exactly 1 to its size.
+    const auto id = static_cast<std::int32_t>(table.size() + 1);
+    table.insert(pos, NVariable{std::string(name), id, property});
+    return id;
+}
+
+UIProperty* VariableById(const NVariableTable& table, std::int32_t id)
+{
+    for (const NVariable& v : table) {
+        if (v.Id == id)
+            return v.Property;
+    }
+    return nullptr;
+}
+
+UIProperty* VariableByName(const NVariableTable& table, std::string_view name)
+{
+    auto pos = std::lower_bound(table.begin(), table.end(), name,
+                                [](const NVariable& v, std::string_view n) { return v.Name < n; });
+    return (pos != table.end() && pos->Name == name) ? pos->Property : nullptr;
+}
+
+// The one queue through which all copies pass; each copied value is taken out whole before the
+// target's setters run, so a copy made from inside a setter finds it empty.
+USerStorage& CopyQueue()
+{
+    static USerStorage queue;
+    return queue;
+}
+
+bool CopyTable(const NAContainer& source, NAContainer& target, const NVariableTable& table,
+               bool parameters)
+{
+    USerStorage& queue = CopyQueue();
+    bool ok = true;
+    for (const NVariable& v : table) {
+        queue.Clear();
+        if (parameters) {
+            source.SaveParameter(v.Id, queue);
+            ok = target.LoadParameter(v.Id, queue) && ok;
+        } else {
+            source.SaveState(v.Id, queue);
+            ok = target.LoadState(v.Id, queue) && ok;
+        }
+        // Bytes the target did not take (no such id, another type) must not reach the next value.
+        queue.Clear();
+    }
+    return ok;
+}
+
+template <class Kind>
+void ListKind(const NAContainer& self, std::vector<LongIdT>& list, std::int32_t depth,
+              const NAContainer* container,
+              void (NAContainer::*next)(std::vector<LongIdT>&, std::int32_t,
+                                        const NAContainer*) const)
+{
+    std::vector<const NAContainer*> byName;
+    for (std::uint32_t i = 0; i < self.ChildCount(); ++i)
+        byName.push_back(self.ChildAt(i));
+    std::sort(byName.begin(), byName.end(), [](const NAContainer* a, const NAContainer* b) {
+        return a->GetName() < b->GetName();
+    });
+    for (const NAContainer* child : byName) {
+        if (dynamic_cast<const Kind*>(child)) {
+            LongIdT path = child->PathIdsFrom(container);
+            if (!path.empty())
+                list.push_back(std::move(path));
+        }
+        if (depth != 0)
+            (child->*next)(list, depth < 0 ? -1 : depth - 1, container);
+    }
+}
+
+}  // namespace
+
+std::int32_t RegisterNamedProperty(NAContainer* owner, std::string_view name, UIProperty* property,
+                                   NTableKind table)
+{
+    if (!owner)
+        return InvalidId;
+    return table == NTableKind::Parameters ? owner->RegisterParameter(name, property)
+                                           : owner->RegisterState(name, property);
+}
+
+NReleaseRefused::NReleaseRefused(const std::string& componentName)
+    : std::runtime_error("The owner of \"" + componentName + "\" refuses to release it")
+{
+}
+
+// ---------------------------------------------------------------------------------------------
+// Construction and destruction
+
+NAContainer::NAContainer(const std::string& name)
+{
+    Name = name;
+    TimeStep = DefaultTimeStep;
+}
+
+NAContainer::~NAContainer()
+{
+    MarkDying();
+    RemoveAllChildren();
+    if (Storage)
+        Storage->ForgetObject(this);
+}
+
+void NAContainer::MarkDying()
+{
+    if (Dying)
+        return;
+    Dying = true;
+    for (auto& child : Children)
+        child->MarkDying();
+}
+
+// ---------------------------------------------------------------------------------------------
+// Tables
+
+std::int32_t NAContainer::RegisterParameter(std::string_view name, UIProperty* property)
+{
+    return EnterVariable(Parameters, name, property);
+}
+
+std::int32_t NAContainer::RegisterState(std::string_view name, UIProperty* property)
+{
+    return EnterVariable(States, name, property);
+}
+
+UIProperty* NAContainer::FindParameter(std::string_view name) const
+{
+    return VariableByName(Parameters, name);
+}
+
+UIProperty* NAContainer::ParameterById(std::int32_t id) const
+{
+    return VariableById(Parameters, id);
+}
+
+UIProperty* NAContainer::FindState(std::string_view name) const
+{
+    return VariableByName(States, name);
+}
+
+UIProperty* NAContainer::StateById(std::int32_t id) const
+{
+    return VariableById(States, id);
+}
+
+std::string NAContainer::PropertySection(const UIProperty& property)
+{
+    std::string text = property.GetOwnerTypeName();
+    if (text.find("GLIMO::") != std::string::npos)
+        text.erase(0, 7);
+    const std::size_t star = text.rfind('*');
+    if (star != std::string::npos)
+        text.erase(star == 0 ? 0 : star - 1);
+    return text;
+}
+
+USerStorage& NAContainer::SaveParameter(std::int32_t id, USerStorage& queue) const
+{
+    if (const UIProperty* p = ParameterById(id))
+        p->SaveBinary(queue);
+    return queue;
+}
+
+bool NAContainer::LoadParameter(std::int32_t id, USerStorage& queue)
+{
+    UIProperty* p = ParameterById(id);
+    if (!p)
+        return false;
+    p->LoadBinary(queue);
+    return true;
+}
+
+bool NAContainer::CopyParametersInto(NAContainer* target) const
+{
+    return target && CopyTable(*this, *target, Parameters, true);
+}
+
+USerStorage& NAContainer::SaveState(std::int32_t id, USerStorage& queue) const
+{
+    if (const UIProperty* p = StateById(id))
+        p->SaveBinary(queue);
+    return queue;
+}
+
+bool NAContainer::LoadState(std::int32_t id, USerStorage& queue)
+{
+    UIProperty* p = StateById(id);
+    if (!p)
+        return false;
+    p->LoadBinary(queue);
+    return true;
+}
+
+bool NAContainer::CopyStateInto(NAContainer* target) const
+{
+    return target && CopyTable(*this, *target, States, false);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Setters
+
+bool NAContainer::SetTimeStep(std::int32_t value)
+{
+    if (value < 1)
+        return false;
+    OwnerTimeStep = Owner ? Owner->TimeStep.Value() : value;
+    for (auto& child : Children) {
+        child->OwnerTimeStep = value;
+        child->PlanDirty = true;
+    }
+    InvalidatePlan();
+    return true;
+}
+
+bool NAContainer::SetActivity(bool value)
+{
+    for (std::size_t i = 0; i < Children.size(); ++i)
+        Children[i]->Activity = value;
+    InvalidatePlan();
+    return Restart();
+}
+
+bool NAContainer::SetName(const std::string& value)
+{
+    if (value.empty())
+        return false;
+    if (!Owner)
+        return true;
+    if (!Owner->IsNameFree(value))
+        return false;
+    Owner->RenameChild(Name.Value(), value);
+    return true;
+}
+
+bool NAContainer::SetId(std::int32_t value)
+{
+    if (!Owner)
+        return true;
+    if (value <= Owner->LastChildId)
+        return false;
+    Owner->AddChildName(Name.Value(), value);
+    return true;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Children
+
+bool NAContainer::IsInside(const NAContainer* container) const
+{
+    if (!container)
+        return true;
+    for (const NAContainer* c = Owner; c; c = c->Owner) {
+        if (c == container)
+            return true;
+    }
+    return false;
+}
+
+bool NAContainer::AcceptsChild(const NAContainer*) const
+{
+    return false;
+}
+
+bool NAContainer::OnChildAdded(NAContainer*)
+{
+    return true;
+}
+
+bool NAContainer::OnChildRemoving(NAContainer*)
+{
+    return true;
+}
+
+std::vector<std::unique_ptr<NAContainer>>::iterator NAContainer::FindChild(const NAContainer* child)
+{
+    return std::find_if(Children.begin(), Children.end(),
+                        [child](const auto& c) { return c.get() == child; });
+}
+
+std::int32_t NAContainer::AddChild(std::unique_ptr<NAContainer>& component)
+{
+    NAContainer* c = component.get();
+    if (!c || Dying || c->Dying)
+        return InvalidId;
+    // A component above this one would end up owning itself.
+    if (c->Owner || c == this || IsInside(c))
+        return InvalidId;
+    if (!AcceptsChild(c))
+        return InvalidId;
+    if (!IsNameFree(c->Name.Value()))
+        c->Name = MakeFreeName(c->Name.Value());
+    const std::int32_t id = NextChildId();
+    if (id == InvalidId)
+        return InvalidId;
+
+    c->Id = id;
+    c->Owner = this;
+    AddChildName(c->Name.Value(), c->Id.Value());
+    Children.push_back(std::move(component));
+    c->OwnerTimeStep = TimeStep.Value();
+    if (RootOwner)
+        c->SetRootOwner(RootOwner, -1);
+    c->InvalidatePlan();
+
+    if (OnChildAdded(c))
+        return c->Id.Value();
+
+    // Refused: the component leaves as it came, keeping its new name and id.
+    auto pos = FindChild(c);
+    if (pos != Children.end()) {
+        RemoveChildName(c->Name.Value());
+        component = std::move(*pos);
+        Children.erase(pos);
+        c->Owner = nullptr;
+        c->ClearOuterRootOwners();
+        c->InvalidatePlan();
+        InvalidatePlan();
+    }
+    return InvalidId;
+}
+
+std::int32_t NAContainer::AddChild(NAContainer* component)
+{
+    if (!component)
+        return InvalidId;
+    if (component->Owner == this)
+        return component->Id.Value();
+    if (component->Owner || !component->Storage)
+        return InvalidId;
+    NAStorage* storage = component->Storage;
+    std::unique_ptr<NAContainer> held = storage->TakeObject(component);
+    if (!held)
+        return InvalidId;
+    const std::int32_t id = AddChild(held);
+    if (held)
+        storage->KeepObject(std::move(held));
+    return id;
+}
+
+std::unique_ptr<NAContainer> NAContainer::TakeOut(NAContainer* child, bool askOwner)
+{
+    if (!child || child->Owner != this)
+        return nullptr;
+    if (askOwner && !Dying && !OnChildRemoving(child))
+        return nullptr;
+    // The hook may have moved things; the child is found again.
+    auto pos = FindChild(child);
+    if (pos == Children.end())
+        return nullptr;
+    std::unique_ptr<NAContainer> held = std::move(*pos);
+    Children.erase(pos);
+    RemoveChildName(child->Name.Value());
+    child->Owner = nullptr;
+    child->ClearOuterRootOwners();
+    child->InvalidatePlan();
+    InvalidatePlan();
+    return held;
+}
+
+std::unique_ptr<NAContainer> NAContainer::ExtractChild(NAContainer* child)
+{
+    return TakeOut(child, true);
+}
+
+bool NAContainer::RemoveChild(NAContainer* child, bool release)
+{
+    if (!child || child->Owner != this)
+        return false;
+    if (!release && !child->Storage)
+        return false;
+    std::unique_ptr<NAContainer> held = TakeOut(child, true);
+    if (!held)
+        return false;
+    if (!release) {
+        NAStorage* storage = held->Storage;
+        storage->KeepObject(std::move(held));
+    }
+    return true;
+}
+
+bool NAContainer::RemoveChildById(std::int32_t id, bool release)
+{
+    NAContainer* child = ChildById(id);
+    return child && RemoveChild(child, release);
+}
+
+void NAContainer::RemoveAllChildren()
+{
+    // Moved out first, so that nothing the leaving children trigger walks a changing list.
+    std::vector<std::unique_ptr<NAContainer>> leaving = std::move(Children);
+    Children.clear();
+    ChildIds.clear();
+    InvalidatePlan();
+    for (auto& child : leaving) {
+        // The owner may keep pointers to its children; it hears of each one that goes, though
+        // it cannot keep it.
+        if (!Dying)
+            OnChildRemoving(child.get());
+        child->Owner = nullptr;
+        child.reset();
+    }
+}
+
+bool NAContainer::DetachFromOwner()
+{
+    return !Owner || Owner->RemoveChild(this, false);
+}
+
+std::string NAContainer::MakeFreeName(const std::string& prefix) const
+{
+    const std::string stem = prefix.empty() ? std::string("n") : prefix;
+    for (std::uint64_t n = 2;; ++n) {
+        std::string candidate = stem + std::to_string(n);
+        if (IsNameFree(candidate))
+            return candidate;
+    }
+}
+
+std::int32_t NAContainer::NextChildId() const
+{
+    if (LastChildId == std::numeric_limits<std::int32_t>::max())
+        return InvalidId;
+    return LastChildId + 1;
+}
+
+bool NAContainer::IsNameFree(std::string_view name) const
+{
+    return std::none_of(Children.begin(), Children.end(),
+                        [name](const auto& c) { return c->Name.Value() == name; });
+}
+
+bool NAContainer::SetRootOwner(NAContainer* root, std::int32_t depth)
+{
+    if (root == RootOwner)
+        return true;
+    if (root && root != this && !IsInside(root))
+        return false;
+    RootOwner = root;
+    if (depth != 0) {
+        for (auto& child : Children) {
+            if (!child->RootOwner)
+                child->SetRootOwner(root, depth < 0 ? -1 : depth - 1);
+        }
+    }
+    return true;
+}
+
+void NAContainer::ClearOuterRootOwners()
+{
+    // Called on a component that has just left its owner: every root owner in its subtree that
+    // lies outside the subtree is cleared, so nothing refers to a unit it no longer belongs to.
+    std::vector<NAContainer*> pending{this};
+    while (!pending.empty()) {
+        NAContainer* node = pending.back();
+        pending.pop_back();
+        NAContainer* root = node->RootOwner;
+        if (root && root != this && !root->IsInside(this))
+            node->RootOwner = nullptr;
+        for (auto& child : node->Children)
+            pending.push_back(child.get());
+    }
+}
+
+bool NAContainer::RenameChild(std::string_view oldName, std::string_view newName)
+{
+    auto byName = [](const NChildName& e, std::string_view n) { return e.Name < n; };
+    auto pos = std::lower_bound(ChildIds.begin(), ChildIds.end(), oldName, byName);
+    if (pos == ChildIds.end() || pos->Name != oldName)
+        return false;
+    const std::int32_t id = pos->Id;
+    ChildIds.erase(pos);
+    pos = std::lower_bound(ChildIds.begin(), ChildIds.end(), newName, byName);
+    if (pos != ChildIds.end() && pos->Name == newName)
+        pos->Id = id;
+    else
+        ChildIds.insert(pos, NChildName{std::string(newName), id});
+    return true;
+}
+
+void NAContainer::AddChildName(std::string_view name, std::int32_t id)
+{
+    auto pos = std::lower_bound(ChildIds.begin(), ChildIds.end(), name,
+                                [](const NChildName& e, std::string_view n) { return e.Name < n; });
+    if (pos != ChildIds.end() && pos->Name == name)
+        pos->Id = id;
+    else
+        ChildIds.insert(pos, NChildName{std::string(name), id});
+    if (id > LastChildId)
+        LastChildId = id;
+}
+
+void NAContainer::RemoveChildName(std::string_view name)
+{
+    auto pos = std::lower_bound(ChildIds.begin(), ChildIds.end(), name,
+                                [](const NChildName& e, std::string_view n) { return e.Name < n; });
+    if (pos != ChildIds.end() && pos->Name == name)
+        ChildIds.erase(pos);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Look-up and paths
+
+NAContainer* NAContainer::ChildById(std::int32_t id) const
+{
+    if (id == InvalidId)
+        return nullptr;
+    for (const auto& child : Children) {
+        if (child->Id.Value() == id)
+            return child.get();
+    }
+    return nullptr;
+}
+
+std::int32_t NAContainer::ChildIdByName(std::string_view name) const
+{
+    auto pos = std::lower_bound(ChildIds.begin(), ChildIds.end(), name,
+                                [](const NChildName& e, std::string_view n) { return e.Name < n; });
+    return (pos != ChildIds.end() && pos->Name == name) ? pos->Id : InvalidId;
+}
+
+NAContainer* NAContainer::ChildByName(std::string_view name) const
+{
+    return ChildById(ChildIdByName(name));
+}
+
+NAContainer* NAContainer::ChildAt(std::uint32_t index) const
+{
+    return index < Children.size() ? Children[index].get() : nullptr;
+}
+
+NAContainer* NAContainer::ChildByIdPath(const LongIdT& path) const
+{
+    if (path.empty())
+        return nullptr;
+    const NAContainer* node = this;
+    for (std::int32_t id : path) {
+        node = node->ChildById(id);
+        if (!node)
+            return nullptr;
+    }
+    return const_cast<NAContainer*>(node);
+}
+
+NAContainer* NAContainer::ChildByPath(std::string_view path) const
+{
+    const NAContainer* node = this;
+    for (;;) {
+        const std::size_t dot = path.find('.');
+        const std::string_view segment = path.substr(0, dot);
+        if (segment.empty())
+            return nullptr;
+        node = node->ChildByName(segment);
+        if (!node)
+            return nullptr;
+        if (dot == std::string_view::npos)
+            return const_cast<NAContainer*>(node);
+        path.remove_prefix(dot + 1);
+    }
+}
+
+std::string NAContainer::PathName(const NAContainer* ancestor) const
+{
+    std::vector<const NAContainer*> chain;
+    const NAContainer* node = this;
+    for (; node && node != ancestor; node = node->Owner)
+        chain.push_back(node);
+    if (ancestor && !node)
+        return {};
+    std::string path;
+    for (auto it = chain.rbegin(); it != chain.rend(); ++it) {
+        if (it != chain.rbegin())
+            path += '.';
+        path += (*it)->Name.Value();
+    }
+    return path;
+}
+
+LongIdT NAContainer::PathIds() const
+{
+    return PathIdsFrom(nullptr);
+}
+
+LongIdT NAContainer::PathIdsFrom(const NAContainer* ancestor) const
+{
+    LongIdT ids;
+    const NAContainer* node = this;
+    for (; node && node != ancestor; node = node->Owner)
+        ids.push_back(node->Id.Value());
+    if (ancestor && !node)
+        return {};
+    std::reverse(ids.begin(), ids.end());
+    return ids;
+}
+
+void NAContainer::ListConnectors(std::vector<LongIdT>& list, std::int32_t depth,
+                                 const NAContainer* container) const
+{
+    ListKind<NAConnector>(*this, list, depth, container, &NAContainer::ListConnectors);
+}
+
+void NAContainer::ListItems(std::vector<LongIdT>& list, std::int32_t depth,
+                            const NAContainer* container) const
+{
+    ListKind<NAItem>(*this, list, depth, container, &NAContainer::ListItems);
+}
+
+void NAContainer::ListNets(std::vector<LongIdT>& list, std::int32_t depth,
+                           const NAContainer* container) const
+{
+    ListKind<NANet>(*this, list, depth, container, &NAContainer::ListNets);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Copying and disposal
+
+std::unique_ptr<NAContainer> NAContainer::Clone(const std::string& name, NAStorage* storage,
+                                                bool copyState) const
+{
+    NAStorage* s = storage ? storage : Storage;
+    if (s) {
+        NAContainer* obtained = s->ObtainObject(s->ClassOfObject(this), this);
+        if (!obtained)
+            return nullptr;
+        obtained->Name = name;
+        return s->TakeObject(obtained);
+    }
+    std::unique_ptr<NAContainer> copy = CreateSame(name);
+    if (!copy)
+        return nullptr;
+    CopyInto(copy.get(), nullptr, copyState);
+    copy->Name = name;
+    return copy;
+}
+
+bool NAContainer::CopyInto(NAContainer* target, NAStorage* storage, bool copyState) const
+{
+    if (!target)
+        return false;
+    if (!CopyParametersInto(target))
+        return false;
+    if (copyState && !CopyStateInto(target))
+        return false;
+    return CopyChildrenInto(target, storage);
+}
+
+bool NAContainer::CopyChildrenInto(NAContainer* target, NAStorage* storage) const
+{
+    // Replacing the children of this component or of one above it would destroy the source.
+    if (!target || target == this || IsInside(target))
+        return false;
+
+    for (std::size_t i = 0; i < target->Children.size();) {
+        NAContainer* existing = target->Children[i].get();
+        if (ChildById(existing->Id.Value())) {
+            ++i;
+            continue;
+        }
+        if (!target->RemoveChild(existing, true))
+            return false;
+    }
+
+    for (std::size_t i = 0; i < Children.size(); ++i) {
+        const NAContainer* child = Children[i].get();
+        if (NAContainer* same = target->ChildById(child->Id.Value())) {
+            if (!target->RemoveChild(same, true))
+                return false;
+        }
+        std::unique_ptr<NAContainer> copy = child->Clone(child->Name.Value(), storage, false);
+        if (!copy)
+            return false;
+        NAContainer* added = copy.get();
+        if (target->AddChild(copy) == InvalidId)
+            return false;
+        added->Id = child->Id.Value();
+        target->AddChildName(added->Name.Value(), added->Id.Value());
+    }
+    return true;
+}
+
+void NAContainer::Release()
+{
+    if (Storage) {
+        if (Owner && !Owner->RemoveChild(this, false))
+            throw NReleaseRefused(Name.Value());
+        // The storage keeps this object now and deletes it.
+        Storage->ReleaseObject(this);
+        return;
+    }
+    if (Owner) {
+        // Deleted whatever the owner's hook says, as destruction would do.
+        std::unique_ptr<NAContainer> held = Owner->TakeOut(this, true);
+        if (!held && Owner)
+            held = Owner->TakeOut(this, false);
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Life cycle
+
+namespace {
+// Clears a flag however the scope is left (a hook may throw).
+class FlagScope {
+public:
+    explicit FlagScope(bool& flag) : Flag(flag) { Flag = true; }
+    FlagScope(const FlagScope&) = delete;
+    FlagScope& operator=(const FlagScope&) = delete;
+    ~FlagScope() { Flag = false; }
+
+private:
+    bool& Flag;
+};
+}  // namespace
+
+bool NAContainer::SetDefaults()
+{
+    BeforeSetDefaults();
+    Ready = false;
+    for (std::size_t i = 0; i < Children.size(); ++i) {
+        if (!Children[i]->SetDefaults())
+            return false;
+    }
+    if (Storage) {
+        const NAContainer* sample = Storage->SampleOf(Storage->ClassOfObject(this));
+        if (sample && sample != this) {
+            const std::string name = Name.Value();
+            const bool activity = Activity.Value();
+            sample->CopyParametersInto(this);
+            Name = name;
+            Activity = activity;
+            return true;
+        }
+    }
+    TimeStep = DefaultTimeStep;
+    return OnSetDefaults();
+}
+
+bool NAContainer::Prepare()
+{
+    if (Ready)
+        return true;
+    if (Dying)
+        return false;
+    // Linking prepares the reader, and readers can lead back here (a zone feeds a membrane that
+    // feeds a channel that feeds the zone): the inner call reports success and the outer one
+    // finishes the work.
+    if (Preparing)
+        return true;
+    bool ok = true;
+    {
+        FlagScope preparing(Preparing);
+        BeforePrepare();
+        for (std::size_t i = 0; i < Children.size() && ok; ++i)
+            ok = Children[i]->Prepare();
+        if (ok)
+            ok = OnPrepare();
+        Ready = ok;
+    }
+    if (!ok)
+        return false;
+    return Restart();
+}
+
+bool NAContainer::Restart()
+{
+    if (!Ready)
+        return Prepare();
+    BeforeRestart();
+    for (std::size_t i = 0; i < Children.size(); ++i) {
+        if (!Children[i]->Restart())
+            return false;
+    }
+    if (!OnRestart())
+        return false;
+    StepCounter = 0;
+    return true;
+}
+
+bool NAContainer::Step()
+{
+    if (!Activity.Value())
+        return true;
+    if (!Ready && !Prepare())
+        return false;
+    // A hook that steps this component again gets the plain walk: the plan is in use.
+    if (Stepping) {
+        for (std::size_t i = 0, n = Children.size(); i < n && i < Children.size(); ++i) {
+            if (!Children[i]->StepTree())
+                return false;
+        }
+        return RunOwnStep();
+    }
+    if (PlanDirty)
+        BuildPlan();
+    FlagScope stepping(Stepping);
+    return RunPlan();
+}
+
+void NAContainer::InvalidatePlan()
+{
+    for (NAContainer* c = this; c; c = c->Owner)
+        c->PlanDirty = true;
+}
+
+void NAContainer::BuildPlan()
+{
+    StepPlan.clear();
+    for (auto& child : Children) {
+        if (child->Activity.Value())
+            child->AppendToPlan(StepPlan);
+    }
+    StepPlan.push_back({this, RunsHook | (IsRated() ? Rated : 0u)});
+    PlanDirty = false;
+}
+
+void NAContainer::AppendToPlan(std::vector<PlanEntry>& plan)
+{
+    const std::uint32_t hook = RunsHook | (IsRated() ? Rated : 0u);
+    if (Children.empty()) {
+        plan.push_back({this, ChecksReady | hook});
+        return;
+    }
+    // The ready check stands where the walk enters the component, before its children step.
+    plan.push_back({this, ChecksReady});
+    for (auto& child : Children) {
+        if (child->Activity.Value())
+            child->AppendToPlan(plan);
+    }
+    plan.push_back({this, hook});
+}
+
+bool NAContainer::RunPlan()
+{
+    const PlanEntry* entry = StepPlan.data();
+    const PlanEntry* const end = entry + StepPlan.size();
+    for (; entry != end; ++entry) {
+        NAContainer* const c = entry->Component;
+        const std::uint32_t flags = entry->Flags;
+        // An unready component is prepared where the walk enters it, as the plain walk would;
+        // the rest of this step then takes the plain walk.
+        if ((flags & ChecksReady) && !c->Ready)
+            return c->StepTree() && ResumeAfter(c);
+        if (flags & RunsHook) {
+            if (!((flags & Rated) ? c->RunRatedStep() : c->OnStep()))
+                return false;
+            // The hook changed the tree, an "Activity" or a "TimeStep": the plan may name
+            // components that are gone, so the step goes on from the live tree.
+            if (PlanDirty)
+                return ResumeAfter(c);
+        }
+    }
+    return true;
+}
+
+bool NAContainer::StepTree()
+{
+    if (!Activity.Value())
+        return true;
+    if (!Ready && !Prepare())
+        return false;
+    // Children added during the walk take their first step in the next one.
+    for (std::size_t i = 0, n = Children.size(); i < n && i < Children.size(); ++i) {
+        if (!Children[i]->StepTree())
+            return false;
+    }
+    return RunOwnStep();
+}
+
+bool NAContainer::RunOwnStep()
+{
+    return IsRated() ? RunRatedStep() : OnStep();
+}
+
+// A component whose "TimeStep" differs from its owner's earns its own "TimeStep" in credit at
+// every owner step and runs its hook once for every owner "TimeStep" of credit it holds: twice
+// the owner's rate runs twice per owner step, half of it once every second owner step.
+bool NAContainer::RunRatedStep()
+{
+    const std::int64_t ownerRate = std::max<std::int32_t>(OwnerTimeStep, 1);
+    std::int64_t credit = static_cast<std::int64_t>(StepCounter) + TimeStep.Value();
+    bool ok = true;
+    while (credit >= ownerRate) {
+        credit -= ownerRate;
+        if (!OnStep()) {
+            ok = false;
+            break;
+        }
+    }
+    StepCounter = static_cast<std::int32_t>(credit % ownerRate);
+    return ok;
+}
+
+bool NAContainer::ResumeAfter(NAContainer* done)
+{
+    // Finishes the step as the plain walk would from the point after `done`: the later
+    // siblings on every level up to this component, each owner's own hook after them.
+    for (NAContainer* node = done; node != this;) {
+        NAContainer* owner = node->Owner;
+        if (!owner)
+            return true;
+        auto pos = owner->FindChild(node);
+        if (pos != owner->Children.end()) {
+            for (std::size_t i = static_cast<std::size_t>(pos - owner->Children.begin()) + 1;
+                 i < owner->Children.size(); ++i) {
+                if (!owner->Children[i]->StepTree())
+                    return false;
+            }
+        }
+        if (!owner->RunOwnStep())
+            return false;
+        node = owner;
+    }
+    return true;
+}
+
+}  // namespace GLIMO

@@ -1,0 +1,270 @@
+#pragma once
+
+#include <concepts>
+#include <cstdint>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "kernel/NProperty.h"
+#include "utilities/UModule.h"
+#include "utilities/UProperty.h"
+#include "utilities/USerStorage.h"
+#include "utilities/UTypes.h"
+
+namespace GLIMO {
+
+class NAStorage;
+
+// No component; child ids start at 1.
+inline constexpr std::int32_t InvalidId = 0;
+// Steps per model second of every component unless a user edits it.
+inline constexpr std::int32_t DefaultTimeStep = 10000;
+
+// One entry of a parameter or state table. Ids follow the order of registration, base classes
+// first, so all objects of one class have equal tables.
+struct NVariable {
+    std::string Name;
+    std::int32_t Id = InvalidId;
+    Utilities::UIProperty* Property = nullptr;
+};
+
+// Kept sorted by name (byte order), the order in which copies and exports walk it.
+using NVariableTable = std::vector<NVariable>;
+
+// Raised by Release when the owner of a storage object refuses to give it up.
+class NReleaseRefused : public std::runtime_error {
+public:
+    explicit NReleaseRefused(const std::string& componentName);
+};
+
+// A named component of the model tree: it owns its ordered children, refers to its owner, root
+// owner and storage, and holds the tables of its named parameters and state variables.
+// Components are never copied or moved as objects; CopyInto and Clone copy parameters, state
+// and children.
+class NAContainer : public Utilities::UModule {
+public:
+    static constexpr std::string_view TypeName = "GLIMO::NAContainer";
+
+    explicit NAContainer(const std::string& name);
+    NAContainer(const NAContainer&) = delete;
+    NAContainer& operator=(const NAContainer&) = delete;
+    NAContainer(NAContainer&&) = delete;
+    NAContainer& operator=(NAContainer&&) = delete;
+    ~NAContainer() override;
+
+    // ---- Life cycle: every class inherits these drivers and puts its work into the hooks.
+    // A step skips an inactive subtree, prepares what is not ready where the walk enters it,
+    // steps the children in order of addition and then runs the own hook: once per owner step
+    // when "TimeStep" equals the owner's; otherwise the component gains its "TimeStep" in credit
+    // at every owner step and runs once for each owner "TimeStep" of credit (twice the owner's
+    // rate runs twice per owner step, half of it every second one). Restart clears the credit.
+    bool SetDefaults() final;
+    bool Prepare() final;
+    bool Restart() final;
+    bool Step() final;
+
+    // ---- Identity.
+    virtual std::unique_ptr<NAContainer> CreateSame(const std::string& name) const = 0;
+    const std::string& GetName() const { return Name.Value(); }
+    std::int32_t GetId() const { return Id.Value(); }
+    NAContainer* GetOwner() const { return Owner; }
+    NAContainer* GetRootOwner() const { return RootOwner; }
+    NAStorage* GetStorage() const { return Storage; }
+    // Set by the storage that hands the object out, cleared when it forgets it.
+    void SetStorage(NAStorage* storage) { Storage = storage; }
+    // True when container is the owner or any ancestor; a null container is above everything.
+    bool IsInside(const NAContainer* container) const;
+    std::int32_t GetOwnerTimeStep() const { return OwnerTimeStep; }
+    std::int32_t GetStepCounter() const { return StepCounter; }
+    std::int32_t GetLastChildId() const { return LastChildId; }
+
+    // ---- Children.
+    virtual bool AcceptsChild(const NAContainer* component) const;
+    // Adopts a component the caller owns: on success the pointer is emptied, on refusal the
+    // caller keeps the component (with the name and id it was given).
+    std::int32_t AddChild(std::unique_ptr<NAContainer>& component);
+    // The same for a component the caller hands over for good: a refused one is destroyed.
+    std::int32_t AddChild(std::unique_ptr<NAContainer>&& component) { return AddChild(component); }
+    template <std::derived_from<NAContainer> T>
+        requires(!std::same_as<T, NAContainer>)
+    std::int32_t AddChild(std::unique_ptr<T>& component)
+    {
+        std::unique_ptr<NAContainer> held(component.release());
+        const std::int32_t id = AddChild(held);
+        component.reset(static_cast<T*>(held.release()));
+        return id;
+    }
+    template <std::derived_from<NAContainer> T>
+        requires(!std::same_as<T, NAContainer>)
+    std::int32_t AddChild(std::unique_ptr<T>&& component)
+    {
+        std::unique_ptr<NAContainer> held(component.release());
+        return AddChild(held);
+    }
+    // Adopts an ownerless object that its storage keeps (ownership passes from the storage and
+    // goes back to it on refusal), or gives the id of a component that is already a child.
+    // InvalidId for any other component, which has an owner that is not this one or belongs to
+    // whoever holds it.
+    std::int32_t AddChild(NAContainer* component);
+
+    // Takes a child out without destroying it and hands it to the caller; null when it is not a
+    // child or the removal is refused.
+    std::unique_ptr<NAContainer> ExtractChild(NAContainer* child);
+    // With release the child is destroyed (one from a storage leaves it as it goes); without,
+    // a child from a storage goes back into its keeping. A child that no storage holds can only
+    // be taken out with release or through ExtractChild, since nobody would own it.
+    bool RemoveChild(NAContainer* child, bool release);
+    bool RemoveChildById(std::int32_t id, bool release);
+    // Every child leaves and is released; ids are not given again.
+    void RemoveAllChildren();
+    // The owner's RemoveChild without release; true at the root.
+    bool DetachFromOwner();
+
+    virtual std::string MakeFreeName(const std::string& prefix) const;
+    // LastChildId + 1; InvalidId once the ids are used up.
+    virtual std::int32_t NextChildId() const;
+    bool IsNameFree(std::string_view name) const;
+    // Only this component or one above it may be named: others could die before it.
+    bool SetRootOwner(NAContainer* root, std::int32_t depth);
+    bool RenameChild(std::string_view oldName, std::string_view newName);
+    void AddChildName(std::string_view name, std::int32_t id);
+    void RemoveChildName(std::string_view name);
+
+    // ---- Look-up (null when nothing matches).
+    virtual NAContainer* ChildById(std::int32_t id) const;
+    std::int32_t ChildIdByName(std::string_view name) const;
+    NAContainer* ChildByName(std::string_view name) const;
+    NAContainer* ChildAt(std::uint32_t index) const;
+    std::uint32_t ChildCount() const { return static_cast<std::uint32_t>(Children.size()); }
+    NAContainer* ChildByIdPath(const Utilities::LongIdT& path) const;
+    NAContainer* ChildByPath(std::string_view path) const;
+
+    // ---- Paths.
+    std::string PathName(const NAContainer* ancestor) const;
+    Utilities::LongIdT PathIds() const;
+    Utilities::LongIdT PathIdsFrom(const NAContainer* ancestor) const;
+    virtual void ListConnectors(std::vector<Utilities::LongIdT>& list, std::int32_t depth,
+                                const NAContainer* container) const;
+    virtual void ListItems(std::vector<Utilities::LongIdT>& list, std::int32_t depth,
+                           const NAContainer* container) const;
+    virtual void ListNets(std::vector<Utilities::LongIdT>& list, std::int32_t depth,
+                          const NAContainer* container) const;
+
+    // ---- Copying and disposal.
+    virtual std::unique_ptr<NAContainer> Clone(const std::string& name, NAStorage* storage,
+                                               bool copyState) const;
+    virtual bool CopyInto(NAContainer* target, NAStorage* storage, bool copyState) const;
+    virtual bool CopyChildrenInto(NAContainer* target, NAStorage* storage) const;
+    // A storage object goes back to its storage and is deleted (NReleaseRefused when its owner
+    // will not let it go); a child of no storage is deleted. An ownerless object outside a
+    // storage belongs to whoever holds it and is left alone.
+    virtual void Release();
+
+    // ---- Parameter and state tables.
+    std::int32_t RegisterParameter(std::string_view name, Utilities::UIProperty* property);
+    std::int32_t RegisterState(std::string_view name, Utilities::UIProperty* property);
+    const NVariableTable& GetParameters() const { return Parameters; }
+    const NVariableTable& GetStates() const { return States; }
+    Utilities::UIProperty* FindParameter(std::string_view name) const;
+    Utilities::UIProperty* ParameterById(std::int32_t id) const;
+    Utilities::UIProperty* FindState(std::string_view name) const;
+    Utilities::UIProperty* StateById(std::int32_t id) const;
+    // The class under which the parameter tree files a property, e.g. "NAContainer".
+    static std::string PropertySection(const Utilities::UIProperty& property);
+
+    virtual Utilities::ser::USerStorage& SaveParameter(std::int32_t id,
+                                                       Utilities::ser::USerStorage& queue) const;
+    virtual bool LoadParameter(std::int32_t id, Utilities::ser::USerStorage& queue);
+    virtual bool CopyParametersInto(NAContainer* target) const;
+    virtual Utilities::ser::USerStorage& SaveState(std::int32_t id,
+                                                   Utilities::ser::USerStorage& queue) const;
+    virtual bool LoadState(std::int32_t id, Utilities::ser::USerStorage& queue);
+    virtual bool CopyStateInto(NAContainer* target) const;
+
+    // ---- Setters of the five parameters.
+    bool SetTimeStep(std::int32_t value);
+    bool SetActivity(bool value);
+    bool SetName(const std::string& value);
+    bool SetId(std::int32_t value);
+
+protected:
+    // Hook after a child is attached; false undoes the addition.
+    virtual bool OnChildAdded(NAContainer* child);
+    // Hook before a child is taken out; false refuses the removal.
+    virtual bool OnChildRemoving(NAContainer* child);
+
+    // Steps the kernel's own classes put in front of the drivers; model classes use the hooks.
+    virtual void BeforeSetDefaults() {}
+    virtual void BeforePrepare() {}
+    virtual void BeforeRestart() {}
+
+    // Set on a whole subtree when its destruction begins: no hook of it runs any more, and no
+    // link is made to it.
+    bool IsDying() const { return Dying; }
+    void MarkDying();
+
+private:
+    struct NChildName {
+        std::string Name;
+        std::int32_t Id = InvalidId;
+    };
+
+    // One step of the flat plan that Step walks.
+    struct PlanEntry {
+        NAContainer* Component;
+        std::uint32_t Flags;
+    };
+    static constexpr std::uint32_t ChecksReady = 1;
+    static constexpr std::uint32_t RunsHook = 2;
+    static constexpr std::uint32_t Rated = 4;
+
+    std::unique_ptr<NAContainer> TakeOut(NAContainer* child, bool askOwner);
+    void ClearOuterRootOwners();
+    void InvalidatePlan();
+    void BuildPlan();
+    void AppendToPlan(std::vector<PlanEntry>& plan);
+    bool RunPlan();
+    bool StepTree();
+    bool RunOwnStep();
+    bool RunRatedStep();
+    bool ResumeAfter(NAContainer* done);
+    bool IsRated() const { return Owner && TimeStep.Value() != OwnerTimeStep; }
+    std::vector<std::unique_ptr<NAContainer>>::iterator FindChild(const NAContainer* child);
+
+    // The tables come first: the properties below register in them as they are built.
+    NVariableTable Parameters;
+    NVariableTable States;
+    std::vector<NChildName> ChildIds;
+    std::vector<std::unique_ptr<NAContainer>> Children;
+    NAContainer* Owner = nullptr;
+    NAContainer* RootOwner = nullptr;
+    NAStorage* Storage = nullptr;
+    std::int32_t LastChildId = 0;
+
+public:
+    // Parameter ids 1 to 5 in every component. "Activity" and "TimeStep" change through their
+    // setters only (not through Value()): the setters keep the step plan current.
+    NProperty<std::int32_t, NAContainer> TimeStep{"TimeStep", this, &NAContainer::SetTimeStep};
+    NProperty<bool, NAContainer> Activity{"Activity", this, &NAContainer::SetActivity};
+    NProperty<std::string, NAContainer> Name{"Name", this, &NAContainer::SetName};
+    NProperty<std::string, NAContainer> Class{"Class", this, nullptr};
+    NProperty<std::int32_t, NAContainer> Id{"Id", this, &NAContainer::SetId};
+
+private:
+    // Under the step rule: whole owner steps not yet used up by a component slower or faster
+    // than its owner.
+    std::int32_t StepCounter = 0;
+    std::int32_t OwnerTimeStep = DefaultTimeStep;
+    // The post-order walk of the active subtree, rebuilt only after the tree, an "Activity" or a
+    // "TimeStep" below changed.
+    std::vector<PlanEntry> StepPlan;
+    bool PlanDirty = true;
+    bool Stepping = false;
+    bool Preparing = false;
+    bool Dying = false;
+};
+
+}  // namespace GLIMO

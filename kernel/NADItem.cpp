@@ -1,0 +1,288 @@
+#include "kernel/NADItem.h"
+
+#include <algorithm>
+
+namespace GLIMO {
+
+NADItem::NADItem(const std::string& name) : NAItem(name) {}
+
+NADItem::~NADItem()
+{
+    // Links go while the buffers they point at still exist.
+    MarkDying();
+    TearDownReaders();
+    TearDownInputs();
+}
+
+bool NADItem::GrowBuffers(std::size_t count)
+{
+    if (count > MaxOutputs)
+        return false;
+    if (OutputData.size() < count)
+        SetBufferCount(count);
+    return true;
+}
+
+void NADItem::SetBufferCount(std::size_t count)
+{
+    // Existing buffer objects never move: readers hold pointers to them.
+    while (OutputData.size() < count)
+        OutputData.push_back(std::make_unique<NIOData>());
+    if (OutputData.size() > count)
+        OutputData.resize(count);
+    RefreshOutputTable();
+}
+
+void NADItem::RefreshOutputTable()
+{
+    OutputPointers.resize(OutputData.size());
+    for (std::size_t i = 0; i < OutputData.size(); ++i)
+        OutputPointers[i] = OutputData[i].get();
+    POutputData = OutputPointers.empty() ? nullptr : OutputPointers.data();
+}
+
+bool NADItem::ResizeOutput(std::int32_t index, std::uint32_t size, bool keepReady)
+{
+    if (index < 0)
+        return false;
+    const std::size_t needed = static_cast<std::size_t>(index) + 1;
+    const bool grown = OutputData.size() < needed;
+    if (!GrowBuffers(needed))
+        return false;
+    NIOData& buffer = *OutputData[static_cast<std::size_t>(index)];
+    if (!grown && buffer.GetSize() == size)
+        return true;
+    const std::uint32_t old = buffer.GetSize();
+    if (!buffer.Resize(size))
+        return false;
+    if (size < old)
+        ClampReaders(&buffer, size);
+    if (!keepReady)
+        Ready = false;
+    return true;
+}
+
+bool NADItem::SetOutputElementSize(std::int32_t index, std::uint32_t bytes)
+{
+    if (index < 0)
+        return false;
+    if (!GrowBuffers(static_cast<std::size_t>(index) + 1))
+        return false;
+    NIOData& buffer = *OutputData[static_cast<std::size_t>(index)];
+    if (buffer.GetElementSize() == bytes)
+        return true;
+    // A size of 0 is ignored by the buffer.
+    if (bytes != 0 && !buffer.SetElementSize(bytes))
+        return false;
+    Ready = false;
+    return true;
+}
+
+void NADItem::FillOutput(std::int32_t index, const void* value)
+{
+    if (!Ready && !Prepare())
+        return;
+    if (index >= 0 && static_cast<std::size_t>(index) < OutputData.size())
+        OutputData[static_cast<std::size_t>(index)]->Fill(value);
+}
+
+void NADItem::FillOutputs(const void* value)
+{
+    if (!Ready && !Prepare())
+        return;
+    for (auto& buffer : OutputData)
+        buffer->Fill(value);
+}
+
+NIOData* NADItem::OutputAt(std::int32_t index) const
+{
+    return (index >= 0 && static_cast<std::size_t>(index) < OutputPointers.size())
+               ? POutputData[index]
+               : nullptr;
+}
+
+std::uint32_t NADItem::OutputSizeAt(std::int32_t index) const
+{
+    const NIOData* buffer = OutputAt(index);
+    return buffer ? buffer->GetSize() : 0;
+}
+
+const NIOData* NADItem::InputDataAt(std::int32_t index) const
+{
+    return (index >= 0 && static_cast<std::uint32_t>(index) < InputCount)
+               ? InputData[static_cast<std::size_t>(index)]
+               : nullptr;
+}
+
+std::uint32_t NADItem::InputSizeAt(std::int32_t index) const
+{
+    return (index >= 0 && static_cast<std::uint32_t>(index) < InputCount)
+               ? InputSizes[static_cast<std::size_t>(index)]
+               : 0;
+}
+
+bool NADItem::AttachInput(NAItem* item, std::int32_t outIndex, std::int32_t& inIndex)
+{
+    auto* data = dynamic_cast<NADItem*>(item);
+    if (!data)
+        return false;
+    return NAConnector::AttachInput(item, outIndex, inIndex);
+}
+
+void NADItem::BindInput(std::int32_t index)
+{
+    const CItemT& input = Inputs[static_cast<std::size_t>(index)];
+    const auto* data = dynamic_cast<const NADItem*>(input.Item);
+    const NIOData* buffer = data ? data->OutputAt(input.Index) : nullptr;
+    InputData[static_cast<std::size_t>(index)] = buffer;
+    InputSizes[static_cast<std::size_t>(index)] = buffer ? buffer->GetSize() : 0;
+    RefreshInputTables();
+    UpdateInputSizeRange();
+}
+
+void NADItem::UnbindInput(std::int32_t index)
+{
+    InputData[static_cast<std::size_t>(index)] = nullptr;
+    InputSizes[static_cast<std::size_t>(index)] = 0;
+    RefreshInputTables();
+    UpdateInputSizeRange();
+}
+
+void NADItem::RefreshInputTables()
+{
+    POutputData = OutputPointers.empty() ? nullptr : OutputPointers.data();
+    PInputData = InputCount ? InputData.data() : nullptr;
+    PInputSizes = InputCount ? InputSizes.data() : nullptr;
+    TotalInputSize = 0;
+    for (std::uint32_t i = 0; i < InputCount; ++i)
+        TotalInputSize += InputSizes[i];
+}
+
+void NADItem::UpdateInputSizeRange()
+{
+    if (InputCount == 0) {
+        MinInputSize = 0;
+        MaxInputSize = 0;
+        return;
+    }
+    const auto range = std::minmax_element(InputSizes.begin(), InputSizes.begin() + InputCount);
+    MinInputSize = *range.first;
+    MaxInputSize = *range.second;
+}
+
+void NADItem::ClampReaders(const NIOData* buffer, std::uint32_t size)
+{
+    for (NAConnector* reader : DistinctReaders()) {
+        if (auto* data = dynamic_cast<NADItem*>(reader))
+            data->ClampInputsReading(buffer, size);
+    }
+}
+
+void NADItem::ClampInputsReading(const NIOData* buffer, std::uint32_t size)
+{
+    bool changed = false;
+    for (std::uint32_t i = 0; i < InputCount; ++i) {
+        if (InputData[i] == buffer && InputSizes[i] > size) {
+            InputSizes[i] = size;
+            changed = true;
+        }
+    }
+    if (changed) {
+        RefreshInputTables();
+        UpdateInputSizeRange();
+    }
+}
+
+void NADItem::OnInputCountChanged()
+{
+    InputData.resize(InputCount, nullptr);
+    InputSizes.resize(InputCount, 0);
+    RefreshInputTables();
+    UpdateInputSizeRange();
+}
+
+void NADItem::OnOutputCountChanged()
+{
+    // The readers of outputs that went have been disconnected, so their buffers can go now;
+    // new outputs get their buffers at once, so that nothing can attach to a missing one.
+    SetBufferCount(GetNumOutputs());
+}
+
+std::vector<std::uint32_t> NADItem::GetOutputSize() const
+{
+    std::vector<std::uint32_t> sizes;
+    sizes.reserve(OutputData.size());
+    for (const auto& buffer : OutputData)
+        sizes.push_back(buffer->GetSize());
+    return sizes;
+}
+
+bool NADItem::SetOutputSize(const std::vector<std::uint32_t>& sizes)
+{
+    // Checked whole first, so that a size that cannot be held leaves every buffer as it was.
+    if (sizes.size() > MaxOutputs)
+        return false;
+    for (std::size_t k = 0; k < sizes.size(); ++k) {
+        const std::uint32_t element = k < OutputData.size() ? OutputData[k]->GetElementSize() : 4;
+        if (!NIOData::CanHold(sizes[k], element))
+            return false;
+    }
+    if (!GrowBuffers(sizes.size()))
+        return false;
+    for (std::size_t k = 0; k < sizes.size(); ++k) {
+        if (!ResizeOutput(static_cast<std::int32_t>(k), sizes[k], false))
+            return false;
+    }
+    return true;
+}
+
+std::vector<std::uint32_t> NADItem::GetDataOutputSize() const
+{
+    std::vector<std::uint32_t> sizes;
+    sizes.reserve(OutputData.size());
+    for (const auto& buffer : OutputData)
+        sizes.push_back(buffer->GetElementSize());
+    return sizes;
+}
+
+bool NADItem::SetDataOutputSize(const std::vector<std::uint32_t>& sizes)
+{
+    if (sizes.size() > MaxOutputs)
+        return false;
+    for (std::size_t k = 0; k < sizes.size(); ++k) {
+        const std::uint32_t count = k < OutputData.size() ? OutputData[k]->GetSize() : 0;
+        if (sizes[k] != 0 && !NIOData::CanHold(count, sizes[k]))
+            return false;
+    }
+    if (!GrowBuffers(sizes.size()))
+        return false;
+    for (std::size_t k = 0; k < sizes.size(); ++k) {
+        if (!SetOutputElementSize(static_cast<std::int32_t>(k), sizes[k]))
+            return false;
+    }
+    return true;
+}
+
+void NADItem::BeforeSetDefaults()
+{
+    SetOutputElementSize(0, 4);
+    ResizeOutput(0, 1, false);
+    NAItem::BeforeSetDefaults();
+}
+
+void NADItem::BeforePrepare()
+{
+    SetBufferCount(GetNumOutputs());
+    InputData.resize(InputCount, nullptr);
+    InputSizes.resize(InputCount, 0);
+    RefreshInputTables();
+    UpdateInputSizeRange();
+    NAItem::BeforePrepare();
+}
+
+void NADItem::BeforeRestart()
+{
+    FillOutputs(nullptr);
+}
+
+}  // namespace GLIMO

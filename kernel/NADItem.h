@@ -1,0 +1,98 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "kernel/NAItem.h"
+#include "kernel/NIOData.h"
+
+namespace GLIMO {
+
+// An item whose outputs are data buffers that its readers read in place: an input points at
+// the producer's buffer object, resolved when it is attached. The base of every model class.
+//
+// Model hooks read the cached tables (PInputData, PInputSizes, InputCount, the size range and
+// POutputData), never the lists or the live parameters. A buffer object lives as long as its
+// output, and a reader's recorded size never exceeds what the buffer holds: a shrinking buffer
+// lowers it at once, a growing one is taken up at the next prepare.
+class NADItem : public NAItem {
+public:
+    static constexpr std::string_view TypeName = "GLIMO::NADItem";
+
+    explicit NADItem(const std::string& name);
+    ~NADItem() override;
+
+    // Resizes buffer i (the list grows to hold it); unless keepReady, readers take the new size
+    // at the next prepare. False for a negative index or a size that cannot be held.
+    virtual bool ResizeOutput(std::int32_t index, std::uint32_t size, bool keepReady = false);
+    bool SetOutputElementSize(std::int32_t index, std::uint32_t bytes);
+    void FillOutput(std::int32_t index, const void* value);
+    void FillOutputs(const void* value);
+
+    NIOData* OutputAt(std::int32_t index) const;
+    std::uint32_t OutputSizeAt(std::int32_t index) const;
+    const NIOData* InputDataAt(std::int32_t index) const;
+    std::uint32_t InputSizeAt(std::int32_t index) const;
+    std::uint32_t GetOutputCount() const { return static_cast<std::uint32_t>(OutputData.size()); }
+
+    // Only data items are read.
+    bool AttachInput(NAItem* item, std::int32_t outIndex, std::int32_t& inIndex) override;
+
+    void RefreshInputTables();
+    void UpdateInputSizeRange();
+
+    std::vector<std::uint32_t> GetOutputSize() const;
+    bool SetOutputSize(const std::vector<std::uint32_t>& sizes);
+    std::vector<std::uint32_t> GetDataOutputSize() const;
+    bool SetDataOutputSize(const std::vector<std::uint32_t>& sizes);
+
+    // The cached tables, for code outside the class.
+    const NIOData* const* GetInputTable() const { return PInputData; }
+    const std::uint32_t* GetInputSizeTable() const { return PInputSizes; }
+    NIOData* const* GetOutputTable() const { return POutputData; }
+    std::uint64_t GetTotalInputSize() const { return TotalInputSize; }
+    std::uint32_t GetMinInputSize() const { return MinInputSize; }
+    std::uint32_t GetMaxInputSize() const { return MaxInputSize; }
+
+protected:
+    void BeforeSetDefaults() final;
+    void BeforePrepare() final;
+    void BeforeRestart() final;
+    void OnInputCountChanged() final;
+    void OnOutputCountChanged() final;
+    void BindInput(std::int32_t index) final;
+    void UnbindInput(std::int32_t index) final;
+
+private:
+    bool GrowBuffers(std::size_t count);
+    void SetBufferCount(std::size_t count);
+    void RefreshOutputTable();
+    // Lowers every reader's recorded size of buffer to at most size.
+    void ClampReaders(const NIOData* buffer, std::uint32_t size);
+    void ClampInputsReading(const NIOData* buffer, std::uint32_t size);
+
+    std::vector<std::unique_ptr<NIOData>> OutputData;
+    std::vector<NIOData*> OutputPointers;
+    std::vector<const NIOData*> InputData;
+    std::vector<std::uint32_t> InputSizes;
+
+public:
+    NVProperty<std::vector<std::uint32_t>, NADItem> OutputSize{
+        "OutputSize", this, &NADItem::SetOutputSize, &NADItem::GetOutputSize};
+    NVProperty<std::vector<std::uint32_t>, NADItem> DataOutputSize{
+        "DataOutputSize", this, &NADItem::SetDataOutputSize, &NADItem::GetDataOutputSize};
+
+protected:
+    // Renewed when links or sizes change; null when there is nothing to point at.
+    const NIOData* const* PInputData = nullptr;
+    const std::uint32_t* PInputSizes = nullptr;
+    std::uint64_t TotalInputSize = 0;
+    std::uint32_t MinInputSize = 0;
+    std::uint32_t MaxInputSize = 0;
+    NIOData* const* POutputData = nullptr;
+};
+
+}  // namespace GLIMO

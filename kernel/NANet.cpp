@@ -1,0 +1,178 @@
+#include "kernel/NANet.h"
+
+namespace GLIMO {
+
+bool AddLink(LinksListT& list, const LinkSideT& item, const LinkSideT& connector)
+{
+    const auto range = list.equal_range(item);
+    for (auto it = range.first; it != range.second; ++it) {
+        if (it->second == connector)
+            return false;
+    }
+    list.emplace(item, connector);
+    return true;
+}
+
+NANet::NANet(const std::string& name) : NADItem(name) {}
+
+NANet::~NANet() = default;
+
+bool NANet::AcceptsChild(const NAContainer* component) const
+{
+    return dynamic_cast<const NAConnector*>(component) != nullptr;
+}
+
+bool NANet::OnChildAdded(NAContainer*)
+{
+    return true;
+}
+
+bool NANet::OnChildRemoving(NAContainer* child)
+{
+    if (auto* item = dynamic_cast<NAItem*>(child))
+        item->DisconnectReadersOutside(this);
+    return true;
+}
+
+bool NANet::Link(const LinkSideT& item, const LinkSideT& connector)
+{
+    auto* source = dynamic_cast<NAItem*>(ChildByIdPath(item.Id));
+    auto* reader = dynamic_cast<NAConnector*>(ChildByIdPath(connector.Id));
+    if (!source || !reader)
+        return false;
+    return source->ConnectReader(reader, item.Index, connector.Index);
+}
+
+bool NANet::LinkByPath(std::string_view itemPath, std::int32_t output,
+                       std::string_view connectorPath, std::int32_t input)
+{
+    auto* source = dynamic_cast<NAItem*>(ChildByPath(itemPath));
+    auto* reader = dynamic_cast<NAConnector*>(ChildByPath(connectorPath));
+    if (!source || !reader)
+        return false;
+    return source->ConnectReader(reader, output, input);
+}
+
+bool NANet::LinkAll(const LinksListT& list)
+{
+    bool ok = true;
+    for (auto it = list.begin(); it != list.end();) {
+        const auto range = list.equal_range(it->first);
+        auto* source = dynamic_cast<NAItem*>(ChildByIdPath(it->first.Id));
+        if (!source) {
+            ok = false;
+        } else {
+            for (auto link = range.first; link != range.second; ++link) {
+                auto* reader = dynamic_cast<NAConnector*>(ChildByIdPath(link->second.Id));
+                if (!reader || !source->ConnectReader(reader, it->first.Index, link->second.Index))
+                    ok = false;
+            }
+        }
+        it = range.second;
+    }
+    return ok;
+}
+
+void NANet::UnlinkMember(NAContainer* member)
+{
+    if (auto* item = dynamic_cast<NAItem*>(member)) {
+        item->DisconnectAllReaders();
+        item->DetachAllInputs();
+    } else if (auto* connector = dynamic_cast<NAConnector*>(member)) {
+        connector->DetachAllInputs();
+    }
+}
+
+bool NANet::UnlinkComponent(const Utilities::LongIdT& path)
+{
+    NAContainer* member = ChildByIdPath(path);
+    if (!dynamic_cast<NAConnector*>(member))
+        return false;
+    UnlinkMember(member);
+    return true;
+}
+
+bool NANet::Unlink(const Utilities::LongIdT& itemPath, const Utilities::LongIdT& connectorPath)
+{
+    auto* source = dynamic_cast<NADItem*>(ChildByIdPath(itemPath));
+    auto* reader = dynamic_cast<NAConnector*>(ChildByIdPath(connectorPath));
+    if (!source || !reader)
+        return false;
+    source->DisconnectReader(reader);
+    return true;
+}
+
+bool NANet::UnlinkByPath(std::string_view itemPath, std::int32_t, std::string_view connectorPath,
+                         std::int32_t)
+{
+    auto* source = dynamic_cast<NADItem*>(ChildByPath(itemPath));
+    auto* reader = dynamic_cast<NAConnector*>(ChildByPath(connectorPath));
+    if (!source || !reader)
+        return false;
+    source->DisconnectReader(reader);
+    return true;
+}
+
+void NANet::UnlinkOutside(const NAContainer* net)
+{
+    for (std::uint32_t i = 0; i < ChildCount(); ++i) {
+        if (auto* item = dynamic_cast<NADItem*>(ChildAt(i)))
+            item->DisconnectReadersOutside(net);
+    }
+}
+
+bool NANet::UnlinkAll(const LinksListT& list)
+{
+    bool ok = true;
+    for (const auto& [itemEnd, connectorEnd] : list) {
+        auto* source = dynamic_cast<NAItem*>(ChildByIdPath(itemEnd.Id));
+        auto* reader = dynamic_cast<NAConnector*>(ChildByIdPath(connectorEnd.Id));
+        if (!source || !reader) {
+            ok = false;
+            continue;
+        }
+        source->DisconnectReader(reader);
+    }
+    return ok;
+}
+
+void NANet::UnlinkEverything()
+{
+    for (std::uint32_t i = 0; i < ChildCount(); ++i) {
+        NAContainer* member = ChildAt(i);
+        if (auto* net = dynamic_cast<NANet*>(member))
+            net->UnlinkEverything();
+        else
+            UnlinkMember(member);
+    }
+}
+
+void NANet::CollectAllLinks(LinksListT& list, const NANet* net) const
+{
+    for (std::uint32_t i = 0; i < ChildCount(); ++i) {
+        const NAContainer* member = ChildAt(i);
+        if (const auto* sub = dynamic_cast<const NANet*>(member)) {
+            sub->CollectAllLinks(list, net);
+        } else if (const auto* item = dynamic_cast<const NAItem*>(member)) {
+            item->CollectInputLinks(list, net);
+            item->CollectOutputLinks(list, net);
+        } else if (const auto* connector = dynamic_cast<const NAConnector*>(member)) {
+            connector->CollectInputLinks(list, net);
+        }
+    }
+}
+
+bool NANet::CopyInto(NAContainer* target, NAStorage* storage, bool copyState) const
+{
+    auto* net = dynamic_cast<NANet*>(target);
+    if (!net)
+        return false;
+    if (!NAContainer::CopyInto(target, storage, copyState))
+        return false;
+    net->UnlinkEverything();
+    LinksListT links;
+    CollectAllLinks(links, this);
+    return net->LinkAll(links);
+}
+
+}  // namespace GLIMO

@@ -1,0 +1,149 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string_view>
+
+#include "utilities/UProperty.h"
+
+namespace GLIMO {
+
+class NAContainer;
+
+// The two tables of a component: parameters (copied, exported) and state variables.
+enum class NTableKind { Parameters, States };
+
+// Enters a property in its owner's table; defined with NAContainer. The forms below call it
+// from their constructors and ignore the id.
+std::int32_t RegisterNamedProperty(NAContainer* owner, std::string_view name,
+                                   Utilities::UIProperty* property, NTableKind table);
+
+namespace detail {
+// Converted where the owner class is complete, so the forms can be members of NAContainer itself.
+template <class OwnerT>
+NAContainer* AsContainer(OwnerT* owner)
+{
+    return owner;
+}
+}  // namespace detail
+
+// A stored parameter.
+template <typename T, typename OwnerT>
+class NProperty : public Utilities::UProperty<T, OwnerT> {
+    using Base = Utilities::UProperty<T, OwnerT>;
+
+public:
+    NProperty(std::string_view name, OwnerT* owner, typename Base::SetterT setter)
+        : Base(owner, setter)
+    {
+        RegisterNamedProperty(detail::AsContainer(owner), name, this, NTableKind::Parameters);
+    }
+    NProperty(std::string_view name, OwnerT* owner, typename Base::RefSetterT setter)
+        : Base(owner, setter)
+    {
+        RegisterNamedProperty(detail::AsContainer(owner), name, this, NTableKind::Parameters);
+    }
+    NProperty(std::string_view name, OwnerT* owner, std::nullptr_t) : Base(owner, nullptr)
+    {
+        RegisterNamedProperty(detail::AsContainer(owner), name, this, NTableKind::Parameters);
+    }
+    using Base::operator=;
+};
+
+// A live parameter: read through the owner's getter, written through its setter.
+template <typename T, typename OwnerT>
+class NVProperty : public Utilities::UVProperty<T, OwnerT> {
+    using Base = Utilities::UVProperty<T, OwnerT>;
+
+public:
+    NVProperty(std::string_view name, OwnerT* owner, typename Base::SetterT setter,
+               typename Base::GetterT getter)
+        : Base(owner, setter, getter)
+    {
+        RegisterNamedProperty(detail::AsContainer(owner), name, this, NTableKind::Parameters);
+    }
+    NVProperty(std::string_view name, OwnerT* owner, typename Base::RefSetterT setter,
+               typename Base::GetterT getter)
+        : Base(owner, setter, getter)
+    {
+        RegisterNamedProperty(detail::AsContainer(owner), name, this, NTableKind::Parameters);
+    }
+    using Base::operator=;
+};
+
+namespace detail {
+template <typename T, typename OwnerT, NTableKind Table>
+class NCPropertyOf : public Utilities::UCProperty<T, OwnerT> {
+    using Base = Utilities::UCProperty<T, OwnerT>;
+
+public:
+    NCPropertyOf(std::string_view name, OwnerT* owner, typename Base::SetterT setter)
+        : Base(owner, setter)
+    {
+        RegisterNamedProperty(AsContainer(owner), name, this, Table);
+    }
+    NCPropertyOf(std::string_view name, OwnerT* owner, typename Base::RefSetterT setter)
+        : Base(owner, setter)
+    {
+        RegisterNamedProperty(AsContainer(owner), name, this, Table);
+    }
+    NCPropertyOf(std::string_view name, OwnerT* owner, typename Base::ElementCheckT check)
+        : Base(owner, check)
+    {
+        RegisterNamedProperty(AsContainer(owner), name, this, Table);
+    }
+    NCPropertyOf(std::string_view name, OwnerT* owner, typename Base::RefElementCheckT check)
+        : Base(owner, check)
+    {
+        RegisterNamedProperty(AsContainer(owner), name, this, Table);
+    }
+    // No check: every container is taken as it is.
+    NCPropertyOf(std::string_view name, OwnerT* owner, std::nullptr_t)
+        : Base(owner, static_cast<typename Base::SetterT>(nullptr))
+    {
+        RegisterNamedProperty(AsContainer(owner), name, this, Table);
+    }
+    using Base::operator=;
+};
+}  // namespace detail
+
+// A stored container parameter.
+template <typename T, typename OwnerT>
+class NCProperty : public detail::NCPropertyOf<T, OwnerT, NTableKind::Parameters> {
+public:
+    using detail::NCPropertyOf<T, OwnerT, NTableKind::Parameters>::NCPropertyOf;
+    using detail::NCPropertyOf<T, OwnerT, NTableKind::Parameters>::operator=;
+};
+
+// A stored state variable.
+template <typename T, typename OwnerT>
+class NStateProperty : public Utilities::UProperty<T, OwnerT> {
+    using Base = Utilities::UProperty<T, OwnerT>;
+
+public:
+    NStateProperty(std::string_view name, OwnerT* owner, typename Base::SetterT setter)
+        : Base(owner, setter)
+    {
+        RegisterNamedProperty(detail::AsContainer(owner), name, this, NTableKind::States);
+    }
+    NStateProperty(std::string_view name, OwnerT* owner, typename Base::RefSetterT setter)
+        : Base(owner, setter)
+    {
+        RegisterNamedProperty(detail::AsContainer(owner), name, this, NTableKind::States);
+    }
+    NStateProperty(std::string_view name, OwnerT* owner, std::nullptr_t) : Base(owner, nullptr)
+    {
+        RegisterNamedProperty(detail::AsContainer(owner), name, this, NTableKind::States);
+    }
+    using Base::operator=;
+};
+
+// A stored container state variable.
+template <typename T, typename OwnerT>
+class NCStateProperty : public detail::NCPropertyOf<T, OwnerT, NTableKind::States> {
+public:
+    using detail::NCPropertyOf<T, OwnerT, NTableKind::States>::NCPropertyOf;
+    using detail::NCPropertyOf<T, OwnerT, NTableKind::States>::operator=;
+};
+
+}  // namespace GLIMO

@@ -1,0 +1,202 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <memory>
+#include <string>
+
+#include "KernelTestComponents.h"
+
+namespace GLIMO::test {
+namespace {
+
+// Net N holds item A, net B (holding item C) and item D, in that order of addition.
+class TreeOfFour : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        A = AddNew<TestItem>(N, "A", &Log);
+        B = AddNew<TestNet>(N, "B", &Log);
+        C = AddNew<TestItem>(*B, "C", &Log);
+        D = AddNew<TestItem>(N, "D", &Log);
+        ASSERT_TRUE(A && B && C && D);
+        N.Activity = true;
+        Log.clear();
+    }
+
+    // The hooks of one kind, in the order they ran.
+    HookLog Only(const std::string& hook) const
+    {
+        HookLog picked;
+        for (const std::string& entry : Log) {
+            if (entry.size() > hook.size() && entry.ends_with(":" + hook))
+                picked.push_back(entry.substr(0, entry.size() - hook.size() - 1));
+        }
+        return picked;
+    }
+
+    HookLog Log;
+    TestNet N{"N", &Log};
+    TestItem* A = nullptr;
+    TestNet* B = nullptr;
+    TestItem* C = nullptr;
+    TestItem* D = nullptr;
+};
+
+TEST_F(TreeOfFour, PhasesRunChildrenFirstInOrderOfAddition)
+{
+    ASSERT_TRUE(N.SetDefaults());
+    EXPECT_EQ(Log, (HookLog{"A:SetDefaults", "C:SetDefaults", "B:SetDefaults", "D:SetDefaults",
+                            "N:SetDefaults"}));
+    EXPECT_FALSE(N.IsReady());
+
+    Log.clear();
+    ASSERT_TRUE(N.Prepare());
+    EXPECT_EQ(Only("Prepare"), (HookLog{"A", "C", "B", "D", "N"}));
+    // A prepare ends in a restart, and the owner's restart restarts the children again.
+    EXPECT_EQ(Log.back(), "N:Restart");
+    EXPECT_EQ(std::count(Log.begin(), Log.end(), "C:Restart"), 3);
+
+    Log.clear();
+    ASSERT_TRUE(N.Restart());
+    EXPECT_EQ(Log, (HookLog{"A:Restart", "C:Restart", "B:Restart", "D:Restart", "N:Restart"}));
+    for (const NAContainer* c : {static_cast<NAContainer*>(&N), static_cast<NAContainer*>(A),
+                                 static_cast<NAContainer*>(C)})
+        EXPECT_EQ(c->GetStepCounter(), 0);
+
+    Log.clear();
+    ASSERT_TRUE(N.Step());
+    ASSERT_TRUE(N.Step());
+    EXPECT_EQ(Log, (HookLog{"A:Step", "C:Step", "B:Step", "D:Step", "N:Step", "A:Step", "C:Step",
+                            "B:Step", "D:Step", "N:Step"}));
+}
+
+TEST_F(TreeOfFour, AnInactiveSubtreeIsNeitherPreparedNorStepped)
+{
+    B->Activity = false;
+    EXPECT_FALSE(C->Activity.Value());
+    C->Activity = true;
+    B->ClearReady();
+    C->ClearReady();
+    Log.clear();
+
+    ASSERT_TRUE(N.Step());
+    EXPECT_EQ(Only("Step"), (HookLog{"A", "D", "N"}));
+    EXPECT_EQ(std::count(Log.begin(), Log.end(), "C:Prepare"), 0);
+    EXPECT_EQ(std::count(Log.begin(), Log.end(), "B:Prepare"), 0);
+
+    // Switched back on, the subtree steps again from the next step.
+    B->Activity = true;
+    Log.clear();
+    ASSERT_TRUE(N.Step());
+    EXPECT_EQ(Only("Step"), (HookLog{"A", "C", "B", "D", "N"}));
+
+    N.Activity = false;
+    for (const NAContainer* c : {static_cast<NAContainer*>(A), static_cast<NAContainer*>(B),
+                                 static_cast<NAContainer*>(C), static_cast<NAContainer*>(D)})
+        EXPECT_FALSE(c->Activity.Value());
+    Log.clear();
+    EXPECT_TRUE(N.Step());
+    EXPECT_TRUE(Log.empty());
+}
+
+TEST_F(TreeOfFour, AFailingStepEndsTheWholeStep)
+{
+    ASSERT_TRUE(N.Step());
+    C->StepResult = false;
+    Log.clear();
+    EXPECT_FALSE(N.Step());
+    EXPECT_EQ(Only("Step"), (HookLog{"A", "C"}));
+
+    C->StepResult = true;
+    A->PrepareResult = false;
+    A->ClearReady();
+    Log.clear();
+    EXPECT_FALSE(N.Step());
+    EXPECT_TRUE(Only("Step").empty());
+    EXPECT_FALSE(A->IsReady());
+}
+
+TEST_F(TreeOfFour, TimeStepRulesAndRates)
+{
+    C->TimeStep = 0;
+    EXPECT_EQ(C->TimeStep.Value(), DefaultTimeStep);
+
+    // Twice the owner's rate runs twice per owner step, half of it every second owner step.
+    C->TimeStep = 2 * DefaultTimeStep;
+    D->TimeStep = DefaultTimeStep / 2;
+    ASSERT_TRUE(N.Restart());
+    A->Steps = C->Steps = D->Steps = 0;
+    for (int i = 0; i < 4; ++i)
+        ASSERT_TRUE(N.Step());
+    EXPECT_EQ(A->Steps, 4);
+    EXPECT_EQ(C->Steps, 8);
+    EXPECT_EQ(D->Steps, 2);
+
+    // Raising the owner's rate passes down to its children.
+    B->TimeStep = 2 * DefaultTimeStep;
+    EXPECT_EQ(C->GetOwnerTimeStep(), 2 * DefaultTimeStep);
+    C->Steps = 0;
+    ASSERT_TRUE(N.Step());
+    EXPECT_EQ(C->Steps, 1);
+}
+
+TEST_F(TreeOfFour, ChangesMadeDuringAStepTakeEffectAsInTheTreeWalk)
+{
+    ASSERT_TRUE(N.Step());
+
+    // A later sibling switched off does not step; one made unready is prepared first.
+    A->StepAction = [this] {
+        B->Activity = false;
+        D->ClearReady();
+    };
+    Log.clear();
+    ASSERT_TRUE(N.Step());
+    EXPECT_EQ(Only("Step"), (HookLog{"A", "D", "N"}));
+    auto prepared = std::find(Log.begin(), Log.end(), "D:Prepare");
+    ASSERT_NE(prepared, Log.end());
+    EXPECT_LT(prepared - Log.begin(), std::find(Log.begin(), Log.end(), "D:Step") - Log.begin());
+
+    // A component removed before the walk reaches it is gone from the step.
+    B->Activity = true;
+    A->StepAction = [this] {
+        B->RemoveChild(C, true);
+        C = nullptr;
+    };
+    Log.clear();
+    ASSERT_TRUE(N.Step());
+    EXPECT_EQ(Only("Step"), (HookLog{"A", "B", "D", "N"}));
+
+    // A child added in the owner's own hook takes its first step in the next step.
+    A->StepAction = nullptr;
+    TestItem* late = nullptr;
+    N.StepAction = [this, &late] {
+        if (!late)
+            late = AddNew<TestItem>(N, "Late", &Log);
+        late->Activity = true;
+    };
+    Log.clear();
+    ASSERT_TRUE(N.Step());
+    EXPECT_EQ(Only("Step"), (HookLog{"A", "B", "D", "N"}));
+    Log.clear();
+    ASSERT_TRUE(N.Step());
+    EXPECT_EQ(Only("Step"), (HookLog{"A", "B", "D", "Late", "N"}));
+}
+
+TEST(NLifeCycle, SwitchingActivityOnPreparesAndRestarts)
+{
+    HookLog log;
+    TestNet net("Net", &log);
+    AddNew<TestItem>(net, "A", &log);
+    net.Activity = true;
+    EXPECT_TRUE(net.IsReady());
+    EXPECT_EQ(log.back(), "Net:Restart");
+
+    // A refused restart refuses the value; the children keep it.
+    net.RestartResult = false;
+    net.Activity = false;
+    EXPECT_TRUE(net.Activity.Value());
+    EXPECT_FALSE(net.ChildAt(0)->Activity.Value());
+}
+
+}  // namespace
+}  // namespace GLIMO::test

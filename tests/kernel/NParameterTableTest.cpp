@@ -1,0 +1,113 @@
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+#include "KernelTestComponents.h"
+
+namespace GLIMO::test {
+namespace {
+
+// A model class with parameters of its own, one of them registered twice by mistake.
+class ParamItem : public NADItem {
+public:
+    static constexpr std::string_view TypeName = "ParamItem";
+
+    explicit ParamItem(const std::string& name) : NADItem(name) {}
+    std::unique_ptr<NAContainer> CreateSame(const std::string& name) const override
+    {
+        return std::make_unique<ParamItem>(name);
+    }
+
+    bool SetGain(float value) { return value >= 0; }
+
+    NProperty<float, ParamItem> Gain{"Gain", this, &ParamItem::SetGain};
+    NProperty<float, ParamItem> GainAgain{"Gain", this, nullptr};
+    NCProperty<Utilities::Real, ParamItem> Weights{"Weights", this, nullptr};
+    NStateProperty<float, ParamItem> Level{"Level", this, nullptr};
+    NCStateProperty<Utilities::Real, ParamItem> History{"History", this, nullptr};
+};
+
+TEST(NParameterTable, IdsFollowRegistrationBaseClassesFirst)
+{
+    ParamItem item("P");
+    const struct {
+        const char* name;
+        std::int32_t id;
+        const char* section;
+    } expected[] = {
+        {"TimeStep", 1, "NAContainer"},    {"Activity", 2, "NAContainer"},
+        {"Name", 3, "NAContainer"},        {"Class", 4, "NAContainer"},
+        {"Id", 5, "NAContainer"},          {"NumInputs", 6, "NAConnector"},
+        {"AutoNumInputs", 7, "NAContainer"}, {"NumOutputs", 8, "NAItem"},
+        {"OutputSize", 9, "NADItem"},      {"DataOutputSize", 10, "NADItem"},
+        {"Gain", 11, "ParamItem"},         {"Weights", 12, "ParamItem"},
+    };
+    ASSERT_EQ(item.GetParameters().size(), std::size(expected));
+    for (const auto& e : expected) {
+        const Utilities::UIProperty* property = item.FindParameter(e.name);
+        ASSERT_NE(property, nullptr) << e.name;
+        EXPECT_EQ(item.ParameterById(e.id), property) << e.name;
+        EXPECT_EQ(NAContainer::PropertySection(*property), e.section) << e.name;
+    }
+    // The first registration of a name wins; the later property is in no table.
+    EXPECT_EQ(item.FindParameter("Gain"), &item.Gain);
+    EXPECT_EQ(item.RegisterParameter("Gain", &item.GainAgain), InvalidId);
+
+    // The table is kept in name order (byte order) and the state table numbers on its own.
+    const NVariableTable& table = item.GetParameters();
+    for (std::size_t i = 1; i < table.size(); ++i)
+        EXPECT_LT(table[i - 1].Name, table[i].Name);
+    EXPECT_EQ(item.StateById(1), item.FindState("Level"));
+    EXPECT_EQ(item.StateById(2), item.FindState("History"));
+    EXPECT_EQ(item.FindParameter("Level"), nullptr);
+}
+
+TEST(NParameterTable, CopyPassesValuesThroughTheTargetsSetters)
+{
+    ParamItem sample("Sample");
+    sample.TimeStep = 2500;
+    sample.Gain = 0.75f;
+    sample.GainAgain = 9.0f;
+    sample.Weights = Utilities::Real{1.0f, 2.0f};
+    sample.NumOutputs = 2;
+    sample.OutputSize = std::vector<std::uint32_t>{3, 4};
+
+    ParamItem fresh("Fresh");
+    ASSERT_TRUE(sample.CopyParametersInto(&fresh));
+    EXPECT_EQ(fresh.TimeStep.Value(), 2500);
+    EXPECT_EQ(fresh.GetName(), "Sample");
+    EXPECT_FLOAT_EQ(fresh.Gain.Value(), 0.75f);
+    EXPECT_EQ(fresh.Weights.Value(), (Utilities::Real{1.0f, 2.0f}));
+    EXPECT_EQ(fresh.OutputSize.Get(), (std::vector<std::uint32_t>{3, 4}));
+    EXPECT_FLOAT_EQ(fresh.GainAgain.Value(), 0.0f);
+
+    // A refused value leaves the target's own.
+    fresh.Gain = 0.5f;
+    ParamItem& refusing = sample;
+    refusing.Gain.Value() = -1.0f;
+    ASSERT_TRUE(refusing.CopyParametersInto(&fresh));
+    EXPECT_FLOAT_EQ(fresh.Gain.Value(), 0.5f);
+
+    sample.Level = 4.0f;
+    ASSERT_TRUE(sample.CopyStateInto(&fresh));
+    EXPECT_FLOAT_EQ(fresh.Level.Value(), 4.0f);
+}
+
+TEST(NParameterTable, CopyIntoAClassLackingAnIdReportsFalseAndGoesOn)
+{
+    ParamItem source("Source");
+    source.Gain = 2.0f;
+    source.TimeStep = 1234;
+    TestItem target("Target");
+
+    // "Gain" and "Weights" (ids 11, 12) have no place in the target; "TimeStep", which follows
+    // them in name order, still arrives intact.
+    EXPECT_FALSE(source.CopyParametersInto(&target));
+    EXPECT_EQ(target.TimeStep.Value(), 1234);
+    EXPECT_EQ(target.GetName(), "Source");
+    EXPECT_FALSE(source.CopyParametersInto(nullptr));
+}
+
+}  // namespace
+}  // namespace GLIMO::test

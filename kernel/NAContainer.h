@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "kernel/NProperty.h"
+#include "utilities/UClassRegistry.h"
 #include "utilities/UModule.h"
 #include "utilities/UProperty.h"
 #include "utilities/USerStorage.h"
@@ -163,6 +164,17 @@ public:
     // storage belongs to whoever holds it and is left alone.
     virtual void Release();
 
+    // ---- Parameter tree.
+    // Writes this component's node below parent (its name, ": " and the class name the storage
+    // knows it by; one section per declaring class, one key per parameter) and then its subtree.
+    bool ExportToRegistry(Utilities::UClassRegistry* parent) const;
+    // Reads the name and the parameter values of this component and its children from node,
+    // through their setters. Unless paramsOnly, children without a node are released and nodes
+    // without a child make one of their class from storage (this component's own when null).
+    // Refused values keep the old ones silently; false when a text did not read as a value of
+    // its parameter (it was not assigned) or a structural import has no storage.
+    bool ImportFromRegistry(Utilities::UClassRegistry* node, NAStorage* storage, bool paramsOnly);
+
     // ---- Parameter and state tables.
     std::int32_t RegisterParameter(std::string_view name, Utilities::UIProperty* property);
     std::int32_t RegisterState(std::string_view name, Utilities::UIProperty* property);
@@ -207,6 +219,10 @@ protected:
     void MarkDying();
 
 private:
+    // allRead turns false when a text does not read as its parameter's value.
+    bool ImportNode(Utilities::UClassRegistry* node, NAStorage* storage, bool paramsOnly,
+                    bool& allRead);
+
     struct NChildName {
         std::string Name;
         std::int32_t Id = InvalidId;

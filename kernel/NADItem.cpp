@@ -217,16 +217,46 @@ std::vector<std::uint32_t> NADItem::GetOutputSize() const
     return sizes;
 }
 
+std::uint32_t NADItem::RequiredOutputCount() const
+{
+    return static_cast<std::uint32_t>(RequiredOutputs.size());
+}
+
+std::uint32_t NADItem::RequiredOutputSize(std::uint32_t index) const
+{
+    return index < RequiredOutputs.size() ? RequiredOutputs[index] : 0u;
+}
+
+bool NADItem::FitsTypedLimit(const std::vector<std::uint32_t>& sizes,
+                             const std::vector<std::uint32_t>& elementSizes) const
+{
+    std::uint64_t total = 0;
+    for (std::size_t k = 0; k < sizes.size(); ++k)
+        total += static_cast<std::uint64_t>(sizes[k]) * elementSizes[k];
+    return total <= MaxTypedOutputBytes;
+}
+
 bool NADItem::SetOutputSize(const std::vector<std::uint32_t>& sizes)
 {
     // Checked whole first, so that a size that cannot be held leaves every buffer as it was.
+    // The sizes come from typed text: a size the step would write past, or one that would take
+    // a huge block, is refused.
     if (sizes.size() > MaxOutputs)
         return false;
-    for (std::size_t k = 0; k < sizes.size(); ++k) {
-        const std::uint32_t element = k < OutputData.size() ? OutputData[k]->GetElementSize() : 4;
-        if (!NIOData::CanHold(sizes[k], element))
-            return false;
+    std::vector<std::uint32_t> counts = GetOutputSize();
+    std::vector<std::uint32_t> elements = GetDataOutputSize();
+    if (counts.size() < sizes.size()) {
+        counts.resize(sizes.size(), 0);
+        elements.resize(sizes.size(), 4);
     }
+    for (std::size_t k = 0; k < sizes.size(); ++k) {
+        if (!NIOData::CanHold(sizes[k], elements[k]) ||
+            sizes[k] < RequiredOutputSize(static_cast<std::uint32_t>(k)))
+            return false;
+        counts[k] = sizes[k];
+    }
+    if (!FitsTypedLimit(counts, elements))
+        return false;
     if (!GrowBuffers(sizes.size()))
         return false;
     for (std::size_t k = 0; k < sizes.size(); ++k) {
@@ -249,11 +279,22 @@ bool NADItem::SetDataOutputSize(const std::vector<std::uint32_t>& sizes)
 {
     if (sizes.size() > MaxOutputs)
         return false;
-    for (std::size_t k = 0; k < sizes.size(); ++k) {
-        const std::uint32_t count = k < OutputData.size() ? OutputData[k]->GetSize() : 0;
-        if (sizes[k] != 0 && !NIOData::CanHold(count, sizes[k]))
-            return false;
+    std::vector<std::uint32_t> counts = GetOutputSize();
+    std::vector<std::uint32_t> elements = GetDataOutputSize();
+    if (counts.size() < sizes.size()) {
+        counts.resize(sizes.size(), 0);
+        elements.resize(sizes.size(), 4);
     }
+    for (std::size_t k = 0; k < sizes.size(); ++k) {
+        // 0 leaves the element size as it is.
+        if (sizes[k] == 0)
+            continue;
+        if (sizes[k] < MinTypedElementSize || !NIOData::CanHold(counts[k], sizes[k]))
+            return false;
+        elements[k] = sizes[k];
+    }
+    if (!FitsTypedLimit(counts, elements))
+        return false;
     if (!GrowBuffers(sizes.size()))
         return false;
     for (std::size_t k = 0; k < sizes.size(); ++k) {

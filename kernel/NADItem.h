@@ -4,6 +4,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "kernel/NAItem.h"
@@ -44,6 +45,18 @@ public:
     void RefreshInputTables();
     void UpdateInputSizeRange();
 
+    // Most bytes that typed sizes ("OutputSize", "DataOutputSize") give all buffers together,
+    // and the smallest element they take: every reader reads 32-bit floats.
+    static constexpr std::uint64_t MaxTypedOutputBytes = std::uint64_t{64} << 20;
+    static constexpr std::uint32_t MinTypedElementSize = 4;
+
+    // The outputs the class writes in its step and the elements it writes in each (as declared
+    // with RequireOutputs); "NumOutputs" and "OutputSize" refuse anything smaller.
+    std::uint32_t RequiredOutputCount() const override;
+    virtual std::uint32_t RequiredOutputSize(std::uint32_t index) const;
+
+    // Refuse sizes below what the class writes, past what can be held, or past
+    // MaxTypedOutputBytes in all; nothing changes then.
     std::vector<std::uint32_t> GetOutputSize() const;
     bool SetOutputSize(const std::vector<std::uint32_t>& sizes);
     std::vector<std::uint32_t> GetDataOutputSize() const;
@@ -58,6 +71,10 @@ public:
     std::uint32_t GetMaxInputSize() const { return MaxInputSize; }
 
 protected:
+    // For the constructor of a class whose step writes fixed outputs: one entry per output, the
+    // number of elements it writes there.
+    void RequireOutputs(std::vector<std::uint32_t> sizes) { RequiredOutputs = std::move(sizes); }
+
     void BeforeSetDefaults() final;
     void BeforePrepare() final;
     void BeforeRestart() final;
@@ -74,6 +91,11 @@ private:
     void ClampReaders(const NIOData* buffer, std::uint32_t size);
     void ClampInputsReading(const NIOData* buffer, std::uint32_t size);
 
+    // Whether buffers of these element counts and sizes stay within MaxTypedOutputBytes.
+    bool FitsTypedLimit(const std::vector<std::uint32_t>& sizes,
+                        const std::vector<std::uint32_t>& elementSizes) const;
+
+    std::vector<std::uint32_t> RequiredOutputs;
     std::vector<std::unique_ptr<NIOData>> OutputData;
     std::vector<NIOData*> OutputPointers;
     std::vector<const NIOData*> InputData;

@@ -159,7 +159,7 @@ bool NAItem::SetNumOutputs(std::uint32_t count)
 {
     if (count == OutputCount)
         return true;
-    if (count > MaxOutputs)
+    if (count > MaxOutputs || count < RequiredOutputCount())
         return false;
     if (count < OutputCount) {
         // Every connector that reads one of the outputs that go, or is listed for one, loses

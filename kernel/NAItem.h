@@ -36,7 +36,10 @@ public:
     }
     NAConnector* ReaderAt(std::int32_t index, std::int32_t reader) const;
     std::uint32_t GetNumOutputs() const { return OutputCount; }
+    // Refuses fewer outputs than the class writes (RequiredOutputCount).
     bool SetNumOutputs(std::uint32_t count);
+    // How many outputs the class writes in its step; typed counts below it are refused.
+    virtual std::uint32_t RequiredOutputCount() const { return 0; }
 
     void CollectOutputLinks(LinksListT& list, const NANet* net) const;
     void CollectLinksTo(LinksListT& list, const NAContainer* target, const NANet* net) const;

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 
 namespace GLIMO {
 
@@ -22,6 +23,7 @@ public:
 
     // The class id the object was handed out under; InvalidId for samples and strangers.
     virtual std::int32_t ClassOfObject(const NAContainer* object) const = 0;
+    virtual std::int32_t ClassIdOf(std::string_view name) const = 0;
     virtual std::string ClassNameOf(std::int32_t classId) const = 0;
     virtual NAContainer* SampleOf(std::int32_t classId) const = 0;
 

@@ -305,6 +305,14 @@ public:
         auto it = Handed.find(object);
         return it == Handed.end() ? InvalidId : it->second;
     }
+    std::int32_t ClassIdOf(std::string_view name) const override
+    {
+        for (const auto& [id, n] : Names) {
+            if (n == name)
+                return id;
+        }
+        return InvalidId;
+    }
     std::string ClassNameOf(std::int32_t id) const override
     {
         auto it = Names.find(id);

@@ -1,0 +1,216 @@
+// Export of a component tree to the parameter tree and import of edited values back.
+#include <locale>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "kernel/NAContainer.h"
+#include "kernel/NAStorage.h"
+#include "utilities/UClassRegistry.h"
+
+namespace GLIMO {
+
+using Utilities::UClassRegistry;
+
+namespace {
+
+const NVariable* FindVariable(const NVariableTable& table, std::string_view name)
+{
+    for (const NVariable& variable : table) {
+        if (variable.Name == name)
+            return &variable;
+    }
+    return nullptr;
+}
+
+// A node name is the component name, ": " and the class name; the class starts two characters
+// after the last ":", where the exporter put it.
+struct NodeName {
+    std::string Component;
+    std::string Class;
+};
+
+NodeName SplitNodeName(const std::string& name)
+{
+    const std::size_t colon = name.rfind(':');
+    if (colon == std::string::npos)
+        return {name, {}};
+    NodeName parts{name.substr(0, colon), {}};
+    if (colon + 2 < name.size())
+        parts.Class = name.substr(colon + 2);
+    return parts;
+}
+
+std::string ValueText(const Utilities::UIProperty& property)
+{
+    std::ostringstream text;
+    text.imbue(std::locale::classic());
+    property.SaveText(text);
+    return text.str();
+}
+
+// Whether the whole text reads as a value of the property's type. The probe is another object
+// of the same class, so a text that does not parse never reaches the component's setters (a
+// typo in "NumInputs" would otherwise read as 0 and cut every link).
+bool ParsesAs(Utilities::UIProperty& probe, const std::string& text)
+{
+    std::istringstream stream(text);
+    stream.imbue(std::locale::classic());
+    probe.LoadText(stream);
+    // An empty text reads as nothing, which only a text parameter takes (as the empty text).
+    if (stream.fail())
+        return text.empty() && ValueText(probe).empty();
+    stream >> std::ws;
+    return stream.eof();
+}
+
+void LoadValueText(Utilities::UIProperty& property, const std::string& text)
+{
+    std::istringstream stream(text);
+    stream.imbue(std::locale::classic());
+    property.LoadText(stream);
+}
+
+// A dotted name could no longer be reached by path nor shown in the tree.
+bool IsImportableName(const std::string& name)
+{
+    return name.find('.') == std::string::npos;
+}
+
+}  // namespace
+
+bool NAContainer::ExportToRegistry(UClassRegistry* parent) const
+{
+    if (!parent)
+        return false;
+    auto node = std::make_unique<UClassRegistry>();
+    std::string nodeName = Name.Value();
+    if (Storage) {
+        const std::string className = Storage->ClassNameOf(Storage->ClassOfObject(this));
+        if (!className.empty())
+            nodeName += ": " + className;
+    }
+    // A name the tree refuses (empty, blank, dotted) leaves the node its constructed name.
+    node->SetName(nodeName);
+
+    Utilities::UClassRegData& data = node->GetOwnData();
+    for (const NVariable& variable : Parameters)
+        data[PropertySection(*variable.Property)][variable.Name] = ValueText(*variable.Property);
+
+    bool ok = true;
+    for (const auto& child : Children) {
+        if (!child->ExportToRegistry(node.get())) {
+            ok = false;
+            break;
+        }
+    }
+    // A sibling node of the same name refuses this one, which goes with everything below it.
+    parent->AddChild(node);
+    return ok;
+}
+
+bool NAContainer::ImportFromRegistry(UClassRegistry* node, NAStorage* storage, bool paramsOnly)
+{
+    bool allRead = true;
+    return ImportNode(node, storage, paramsOnly, allRead) && allRead;
+}
+
+bool NAContainer::ImportNode(UClassRegistry* node, NAStorage* storage, bool paramsOnly,
+                             bool& allRead)
+{
+    if (!node)
+        return false;
+    if (!Storage && !storage && !paramsOnly)
+        return false;
+    NAStorage* s = storage ? storage : Storage;
+
+    // Through the setter, so a sibling's name or an empty one is refused.
+    const std::string nodeName = SplitNodeName(node->GetName()).Component;
+    if (IsImportableName(nodeName))
+        Name = nodeName;
+
+    std::unique_ptr<NAContainer> probe;
+    for (const auto& [section, keys] : node->GetOwnData()) {
+        for (const auto& [key, text] : keys) {
+            const NVariable* variable = FindVariable(Parameters, key);
+            if (!variable)
+                continue;
+            if (!probe) {
+                // Defaulted, so that setters running on it meet the shapes its class expects.
+                probe = CreateSame(Name.Value());
+                if (probe)
+                    probe->SetDefaults();
+            }
+            Utilities::UIProperty* probeProperty =
+                probe ? probe->ParameterById(variable->Id) : nullptr;
+            if (!probeProperty || !ParsesAs(*probeProperty, text) ||
+                (key == "Name" && !IsImportableName(text))) {
+                allRead = false;
+                continue;
+            }
+            LoadValueText(*variable->Property, text);
+        }
+    }
+
+    struct ChildNode {
+        UClassRegistry* Node;
+        NodeName Parts;
+        bool Used = false;
+    };
+    std::vector<ChildNode> childNodes;
+    for (std::int32_t i = 0; i < node->ChildCount(); ++i) {
+        UClassRegistry* child = node->ChildAt(i);
+        childNodes.push_back({child, SplitNodeName(child->GetName())});
+    }
+    // ChildAt moved the node's look-up; it goes back to the node itself, as after construction.
+    node->Find({});
+
+    if (paramsOnly) {
+        for (ChildNode& childNode : childNodes) {
+            if (NAContainer* child = ChildByName(childNode.Parts.Component))
+                child->ImportNode(childNode.Node, storage, true, allRead);
+        }
+        return true;
+    }
+
+    // Children are walked as they stand now; importing renames at most the child itself.
+    std::vector<NAContainer*> present;
+    for (const auto& child : Children)
+        present.push_back(child.get());
+    std::vector<std::int32_t> vanished;
+    for (NAContainer* child : present) {
+        ChildNode* match = nullptr;
+        for (ChildNode& childNode : childNodes) {
+            if (!childNode.Used && childNode.Parts.Component == child->GetName()) {
+                match = &childNode;
+                break;
+            }
+        }
+        if (!match) {
+            vanished.push_back(child->GetId());
+            continue;
+        }
+        match->Used = true;
+        // A child that no storage knows cannot be read structurally and is skipped.
+        child->ImportNode(match->Node, storage, false, allRead);
+    }
+    for (std::int32_t id : vanished)
+        RemoveChildById(id, true);
+
+    for (ChildNode& childNode : childNodes) {
+        if (childNode.Used || childNode.Parts.Class.empty())
+            continue;
+        NAContainer* object = s->ObtainObject(s->ClassIdOf(childNode.Parts.Class), nullptr);
+        if (!object)
+            continue;
+        if (AddChild(object) == InvalidId) {
+            s->ReleaseObject(object);
+            continue;
+        }
+        object->ImportNode(childNode.Node, storage, false, allRead);
+    }
+    return true;
+}
+
+}  // namespace GLIMO

@@ -1,0 +1,31 @@
+#include "kernel/NSource.h"
+
+namespace GLIMO {
+
+NSource::NSource(const std::string& name) : NADItem(name) {}
+
+NSource::~NSource() = default;
+
+std::unique_ptr<NAContainer> NSource::CreateSame(const std::string& name) const
+{
+    return std::make_unique<NSource>(name);
+}
+
+bool NSource::SetActionPeriod(std::int32_t value)
+{
+    return value >= 0;
+}
+
+bool NSource::OnSetDefaults()
+{
+    ActionPeriod = 0;
+    return true;
+}
+
+bool NSource::OnRestart()
+{
+    ActionCounter = ActionPeriod.Value();
+    return true;
+}
+
+}  // namespace GLIMO

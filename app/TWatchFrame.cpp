@@ -1,0 +1,770 @@
+#include "app/TWatchFrame.h"
+
+#include <algorithm>
+#include <array>
+#include <charconv>
+#include <cmath>
+#include <limits>
+#include <optional>
+#include <stdexcept>
+#include <utility>
+
+#include <QAction>
+#include <QFileDialog>
+#include <QMenu>
+#include <QVBoxLayout>
+
+#include "app/platform/Application.h"
+#include "app/platform/Chart.h"
+#include "app/platform/ChartStyle.h"
+#include "app/platform/MemIniFile.h"
+#include "app/platform/NumberConversion.h"
+#include "app/platform/TShowProgressBarForm.h"
+#include "kernel/NADItem.h"
+#include "kernel/NIOData.h"
+#include "kernel/NModelTime.h"
+
+using Platform::ChartAxis;
+using Platform::ChartSeries;
+using Platform::LegendAlignment;
+
+namespace {
+
+constexpr int FrameWidth = 656;
+constexpr int FrameHeight = 469;
+
+// The Y values a record can read at this moment: none once its output or element is gone.
+struct YValues {
+    const float* Data = nullptr;
+    std::int32_t Count = 0;
+};
+
+// Null when the item has no such output of floats with that element.
+const GLIMO::NIOData* FloatOutput(const GLIMO::NADItem& item, std::int32_t output,
+                                  std::int32_t element)
+{
+    const GLIMO::NIOData* buffer = item.OutputAt(output);
+    if (buffer == nullptr || buffer->GetElementSize() != sizeof(float) || element < 0 ||
+        static_cast<std::uint32_t>(element) >= buffer->GetSize())
+        return nullptr;
+    return buffer;
+}
+
+YValues ReadableY(const OutGateWatchData& watch)
+{
+    if (!watch.HasSource())
+        return {};
+    if (watch.Item == nullptr)
+        return {watch.YData, watch.DataSize};
+    const GLIMO::NIOData* buffer = FloatOutput(*watch.Item, watch.Output, watch.Element);
+    if (buffer == nullptr)
+        return {};
+    const std::uint32_t available = buffer->GetSize() - static_cast<std::uint32_t>(watch.Element);
+    return {buffer->GetFloats() + watch.Element,
+            static_cast<std::int32_t>(
+                std::min<std::uint32_t>(available, static_cast<std::uint32_t>(watch.DataSize)))};
+}
+
+std::string Quoted(std::string_view text)
+{
+    std::string quoted(1, '"');
+    quoted += text;
+    quoted += '"';
+    return quoted;
+}
+
+// Point values as C's "%f" writes them in the classic locale, each followed by "|".
+std::string PointList(const ChartSeries& series, bool xValues)
+{
+    std::string text;
+    std::array<char, 400> buffer{};  // a double in fixed form has at most 309 integer digits
+    for (int k = 0; k < series.Count(); ++k) {
+        const double value = xValues ? series.XValue(k) : series.YValue(k);
+        const auto result = std::to_chars(buffer.data(), buffer.data() + buffer.size(), value,
+                                          std::chars_format::fixed, 6);
+        text.append(buffer.data(), result.ptr);
+        text += '|';
+    }
+    return text;
+}
+
+// Empty pieces, such as the one after the last "|", are skipped.
+bool ParsePointList(std::string_view text, std::vector<double>& values)
+{
+    while (!text.empty()) {
+        const std::size_t bar = text.find('|');
+        const std::string_view piece = text.substr(0, bar);
+        text.remove_prefix(bar == std::string_view::npos ? text.size() : bar + 1);
+        if (piece.empty())
+            continue;
+        const std::optional<double> value = Platform::TryStrToFloat(piece);
+        if (!value)
+            return false;
+        values.push_back(*value);
+    }
+    return true;
+}
+
+}  // namespace
+
+// ---- OutGateWatchData
+
+bool OutGateWatchData::HasSource() const
+{
+    return XData != nullptr && DataSize > 0 && (Item != nullptr || YData != nullptr);
+}
+
+bool OutGateWatchData::SameSource(const OutGateWatchData& other) const
+{
+    if (Item != nullptr || other.Item != nullptr)
+        return Item == other.Item && Output == other.Output && Element == other.Element;
+    return YData != nullptr && YData == other.YData;
+}
+
+// ---- Construction
+
+TWatchFrame::TWatchFrame(QWidget* parent)
+    : QWidget(parent),
+      Chart1(new Platform::Chart(this)),
+      PopupMenu(new QMenu(this)),
+      TimeSource(GLIMO::ModelTimeAddress())
+{
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(Chart1);
+    resize(FrameWidth, FrameHeight);
+    Chart1->setGeometry(rect());
+
+    N1 = PopupMenu->addAction(QStringLiteral("Управление"));
+    bmp1 = PopupMenu->addAction(QStringLiteral("Сохранить график"));
+    connect(N1, &QAction::triggered, this, Platform::Guarded([this] { N1Click(); }));
+    connect(bmp1, &QAction::triggered, this, Platform::Guarded([this] { bmp1Click(); }));
+    Chart1->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(Chart1, &QWidget::customContextMenuRequested, this,
+            [this](const QPoint& position) { PopupMenu->popup(Chart1->mapToGlobal(position)); });
+
+    SetLegendPosition(5);
+}
+
+TWatchFrame::~TWatchFrame() = default;
+
+// ---- Watches
+
+bool TWatchFrame::AddWatch(const OutGateWatchData& watch)
+{
+    if (watch.Item != nullptr && FloatOutput(*watch.Item, watch.Output, watch.Element) == nullptr)
+        return false;
+    const bool duplicate = std::any_of(Watches.begin(), Watches.end(),
+                                       [&](const OutGateWatchData& w) { return w.SameSource(watch); });
+    if (duplicate)
+        return false;
+    Watches.push_back(watch);
+    ChartSeries& series = Chart1->AddSeries();
+    series.SetTitle(QString::fromStdString(watch.Legend));
+    series.SetColor(watch.Color);
+    series.SetPenStyle(watch.Style);
+    series.SetWidth(watch.LineWidth);
+    SampleAndDraw(true);
+    Modified = true;
+    return true;
+}
+
+void TWatchFrame::DeleteWatch(std::int32_t index)
+{
+    if (index < 0 || index >= GetWatchCount())
+        return;
+    Chart1->DeleteSeries(index);
+    Watches.erase(Watches.begin() + index);
+    Modified = true;
+}
+
+void TWatchFrame::ClearWatches()
+{
+    if (Watches.empty())
+        return;
+    Chart1->ClearSeries();
+    Watches.clear();
+    Modified = true;
+}
+
+const OutGateWatchData* TWatchFrame::GetWatch(std::int32_t index) const
+{
+    return index >= 0 && index < GetWatchCount() ? &Watches[static_cast<std::size_t>(index)]
+                                                 : nullptr;
+}
+
+std::map<std::int32_t, OutGateWatchData> TWatchFrame::GetWatches() const
+{
+    std::map<std::int32_t, OutGateWatchData> result;
+    for (std::int32_t i = 0; i < GetWatchCount(); ++i)
+        result.emplace(i, Watches[static_cast<std::size_t>(i)]);
+    return result;
+}
+
+std::map<std::int32_t, OutGateWatchData> TWatchFrame::GetVisibleWatches() const
+{
+    std::map<std::int32_t, OutGateWatchData> result;
+    for (std::int32_t i = 0; i < GetWatchCount(); ++i)
+        if (Watches[static_cast<std::size_t>(i)].Visible)
+            result.emplace(i, Watches[static_cast<std::size_t>(i)]);
+    return result;
+}
+
+std::map<std::int32_t, OutGateWatchData> TWatchFrame::GetHiddenWatches() const
+{
+    std::map<std::int32_t, OutGateWatchData> result;
+    for (std::int32_t i = 0; i < GetWatchCount(); ++i)
+        if (!Watches[static_cast<std::size_t>(i)].Visible)
+            result.emplace(i, Watches[static_cast<std::size_t>(i)]);
+    return result;
+}
+
+bool TWatchFrame::ValidIndex(std::int32_t index) const
+{
+    return index >= 0 && index < GetWatchCount() && index < Chart1->SeriesCount();
+}
+
+void TWatchFrame::SetWatchLegend(std::int32_t index, const std::string& legend)
+{
+    if (!ValidIndex(index))
+        return;
+    Chart1->Series(index)->SetTitle(QString::fromStdString(legend));
+    Watches[static_cast<std::size_t>(index)].Legend = legend;
+    Modified = true;
+}
+
+void TWatchFrame::SetWatchColor(std::int32_t index, std::int32_t color)
+{
+    if (!ValidIndex(index))
+        return;
+    Chart1->Series(index)->SetColor(color);
+    Watches[static_cast<std::size_t>(index)].Color = color;
+    Modified = true;
+}
+
+void TWatchFrame::SetWatchStyle(std::int32_t index, std::int32_t style)
+{
+    if (!ValidIndex(index))
+        return;
+    Chart1->Series(index)->SetPenStyle(style);
+    Watches[static_cast<std::size_t>(index)].Style = style;
+    Modified = true;
+}
+
+void TWatchFrame::SetWatchVisible(std::int32_t index, bool visible)
+{
+    if (!ValidIndex(index))
+        return;
+    Watches[static_cast<std::size_t>(index)].Visible = visible;
+    Chart1->Series(index)->SetVisible(visible);
+}
+
+void TWatchFrame::SetWatchYShift(std::int32_t index, float shift)
+{
+    if (!ValidIndex(index))
+        return;
+    Watches[static_cast<std::size_t>(index)].YShift = shift;
+    Modified = true;
+}
+
+void TWatchFrame::SetWatchLineWidth(std::int32_t index, std::int32_t width)
+{
+    if (!ValidIndex(index))
+        return;
+    Chart1->Series(index)->SetWidth(width);
+    Watches[static_cast<std::size_t>(index)].LineWidth = width;
+    Modified = true;
+}
+
+// ---- Chart-wide settings
+
+void TWatchFrame::SetXAxisLabels(bool shown) { Chart1->SetAxisLabels(ChartAxis::Bottom, shown); }
+bool TWatchFrame::GetXAxisLabels() const { return Chart1->AxisLabels(ChartAxis::Bottom); }
+void TWatchFrame::SetYAxisLabels(bool shown) { Chart1->SetAxisLabels(ChartAxis::Left, shown); }
+bool TWatchFrame::GetYAxisLabels() const { return Chart1->AxisLabels(ChartAxis::Left); }
+
+void TWatchFrame::SetXAxisTitle(const std::string& title)
+{
+    Chart1->SetAxisTitle(ChartAxis::Bottom, QString::fromStdString(title));
+}
+
+std::string TWatchFrame::GetXAxisTitle() const
+{
+    return Chart1->AxisTitle(ChartAxis::Bottom).toStdString();
+}
+
+void TWatchFrame::SetYAxisTitle(const std::string& title)
+{
+    Chart1->SetAxisTitle(ChartAxis::Left, QString::fromStdString(title));
+}
+
+std::string TWatchFrame::GetYAxisTitle() const
+{
+    return Chart1->AxisTitle(ChartAxis::Left).toStdString();
+}
+
+void TWatchFrame::SetLegendVisible(bool visible) { Chart1->SetLegendVisible(visible); }
+bool TWatchFrame::GetLegendVisible() const { return Chart1->LegendVisible(); }
+
+void TWatchFrame::SetLegendPosition(std::int32_t mode)
+{
+    switch (mode) {
+    case 0: Chart1->SetLegendPlacement(LegendAlignment::Left, true); break;
+    case 1: Chart1->SetLegendPlacement(LegendAlignment::Left, false); break;
+    case 2: Chart1->SetLegendPlacement(LegendAlignment::Right, true); break;
+    case 3: Chart1->SetLegendPlacement(LegendAlignment::Right, false); break;
+    case 4: Chart1->SetLegendPlacement(LegendAlignment::Top, true); break;
+    case 5: Chart1->SetLegendPlacement(LegendAlignment::Bottom, true); break;
+    default: break;
+    }
+}
+
+std::int32_t TWatchFrame::GetLegendPosition() const
+{
+    switch (Chart1->LegendPlacement()) {
+    case LegendAlignment::Left: return Chart1->LegendResizesChart() ? 0 : 1;
+    case LegendAlignment::Right: return Chart1->LegendResizesChart() ? 2 : 3;
+    case LegendAlignment::Top: return 4;
+    case LegendAlignment::Bottom: return 5;
+    }
+    return 5;
+}
+
+// ---- Sampling and drawing
+
+bool TWatchFrame::SetUpdateInterval(std::int32_t interval)
+{
+    if (interval == UpdateInterval)
+        return true;
+    if (interval < 0)
+        return false;
+    UpdateInterval = interval;
+    return true;
+}
+
+void TWatchFrame::SampleAndDraw(bool throttled)
+{
+    // A plain loop over values resolved by look-up: this runs at every timer tick.
+    for (OutGateWatchData& watch : Watches) {
+        const YValues y = ReadableY(watch);
+        for (std::int32_t k = 0; k < y.Count; ++k) {
+            const float value = y.Data[k];
+            const float time = watch.XData[k];
+            if (watch.EnvelopeEmpty) {
+                watch.MaxX = watch.MinX = time;
+                watch.MaxY = watch.MinY = value;
+                watch.EnvelopeEmpty = false;
+                continue;
+            }
+            if (value >= watch.MaxY) {
+                watch.MaxX = time;
+                watch.MaxY = value;
+            }
+            if (value <= watch.MinY) {
+                watch.MinX = time;
+                watch.MinY = value;
+            }
+        }
+    }
+    // One count per record and call; held below overflow for huge intervals.
+    const auto records = static_cast<std::int32_t>(Watches.size());
+    StepCounter = StepCounter > std::numeric_limits<std::int32_t>::max() - records
+                      ? std::numeric_limits<std::int32_t>::max()
+                      : StepCounter + records;
+    if (throttled && StepCounter < UpdateInterval)
+        return;
+    StepCounter = 0;
+    for (std::size_t j = 0; j < Watches.size(); ++j)
+        DrawWatch(j, throttled);
+    Chart1->Invalidate();
+}
+
+void TWatchFrame::DrawWatch(std::size_t index, bool throttled)
+{
+    OutGateWatchData& watch = Watches[index];
+    ChartSeries* series = Chart1->Series(static_cast<int>(index));
+    if (series == nullptr)
+        return;
+    series->SetDrawAllPoints(!throttled);
+    if (!watch.Visible)
+        return;
+    if (watch.FullRedraw) {
+        series->Clear();
+        if (!watch.HasSource())
+            return;
+        const YValues y = ReadableY(watch);
+        for (std::int32_t k = 0; k < y.Count; ++k)
+            series->AddPoint(watch.XData[k], y.Data[k] + watch.YShift);
+    } else {
+        // An empty envelope has nothing to show: no made-up point at time 0.
+        if (watch.XWindow == 0 || !watch.HasSource() || watch.EnvelopeEmpty)
+            return;
+        if (watch.MinX >= watch.MaxX) {
+            series->AddPoint(watch.MaxX, watch.MaxY + watch.YShift);
+            series->AddPoint(watch.MinX, watch.MinY + watch.YShift);
+        } else {
+            series->AddPoint(watch.MinX, watch.MinY + watch.YShift);
+            series->AddPoint(watch.MaxX, watch.MaxY + watch.YShift);
+        }
+        if (watch.XWindow > 0)
+            ScrollTimeAxis(index, watch.XWindow);
+    }
+    Modified = true;
+    watch.ClearEnvelope();
+}
+
+void TWatchFrame::ScrollTimeAxis(std::size_t index, double window)
+{
+    ChartSeries& series = *Chart1->Series(static_cast<int>(index));
+    // The axis follows the points as 32-bit floats, the precision of the model time.
+    const auto last = static_cast<float>(series.XValue(series.Count() - 1));
+    Chart1->SetAxisAutomatic(ChartAxis::Bottom, false);
+    // Ordered so that the minimum never passes the maximum in between.
+    if (last - window >= Chart1->AxisMaximum(ChartAxis::Bottom)) {
+        Chart1->SetAxisMaximum(ChartAxis::Bottom, last);
+        Chart1->SetAxisMinimum(ChartAxis::Bottom, last - window);
+    } else {
+        Chart1->SetAxisMinimum(ChartAxis::Bottom, last - window);
+        Chart1->SetAxisMaximum(ChartAxis::Bottom, last);
+    }
+    while (series.Count() > 0 && last - static_cast<float>(series.XValue(0)) > window)
+        series.DeleteFirst();
+}
+
+void TWatchFrame::ClearPoints()
+{
+    for (int i = 0; i < Chart1->SeriesCount(); ++i)
+        Chart1->Series(i)->Clear();
+    if (Chart1->SeriesCount() > 0)
+        Modified = true;
+    StepCounter = 0;
+    for (OutGateWatchData& watch : Watches)
+        watch.ClearEnvelope();
+    Chart1->Invalidate();
+}
+
+// ---- Settings files
+
+bool TWatchFrame::Fail(std::string message)
+{
+    LastError = std::move(message);
+    return false;
+}
+
+void TWatchFrame::Progress(std::int32_t maximum) const
+{
+    if (ProgressForm != nullptr)
+        ProgressForm->SetProgress(1, 0, maximum);
+}
+
+void TWatchFrame::ProgressStep(const QString& base, const std::string& name) const
+{
+    if (ProgressForm == nullptr)
+        return;
+    ProgressForm->SetLineText(1, base + QStringLiteral(" - ") + QString::fromStdString(name) +
+                                     QStringLiteral(":"));
+    ProgressForm->StepProgress(1, 1);
+}
+
+void TWatchFrame::WriteSettings(Platform::MemIniFile& ini, bool withPoints) const
+{
+    const QString base = ProgressForm != nullptr ? ProgressForm->GetLineText(1) : QString();
+    Progress(GetWatchCount());
+    for (std::int32_t i = 0; i < GetWatchCount(); ++i) {
+        const OutGateWatchData& watch = Watches[static_cast<std::size_t>(i)];
+        const std::string section = Platform::IntToStr(i);
+        ini.WriteString(section, "Legend", watch.Legend);
+        // The classic separator whatever the user's locale; reading takes either.
+        ini.WriteString(section, "YShift", Platform::FloatToStr(watch.YShift));
+        ini.WriteInteger(section, "Color", watch.Color);
+        ini.WriteInteger(section, "Style", watch.Style);
+        ini.WriteBool(section, "Visible", watch.Visible);
+        ini.WriteInteger(section, "LineWidth", watch.LineWidth);
+        if (withPoints) {
+            const ChartSeries& series = *Chart1->Series(i);
+            ini.WriteString(section, "XDATA", PointList(series, true));
+            ini.WriteString(section, "YDATA", PointList(series, false));
+        }
+        ProgressStep(base, watch.Legend);
+    }
+}
+
+std::string TWatchFrame::SettingsText(bool withPoints) const
+{
+    Platform::MemIniFile ini;
+    WriteSettings(ini, withPoints);
+    return ini.ToText();
+}
+
+bool TWatchFrame::SaveToIni(const QString& fileName, bool withPoints)
+{
+    LastError.clear();
+    if (Watches.empty())
+        return true;
+    Platform::MemIniFile ini;
+    WriteSettings(ini, withPoints);
+    if (!ini.SaveToFile(fileName))
+        return Fail("cannot write the chart settings file " + Quoted(fileName.toStdString()));
+    Modified = false;
+    return true;
+}
+
+bool TWatchFrame::ReadSettings(const Platform::MemIniFile& ini, bool withPoints,
+                               std::vector<SeriesSettings>& out)
+{
+    const std::int32_t count = GetWatchCount();
+    std::int32_t total = count;
+    for (const std::string& name : ini.ReadSections()) {
+        const std::optional<std::int32_t> index = Platform::TryStrToInt(name);
+        if (!index)
+            return Fail("section [" + name + "] is not a series number");
+        if (*index < 0)
+            continue;
+        const bool isNew = *index >= count;
+        if (isNew && ++total > MaxWatchCount)
+            return Fail("more series than a chart holds (" + Platform::IntToStr(MaxWatchCount) +
+                        ")");
+        // An empty value counts as a missing key.
+        const auto text = [&](std::string_view key) { return ini.ReadString(name, key, ""); };
+        const auto integer = [&](std::string_view key, std::int32_t fallback,
+                                 std::int32_t low, std::int32_t high,
+                                 std::int32_t& value) -> bool {
+            const std::string written = text(key);
+            const std::optional<std::int32_t> read =
+                written.empty() ? fallback : Platform::TryStrToInt(written);
+            if (!read || *read < low || *read > high)
+                return Fail("section [" + name + "]: " + std::string(key) + " " +
+                            Quoted(written) + " is not a valid value");
+            value = *read;
+            return true;
+        };
+        constexpr auto anyInt = std::numeric_limits<std::int32_t>::min();
+        constexpr auto maxInt = std::numeric_limits<std::int32_t>::max();
+
+        SeriesSettings settings;
+        settings.Index = *index;
+        settings.Legend = text("Legend");
+        const std::string shift = text("YShift");
+        if (!shift.empty()) {
+            // Files written where the decimal separator is a comma stay readable.
+            std::optional<double> value = Platform::TryStrToFloat(shift, '.');
+            if (!value)
+                value = Platform::TryStrToFloat(shift, ',');
+            if (!value || !(std::fabs(*value) <= std::numeric_limits<float>::max()))
+                return Fail("section [" + name + "]: YShift " + Quoted(shift) +
+                            " is not a valid value");
+            settings.YShift = *value;
+        }
+        std::int32_t visible = 1;
+        if (!integer("Color", Platform::DefaultColor, anyInt, maxInt, settings.Color) ||
+            !integer("Style", Platform::PenSolid, Platform::PenSolid, Platform::PenDashDotDot,
+                     settings.Style) ||
+            !integer("LineWidth", 1, 0, MaxLineWidth, settings.LineWidth))
+            return false;
+        // A new series is always visible; only existing ones take the key.
+        if (!isNew && !integer("Visible", 1, anyInt, maxInt, visible))
+            return false;
+        settings.Visible = visible != 0;
+        if (withPoints && isNew &&
+            (!ParsePointList(text("XDATA"), settings.X) ||
+             !ParsePointList(text("YDATA"), settings.Y)))
+            return Fail("section [" + name + "]: the point lists are not lists of numbers");
+        out.push_back(std::move(settings));
+    }
+    return true;
+}
+
+void TWatchFrame::ApplySettings(const std::vector<SeriesSettings>& settings, bool withPoints)
+{
+    const std::int32_t count = GetWatchCount();
+    const QString base = ProgressForm != nullptr ? ProgressForm->GetLineText(1) : QString();
+    Progress(static_cast<std::int32_t>(settings.size()));
+    for (const SeriesSettings& s : settings) {
+        if (s.Index < count) {
+            SetWatchLegend(s.Index, s.Legend);
+            SetWatchColor(s.Index, s.Color);
+            SetWatchStyle(s.Index, s.Style);
+            SetWatchVisible(s.Index, s.Visible);
+            SetWatchYShift(s.Index, static_cast<float>(s.YShift));
+            SetWatchLineWidth(s.Index, s.LineWidth);
+        } else {
+            // No source: it shows only the points read with it.
+            OutGateWatchData watch;
+            watch.Legend = s.Legend;
+            watch.YShift = s.YShift;
+            watch.Color = s.Color;
+            watch.Style = s.Style;
+            watch.LineWidth = s.LineWidth;
+            Watches.push_back(watch);
+            ChartSeries& series = Chart1->AddSeries();
+            series.SetTitle(QString::fromStdString(watch.Legend));
+            series.SetColor(watch.Color);
+            series.SetPenStyle(watch.Style);
+            // The record and its series keep one width.
+            series.SetWidth(watch.LineWidth);
+            // A Y list shorter than the X list gives no points at all.
+            if (withPoints && s.Y.size() >= s.X.size())
+                for (std::size_t k = 0; k < s.X.size(); ++k)
+                    series.AddPoint(s.X[k], s.Y[k]);
+        }
+        ProgressStep(base, Platform::IntToStr(s.Index));
+    }
+    Chart1->Invalidate();
+}
+
+bool TWatchFrame::LoadSettingsText(std::string_view text, bool withPoints)
+{
+    Platform::MemIniFile ini;
+    ini.LoadFromText(text);
+    LastError.clear();
+    std::vector<SeriesSettings> settings;
+    if (!ReadSettings(ini, withPoints, settings))
+        return false;
+    ApplySettings(settings, withPoints);
+    Modified = false;
+    return true;
+}
+
+bool TWatchFrame::LoadFromIni(const QString& fileName, bool withPoints)
+{
+    LastError.clear();
+    Platform::MemIniFile ini;
+    if (!ini.LoadFromFile(fileName))
+        return Fail("cannot read the chart settings file " + Quoted(fileName.toStdString()));
+    std::vector<SeriesSettings> settings;
+    if (!ReadSettings(ini, withPoints, settings)) {
+        LastError = fileName.toStdString() + ": " + LastError;
+        return false;
+    }
+    ApplySettings(settings, withPoints);
+    Modified = false;
+    return true;
+}
+
+// ---- Pictures
+
+bool TWatchFrame::SaveToBitmap(const std::string& fileName)
+{
+    LastError.clear();
+    if (fileName.empty())
+        return Fail("no picture file name");
+    // A hidden frame has not laid its chart out; the picture still has the frame's size.
+    Chart1->setGeometry(rect());
+    if (!Chart1->SaveToBitmap(QString::fromStdString(fileName)))
+        return Fail("cannot write the picture " + Quoted(fileName));
+    return true;
+}
+
+bool TWatchFrame::SaveToMetafile(const std::string& fileName)
+{
+    LastError.clear();
+    if (fileName.empty())
+        return Fail("no picture file name");
+    Chart1->setGeometry(rect());
+    if (!Chart1->SaveToMetafile(QString::fromStdString(fileName)))
+        return Fail("cannot write the picture " + Quoted(fileName));
+    return true;
+}
+
+QString TWatchFrame::PictureFileName(const QString& chosen, std::int32_t type)
+{
+    const QString extension = type == BitmapPicture     ? QStringLiteral("bmp")
+                              : type == MetafilePicture ? QStringLiteral("emf")
+                                                        : QString();
+    if (extension.isEmpty() || chosen.endsWith(extension, Qt::CaseSensitive))
+        return chosen;
+    return chosen + QStringLiteral(".") + extension;
+}
+
+bool TWatchFrame::SavePictureAs(const QString& chosen, std::int32_t type)
+{
+    const std::string fileName = PictureFileName(chosen, type).toStdString();
+    switch (type) {
+    case BitmapPicture: return SaveToBitmap(fileName);
+    case MetafilePicture: return SaveToMetafile(fileName);
+    default: return Fail("unknown picture type");
+    }
+}
+
+void TWatchFrame::SavePicture()
+{
+    QFileDialog dialog(this, QStringLiteral("Сохранить график как"));
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setFileMode(QFileDialog::AnyFile);
+    const QStringList filters = {QStringLiteral("Bitmaps (*.bmp)"),
+                                 QStringLiteral("Enhanced Metafiles (*.emf)")};
+    dialog.setNameFilters(filters);
+    dialog.setDefaultSuffix(QString());
+    dialog.setSizeGripEnabled(true);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return;
+    const QString chosen = dialog.selectedFiles().constFirst();
+    const auto type = static_cast<std::int32_t>(filters.indexOf(dialog.selectedNameFilter()));
+    if (!SavePictureAs(chosen, type))
+        throw std::runtime_error("Не удалось сохранить график в файл " +
+                                 PictureFileName(chosen, type).toStdString());
+}
+
+// ---- Series manager
+
+void TWatchFrame::SetSeriesControlHandler(std::function<void(TWatchFrame&)> handler)
+{
+    SeriesControlHandler = std::move(handler);
+}
+
+void TWatchFrame::ShowSeriesControl()
+{
+    if (SeriesControlHandler)
+        SeriesControlHandler(*this);
+}
+
+// ---- Helpers
+
+bool AddOutputWatch(TWatchFrame* frame, GLIMO::NAContainer* component, std::int32_t output,
+                    std::int32_t element, float xWindow, float yShift, std::int32_t style,
+                    std::int32_t color)
+{
+    if (frame == nullptr || frame->GetTimeSource() == nullptr)
+        return false;
+    auto* item = dynamic_cast<GLIMO::NADItem*>(component);
+    if (item == nullptr)
+        return false;
+    OutGateWatchData watch;
+    watch.Item = item;
+    watch.Output = output;
+    watch.Element = element;
+    watch.XData = frame->GetTimeSource();
+    watch.DataSize = 1;
+    watch.FullRedraw = false;
+    watch.XWindow = xWindow;
+    watch.YShift = yShift;
+    watch.Style = style;
+    watch.Color = color != 0 ? color : frame->Chart1->FreeSeriesColor();
+    watch.Visible = true;
+    watch.LineWidth = 3;
+    const GLIMO::NAContainer* owner = item->GetOwner();
+    watch.Legend = item->PathName(owner != nullptr ? owner->GetOwner() : nullptr) + "[" +
+                   Platform::IntToStr(output) + ":" + Platform::IntToStr(element) + "]";
+    return frame->AddWatch(watch);
+}
+
+bool AddVariableWatch(TWatchFrame* frame, const std::string& legend, const float* data,
+                      float xWindow, float yShift, std::int32_t style, std::int32_t color)
+{
+    if (frame == nullptr || data == nullptr || frame->GetTimeSource() == nullptr)
+        return false;
+    OutGateWatchData watch;
+    watch.Item = nullptr;
+    watch.XData = frame->GetTimeSource();
+    watch.YData = data;
+    watch.DataSize = 1;
+    watch.FullRedraw = false;
+    watch.XWindow = xWindow;
+    watch.YShift = yShift;
+    watch.Style = style;
+    watch.Color = color != 0 ? color : frame->Chart1->FreeSeriesColor();
+    watch.Visible = true;
+    watch.LineWidth = 3;
+    watch.Legend = legend;
+    return frame->AddWatch(watch);
+}

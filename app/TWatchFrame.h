@@ -1,0 +1,232 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include <QString>
+#include <QWidget>
+
+class QAction;
+class QMenu;
+class TShowProgressBarForm;
+
+namespace GLIMO {
+class NAContainer;
+class NADItem;
+}  // namespace GLIMO
+
+namespace Platform {
+class Chart;
+class MemIniFile;
+}  // namespace Platform
+
+// One watched value and the look of its series. A component's output is watched by
+// (Item, Output, Element) and looked up at every sample, so a buffer that was resized or
+// released is never read through a stale address; a plain variable is watched through YData.
+struct OutGateWatchData {
+    // The component whose output is watched; null for a plain variable. Not owned: its series
+    // must be deleted before the component is.
+    GLIMO::NADItem* Item = nullptr;
+    std::int32_t Output = 0;
+    std::int32_t Element = 0;
+    // X source, DataSize floats (the model time for every series the windows make).
+    const float* XData = nullptr;
+    // Y source of a plain variable, DataSize floats; unused when Item is set.
+    const float* YData = nullptr;
+    std::int32_t DataSize = 0;
+
+    // Where the largest and the smallest Y since the last drawing were sampled.
+    float MaxX = 0;
+    float MaxY = 0;
+    float MinX = 0;
+    float MinY = 0;
+    bool EnvelopeEmpty = true;
+
+    // Each drawing replaces the series by the DataSize current pairs.
+    bool FullRedraw = false;
+    // Seconds shown: 0 is never drawn as an envelope, above 0 scrolls, below 0 keeps every point.
+    double XWindow = -1;
+    bool Visible = true;
+    double YShift = 0;
+    // 0x00BBGGRR, or Platform::DefaultColor; pen styles 0 to 4 (Platform::PenStyleValue).
+    std::int32_t Color = 0;
+    std::int32_t Style = 2;
+    std::string Legend;
+    std::int32_t LineWidth = 3;
+
+    // Records read from a settings file have no source: they are never sampled or drawn.
+    bool HasSource() const;
+    // The duplicate rule: the same (Item, Output, Element), or the same variable.
+    bool SameSource(const OutGateWatchData& other) const;
+    void ClearEnvelope() { EnvelopeEmpty = true; }
+};
+
+// The chart of every chart window: line series of model values against model time, one
+// record per series in the chart's order. Sampling folds values into a min/max envelope per
+// series; every UpdateInterval counted samples the envelopes are drawn as two points each and
+// the time axis scrolls. Drawing only stores points: the chart renders later, coalesced, and
+// only while it is visible.
+class TWatchFrame : public QWidget {
+    Q_OBJECT
+
+public:
+    explicit TWatchFrame(QWidget* parent = nullptr);
+    ~TWatchFrame() override;
+
+    // ---- X source that AddOutputWatch and AddVariableWatch give their records: the model
+    // time unless set otherwise. The float must outlive the frame's series; with none the
+    // helpers add nothing.
+    void SetTimeSource(const float* time) { TimeSource = time; }
+    const float* GetTimeSource() const { return TimeSource; }
+
+    // ---- Watches.
+    // False, with nothing added, for a watch of the same source as an existing one, or for
+    // an output or element the item does not have (or whose elements are not floats).
+    bool AddWatch(const OutGateWatchData& watch);
+    // An index out of range does nothing; later series move down by one.
+    void DeleteWatch(std::int32_t index);
+    void ClearWatches();
+    // Null for an index out of range.
+    const OutGateWatchData* GetWatch(std::int32_t index) const;
+    std::int32_t GetWatchCount() const { return static_cast<std::int32_t>(Watches.size()); }
+    // Index in the frame -> copy of the record.
+    std::map<std::int32_t, OutGateWatchData> GetWatches() const;
+    std::map<std::int32_t, OutGateWatchData> GetVisibleWatches() const;
+    std::map<std::int32_t, OutGateWatchData> GetHiddenWatches() const;
+
+    // Per series; an index out of range does nothing.
+    void SetWatchLegend(std::int32_t index, const std::string& legend);
+    void SetWatchColor(std::int32_t index, std::int32_t color);
+    void SetWatchStyle(std::int32_t index, std::int32_t style);
+    void SetWatchVisible(std::int32_t index, bool visible);
+    // Points drawn later use it.
+    void SetWatchYShift(std::int32_t index, float shift);
+    void SetWatchLineWidth(std::int32_t index, std::int32_t width);
+
+    // ---- Chart-wide settings.
+    void SetXAxisLabels(bool shown);
+    bool GetXAxisLabels() const;
+    void SetYAxisLabels(bool shown);
+    bool GetYAxisLabels() const;
+    void SetXAxisTitle(const std::string& title);
+    std::string GetXAxisTitle() const;
+    void SetYAxisTitle(const std::string& title);
+    std::string GetYAxisTitle() const;
+    void SetLegendVisible(bool visible);
+    bool GetLegendVisible() const;
+    // 0 left, 1 left over the plot, 2 right, 3 right over the plot, 4 top, 5 bottom; other
+    // modes are ignored.
+    void SetLegendPosition(std::int32_t mode);
+    std::int32_t GetLegendPosition() const;
+
+    // ---- Sampling and drawing.
+    // A negative interval is refused.
+    bool SetUpdateInterval(std::int32_t interval);
+    std::int32_t GetUpdateInterval() const { return UpdateInterval; }
+    std::int32_t GetStepCounter() const { return StepCounter; }
+    // Throttled, draws once the counted samples (one per series and call) reach the interval;
+    // not throttled, draws at once.
+    void SampleAndDraw(bool throttled);
+    // Every series loses its points; the records stay.
+    void ClearPoints();
+    bool GetModified() const { return Modified; }
+
+    // ---- Settings files. One section per series, named by its index, keys "Legend",
+    // "YShift", "Color", "Style", "Visible", "LineWidth" (and "XDATA", "YDATA" with points).
+    // A chart without series writes nothing and succeeds. False when the file cannot be
+    // written; an earlier file is replaced only by a complete one.
+    bool SaveToIni(const QString& fileName, bool withPoints);
+    // A missing file changes nothing and succeeds. A file that cannot be read, or holds a
+    // section or value that is not what it should be, changes nothing and gives false with
+    // the reason in GetLastError.
+    bool LoadFromIni(const QString& fileName, bool withPoints);
+    // The same as text, for tests and for callers with their own files.
+    std::string SettingsText(bool withPoints) const;
+    bool LoadSettingsText(std::string_view text, bool withPoints);
+    const std::string& GetLastError() const { return LastError; }
+
+    // A file with more sections than fit beside the series is refused rather than built.
+    static constexpr std::int32_t MaxWatchCount = 1000;
+    static constexpr std::int32_t MaxLineWidth = 100;
+
+    // Saving and loading report through it when given (it ignores reports while hidden).
+    void SetProgressForm(TShowProgressBarForm* form) { ProgressForm = form; }
+
+    // ---- Pictures of the chart at its current size. False for an empty name or a file that
+    // cannot be written; an earlier file is replaced only by a complete one.
+    bool SaveToBitmap(const std::string& fileName);
+    bool SaveToMetafile(const std::string& fileName);
+    // Picture types of the save dialog.
+    enum PictureType : std::int32_t { BitmapPicture = 0, MetafilePicture = 1 };
+    // The chosen name with ".bmp" or ".emf" appended unless it already ends in "bmp" or
+    // "emf" (case-sensitive).
+    static QString PictureFileName(const QString& chosen, std::int32_t type);
+    // PictureFileName, then the save of that type.
+    bool SavePictureAs(const QString& chosen, std::int32_t type);
+    // Asks for a file name and saves; a failed save raises an error for the application's
+    // display.
+    void SavePicture();
+
+    // ---- Series manager. The window that owns the manager installs the handler.
+    void SetSeriesControlHandler(std::function<void(TWatchFrame&)> handler);
+    void ShowSeriesControl();
+
+    // Pop-up menu handlers.
+    void N1Click() { ShowSeriesControl(); }
+    void bmp1Click() { SavePicture(); }
+
+    // Published components.
+    Platform::Chart* Chart1;
+    QMenu* PopupMenu;
+    QAction* N1;
+    QAction* bmp1;
+
+private:
+    // One section of a settings file, checked before anything is applied.
+    struct SeriesSettings {
+        std::int32_t Index = 0;
+        std::string Legend;
+        double YShift = 0;
+        std::int32_t Color = 0;
+        std::int32_t Style = 0;
+        bool Visible = true;
+        std::int32_t LineWidth = 1;
+        std::vector<double> X;
+        std::vector<double> Y;
+    };
+
+    bool ValidIndex(std::int32_t index) const;
+    void WriteSettings(Platform::MemIniFile& ini, bool withPoints) const;
+    bool ReadSettings(const Platform::MemIniFile& ini, bool withPoints,
+                      std::vector<SeriesSettings>& out);
+    void ApplySettings(const std::vector<SeriesSettings>& settings, bool withPoints);
+    void Progress(std::int32_t maximum) const;
+    void ProgressStep(const QString& base, const std::string& name) const;
+    void DrawWatch(std::size_t index, bool throttled);
+    void ScrollTimeAxis(std::size_t index, double window);
+    bool Fail(std::string message);
+
+    std::vector<OutGateWatchData> Watches;
+    std::int32_t UpdateInterval = 100;
+    std::int32_t StepCounter = 0;
+    bool Modified = false;
+    const float* TimeSource;
+    TShowProgressBarForm* ProgressForm = nullptr;
+    std::function<void(TWatchFrame&)> SeriesControlHandler;
+    std::string LastError;
+};
+
+// A series for one element of a component's output, X the frame's time source (the model
+// time), legend the component's path below its owner's owner with "[output:element]".
+// Colour 0 takes the chart's first free colour. False when nothing was added: no frame or time source, a
+// component that is not a data item, an output or element it does not have, or a duplicate.
+bool AddOutputWatch(TWatchFrame* frame, GLIMO::NAContainer* component, std::int32_t output,
+                    std::int32_t element, float xWindow, float yShift, std::int32_t style,
+                    std::int32_t color);
+// A series for a plain float that outlives it.
+bool AddVariableWatch(TWatchFrame* frame, const std::string& legend, const float* data,
+                      float xWindow, float yShift, std::int32_t style, std::int32_t color);

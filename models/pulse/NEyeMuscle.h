@@ -1,0 +1,51 @@
+#pragma once
+
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "kernel/NADItem.h"
+
+namespace GLIMO {
+
+// An eye muscle: each element of output 0 passes one input element (inputs and their elements
+// in order) through a three-stage filter whose input gain adapts slowly to the output.
+class NEyeMuscle : public NADItem {
+public:
+    static constexpr std::string_view TypeName = "GLIMO::NEyeMuscle";
+
+    explicit NEyeMuscle(const std::string& name);
+    ~NEyeMuscle() override;
+
+    std::unique_ptr<NAContainer> CreateSame(const std::string& name) const override;
+    bool AcceptsChild(const NAContainer* component) const override;
+
+    // Per output element: the filter stages, the last output and the gain factor.
+    const std::vector<float>& GetStage1() const { return S1; }
+    const std::vector<float>& GetStage2() const { return S2; }
+    const std::vector<float>& GetStage3() const { return S3; }
+    const std::vector<float>& GetLastOutput() const { return S; }
+    const std::vector<float>& GetGainFactor() const { return A; }
+
+    // M0 to M2.
+    NCProperty<std::vector<float>, NEyeMuscle> MulCoeffs{"MulCoeffs", this, nullptr};
+    NProperty<float, NEyeMuscle> K{"K", this, nullptr};
+    // TC0 to TC2, the divisors of the three stages.
+    NCProperty<std::vector<float>, NEyeMuscle> TC{"TC", this, nullptr};
+
+protected:
+    bool OnSetDefaults() override;
+    bool OnPrepare() override;
+    bool OnRestart() override;
+    bool OnStep() override;
+
+private:
+    std::vector<float> S1;
+    std::vector<float> S2;
+    std::vector<float> S3;
+    std::vector<float> S;
+    std::vector<float> A;
+};
+
+}  // namespace GLIMO

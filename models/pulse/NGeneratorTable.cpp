@@ -1,0 +1,356 @@
+#include "models/pulse/NGeneratorTable.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <locale>
+#include <map>
+#include <sstream>
+#include <unordered_map>
+#include <utility>
+
+#include "utilities/UTextForms.h"
+
+namespace GLIMO {
+
+namespace {
+
+constexpr char Blank = ' ';
+// Characters a section or key name may not hold (the ini reader's set).
+constexpr std::string_view NotAllowed{"[]=\n\r", 5};
+
+bool IsNameAllowed(std::string_view name)
+{
+    return name.find_first_of(NotAllowed) == std::string_view::npos;
+}
+
+// "[" name "]": the name between the blanks inside the brackets; anything after "]" ignored.
+bool ParseSectionLine(std::string_view line, std::string_view& name)
+{
+    const std::size_t open = line.find_first_not_of(Blank);
+    if (open == std::string_view::npos || line[open] != '[')
+        return false;
+    const std::size_t close = line.find(']', open + 1);
+    if (close == std::string_view::npos)
+        return false;
+    const std::size_t first = line.find_first_not_of(Blank, open + 1);
+    if (first >= close)
+        return false;
+    const std::size_t last = line.find_last_not_of(Blank, close - 1);
+    name = line.substr(first, last - first + 1);
+    return IsNameAllowed(name);
+}
+
+// key "=" value: the key without its blanks, the value from its first non-blank to the end.
+bool ParseKeyLine(std::string_view line, std::string_view& key, std::string_view& value)
+{
+    const std::size_t first = line.find_first_not_of(Blank);
+    if (first == std::string_view::npos)
+        return false;
+    const std::size_t equals = line.find('=', first);
+    if (equals == std::string_view::npos || equals == first)
+        return false;
+    const std::size_t last = line.find_last_not_of(Blank, equals - 1);
+    key = line.substr(first, last - first + 1);
+    if (!IsNameAllowed(key))
+        return false;
+    const std::size_t valueFirst = line.find_first_not_of(Blank, equals + 1);
+    value = valueFirst == std::string_view::npos ? std::string_view() : line.substr(valueFirst);
+    return true;
+}
+
+// Stream extraction of a float from the start of the text; one stream serves a whole table.
+std::optional<float> ReadTimeFrom(std::istringstream& stream, std::string_view text)
+{
+    stream.clear();
+    stream.str(std::string(text));
+    float time = 0.0f;
+    stream >> time;
+    if (stream.fail())
+        return std::nullopt;
+    return time;
+}
+
+// How a value text fills its buffer.
+enum class ValueKind : std::uint8_t {
+    Empty,   // no text: an empty buffer
+    Repeat,  // not a list: the list read before it
+    List     // a list: its numbers, which later values may repeat
+};
+
+struct KeyLineT {
+    std::string_view Key;
+    // The first key line of the same name in the section: the one whose value look-ups find.
+    std::uint32_t Source = 0;
+    ValueKind Kind = ValueKind::Empty;
+    // The numbers of a list, in the shared number pool.
+    std::uint32_t First = 0;
+    std::uint32_t Count = 0;
+};
+
+// The first section of each name; later sections of the name only point at it.
+struct SectionT {
+    std::optional<float> Time;
+    std::uint32_t FirstKey = 0;
+    std::uint32_t KeyCount = 0;
+};
+
+class TableReader {
+public:
+    bool Read(std::string_view text, std::vector<NGeneratorTable::RowT>& rows);
+
+private:
+    bool AddLine(std::string_view line);
+    void CloseSection();
+    bool ParseValue(std::string_view text, KeyLineT& line);
+    bool Play(std::map<float, std::vector<NIOData>>& table);
+
+    std::vector<SectionT> Sections;
+    std::unordered_map<std::string_view, std::uint32_t> SectionByName;
+    // Every section line in file order, as the index of the first section of its name.
+    std::vector<std::uint32_t> Order;
+    std::vector<KeyLineT> KeyLines;
+    std::vector<float> Numbers;
+    // The keys of the section being read, when it is the first of its name.
+    std::unordered_map<std::string_view, std::uint32_t> KeysOfSection;
+    bool Collecting = false;
+    std::istringstream Stream;
+    std::vector<float> List;
+};
+
+bool TableReader::Read(std::string_view text, std::vector<NGeneratorTable::RowT>& rows)
+{
+    Stream.imbue(std::locale::classic());
+    std::size_t start = 0;
+    while (start < text.size()) {
+        std::size_t end = text.find('\n', start);
+        const bool last = end == std::string_view::npos;
+        if (last)
+            end = text.size();
+        std::string_view line = text.substr(start, end - start);
+        // Files written on Windows read as their line-feed twins.
+        if (!line.empty() && line.back() == '\r')
+            line.remove_suffix(1);
+        if (line.size() > NGeneratorTable::MaxLineLength || !AddLine(line))
+            return false;
+        start = last ? text.size() : end + 1;
+    }
+    CloseSection();
+
+    std::map<float, std::vector<NIOData>> table;
+    if (!Play(table))
+        return false;
+    rows.clear();
+    rows.reserve(table.size());
+    for (auto& [time, buffers] : table)
+        rows.push_back(NGeneratorTable::RowT{time, std::move(buffers)});
+    return true;
+}
+
+bool TableReader::AddLine(std::string_view line)
+{
+    std::string_view name;
+    if (ParseSectionLine(line, name)) {
+        CloseSection();
+        if (Order.size() >= NGeneratorTable::MaxSections)
+            return false;
+        const auto [it, added] =
+            SectionByName.emplace(name, static_cast<std::uint32_t>(Sections.size()));
+        if (added) {
+            SectionT section;
+            section.Time = ReadTimeFrom(Stream, name);
+            section.FirstKey = static_cast<std::uint32_t>(KeyLines.size());
+            Sections.push_back(section);
+        }
+        Order.push_back(it->second);
+        // Look-ups never reach the keys of a later section of the same name.
+        Collecting = added;
+        return true;
+    }
+    std::string_view key;
+    std::string_view value;
+    // Key lines before the first section, and those of a repeated section, are never found.
+    if (!Collecting || !ParseKeyLine(line, key, value))
+        return true;
+    if (KeyLines.size() >= NGeneratorTable::MaxKeyLines)
+        return false;
+    KeyLineT keyLine;
+    keyLine.Key = key;
+    keyLine.Source = static_cast<std::uint32_t>(KeyLines.size());
+    const auto [it, added] = KeysOfSection.emplace(key, keyLine.Source);
+    if (added) {
+        if (!ParseValue(value, keyLine))
+            return false;
+    } else {
+        keyLine.Source = it->second;
+    }
+    KeyLines.push_back(keyLine);
+    ++Sections.back().KeyCount;
+    return true;
+}
+
+void TableReader::CloseSection()
+{
+    // Clearing costs as much as the bucket array, which never shrinks: after a wide section a
+    // fresh map keeps every later section as cheap as its own keys.
+    if (KeysOfSection.size() > 32)
+        decltype(KeysOfSection)().swap(KeysOfSection);
+    else
+        KeysOfSection.clear();
+    Collecting = false;
+}
+
+bool TableReader::ParseValue(std::string_view text, KeyLineT& line)
+{
+    if (text.empty()) {
+        line.Kind = ValueKind::Empty;
+        return true;
+    }
+    // The list reader leaves its list untouched unless the text begins with a brace.
+    if (text.front() != '{') {
+        line.Kind = ValueKind::Repeat;
+        return true;
+    }
+    Stream.clear();
+    Stream.str(std::string(text));
+    List.clear();
+    Utilities::ReadText(Stream, List);
+    if (Numbers.size() + List.size() > NGeneratorTable::MaxFilledNumbers)
+        return false;
+    line.Kind = ValueKind::List;
+    line.First = static_cast<std::uint32_t>(Numbers.size());
+    line.Count = static_cast<std::uint32_t>(List.size());
+    Numbers.insert(Numbers.end(), List.begin(), List.end());
+    return true;
+}
+
+bool TableReader::Play(std::map<float, std::vector<NIOData>>& table)
+{
+    // The list that a value which is not a list repeats: empty until the first list is read.
+    std::uint32_t listFirst = 0;
+    std::uint32_t listCount = 0;
+    std::size_t filledBuffers = 0;
+    std::size_t filledNumbers = 0;
+    for (const std::uint32_t index : Order) {
+        const SectionT& section = Sections[index];
+        if (!section.Time)
+            continue;
+        auto row = table.find(*section.Time);
+        if (row == table.end()) {
+            if (table.size() >= NGeneratorTable::MaxRows)
+                return false;
+            row = table.emplace(*section.Time, std::vector<NIOData>()).first;
+        }
+        filledBuffers += section.KeyCount;
+        if (filledBuffers > NGeneratorTable::MaxFilledBuffers)
+            return false;
+        std::vector<NIOData>& buffers = row->second;
+        buffers.resize(section.KeyCount);
+        for (std::uint32_t j = 0; j < section.KeyCount; ++j) {
+            const KeyLineT& value = KeyLines[KeyLines[section.FirstKey + j].Source];
+            std::uint32_t count = 0;
+            if (value.Kind == ValueKind::List) {
+                listFirst = value.First;
+                listCount = value.Count;
+            }
+            if (value.Kind != ValueKind::Empty)
+                count = listCount;
+            filledNumbers += count;
+            if (filledNumbers > NGeneratorTable::MaxFilledNumbers || !buffers[j].Resize(count))
+                return false;
+            if (count)
+                std::memcpy(buffers[j].GetFloats(), Numbers.data() + listFirst,
+                            count * sizeof(float));
+        }
+    }
+    return true;
+}
+
+// Closes the descriptor however the read ends.
+class FileDescriptor {
+public:
+    explicit FileDescriptor(int fd) : Fd(fd) {}
+    FileDescriptor(const FileDescriptor&) = delete;
+    FileDescriptor& operator=(const FileDescriptor&) = delete;
+    ~FileDescriptor()
+    {
+        if (Fd >= 0)
+            ::close(Fd);
+    }
+    int Get() const { return Fd; }
+
+private:
+    int Fd;
+};
+
+bool ReadRegularFile(const std::string& fileName, std::string& text)
+{
+    // A name with a zero byte in it would open a shorter name.
+    if (fileName.empty() || fileName.find('\0') != std::string::npos)
+        return false;
+    // Without blocking, a named pipe cannot hold up the open; it is then refused as not regular.
+    const FileDescriptor file(::open(fileName.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
+    if (file.Get() < 0)
+        return false;
+    struct stat info {};
+    if (::fstat(file.Get(), &info) != 0 || !S_ISREG(info.st_mode))
+        return false;
+    // The size is only a hint: the read itself stops past the limit.
+    if (static_cast<std::uint64_t>(info.st_size) > NGeneratorTable::MaxFileSize)
+        return false;
+    text.clear();
+    char chunk[1 << 16];
+    for (;;) {
+        const ssize_t got = ::read(file.Get(), chunk, sizeof chunk);
+        if (got < 0) {
+            if (errno == EINTR)
+                continue;
+            return false;
+        }
+        if (got == 0)
+            return true;
+        if (text.size() + static_cast<std::size_t>(got) > NGeneratorTable::MaxFileSize)
+            return false;
+        text.append(chunk, static_cast<std::size_t>(got));
+    }
+}
+
+}  // namespace
+
+bool NGeneratorTable::LoadFromFile(const std::string& fileName)
+{
+    std::string text;
+    if (!ReadRegularFile(fileName, text)) {
+        Rows.clear();
+        return false;
+    }
+    return LoadFromText(text);
+}
+
+bool NGeneratorTable::LoadFromText(std::string_view text)
+{
+    if (text.size() > MaxFileSize) {
+        Rows.clear();
+        return false;
+    }
+    std::vector<RowT> rows;
+    TableReader reader;
+    if (!reader.Read(text, rows)) {
+        Rows.clear();
+        return false;
+    }
+    Rows = std::move(rows);
+    return true;
+}
+
+std::optional<float> NGeneratorTable::ReadTime(std::string_view text)
+{
+    std::istringstream stream;
+    stream.imbue(std::locale::classic());
+    return ReadTimeFrom(stream, text);
+}
+
+}  // namespace GLIMO

@@ -1,0 +1,64 @@
+#pragma once
+
+#include <array>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "kernel/NADItem.h"
+
+namespace GLIMO {
+
+class NReceptor;
+
+// A muscle as a signal-flow scheme: a summator, a threshold, a three-stage filter, lead-lag
+// links and square nodes, driven by the input signal (element 0 of the last input that holds
+// one) and by a length signal, the one that feeds its single receptor child. Output 0 is the
+// muscle output y7.
+class NMuscle : public NADItem {
+public:
+    static constexpr std::string_view TypeName = "GLIMO::NMuscle";
+    static constexpr std::size_t NodeCount = 15;
+    static constexpr std::size_t FilterCount = 7;
+
+    explicit NMuscle(const std::string& name);
+    ~NMuscle() override;
+
+    std::unique_ptr<NAContainer> CreateSame(const std::string& name) const override;
+    // Only a receptor, and only one (the add hook refuses a second).
+    bool AcceptsChild(const NAContainer* component) const override;
+
+    NReceptor* GetLengthReceptor() const { return LengthReceptor; }
+    // Node values y0 to y14 and filter values h0 to h6 of the last step.
+    const std::array<double, NodeCount>& GetNodes() const { return Y; }
+    const std::array<double, FilterCount>& GetFilter() const { return H; }
+
+    // M0 to M17.
+    NCProperty<std::vector<float>, NMuscle> MulCoeffs{"MulCoeffs", this, nullptr};
+    NCProperty<std::vector<float>, NMuscle> Param{"Param", this, nullptr};
+    // TC0 to TC2, in seconds.
+    NCProperty<std::vector<float>, NMuscle> TC{"TC", this, nullptr};
+    NProperty<float, NMuscle> Mass{"Mass", this, nullptr};
+    NProperty<float, NMuscle> Threshold{"Threshold", this, nullptr};
+    NProperty<float, NMuscle> G{"G", this, nullptr};
+
+protected:
+    bool OnSetDefaults() override;
+    bool OnPrepare() override;
+    bool OnRestart() override;
+    bool OnStep() override;
+    bool OnChildAdded(NAContainer* child) override;
+    bool OnChildRemoving(NAContainer* child) override;
+
+private:
+    double Filter(double x, double ts);
+
+    std::array<double, NodeCount> Y{};
+    std::array<double, NodeCount> Z{};
+    std::array<double, FilterCount> H{};
+    std::array<double, FilterCount> Hp{};
+    NReceptor* LengthReceptor = nullptr;
+};
+
+}  // namespace GLIMO

@@ -1,0 +1,202 @@
+#include "models/pulse/NPulseChannel.h"
+
+#include <algorithm>
+
+#include "models/pulse/NPulseHebbSynapse.h"
+#include "models/pulse/NPulseIO.h"
+#include "models/pulse/NPulseLTZone.h"
+#include "models/pulse/NPulseMembrane.h"
+#include "models/pulse/NPulseNames.h"
+#include "models/pulse/NPulseNeuron.h"
+#include "models/pulse/NPulseSynapse.h"
+#include "models/pulse/NVesplin.h"
+
+namespace GLIMO {
+
+namespace {
+
+// Only life neurons take an energy controller, so one among the neuron's children marks a life
+// neuron that holds its controller.
+NVesplin* EnergyControllerOf(const NPulseNeuron* neuron)
+{
+    for (std::uint32_t i = 0; i < neuron->ChildCount(); ++i) {
+        if (auto* controller = dynamic_cast<NVesplin*>(neuron->ChildAt(i)))
+            return controller;
+    }
+    return nullptr;
+}
+
+}  // namespace
+
+NPulseChannel::NPulseChannel(const std::string& name) : NADItem(name) {}
+
+NPulseChannel::~NPulseChannel() = default;
+
+std::unique_ptr<NAContainer> NPulseChannel::CreateSame(const std::string& name) const
+{
+    return std::make_unique<NPulseChannel>(name);
+}
+
+bool NPulseChannel::AcceptsChild(const NAContainer* component) const
+{
+    return dynamic_cast<const NPulseSynapse*>(component) != nullptr;
+}
+
+bool NPulseChannel::SetCapacity(float value)
+{
+    if (!(value > 0.0f))
+        return false;
+    Electrical.Capacity = value;
+    return true;
+}
+
+bool NPulseChannel::SetResistance(float value)
+{
+    if (!(value > 0.0f))
+        return false;
+    Electrical.Resistance = value;
+    return true;
+}
+
+bool NPulseChannel::SetFBResistance(float value)
+{
+    if (!(value > 0.0f))
+        return false;
+    Electrical.FBResistance = value;
+    return true;
+}
+
+bool NPulseChannel::SetType(float value)
+{
+    Electrical.Type = value;
+    return true;
+}
+
+bool NPulseChannel::LinkSynapses(NPulseSynapse* synapse)
+{
+    auto* neuron = dynamic_cast<NPulseNeuron*>(GetRootOwner());
+    if (!neuron)
+        return true;
+
+    std::vector<const NPulseHebbSynapse*> targets;
+    if (synapse) {
+        if (auto* hebb = dynamic_cast<const NPulseHebbSynapse*>(synapse))
+            targets.push_back(hebb);
+    } else {
+        for (const NPulseSynapse* child : Synapses) {
+            if (auto* hebb = dynamic_cast<const NPulseHebbSynapse*>(child))
+                targets.push_back(hebb);
+        }
+    }
+    if (targets.empty())
+        return true;
+
+    bool ok = true;
+    if (const NPulseLTZone* zone = neuron->GetLTZone()) {
+        const LinkSideT pulse{zone->PathIdsFrom(neuron), LTZoneOutput::Pulse};
+        for (const NPulseHebbSynapse* hebb : targets) {
+            const LinkSideT input{hebb->PathIdsFrom(neuron), NPulseHebbSynapse::PostsynapticInput};
+            ok = neuron->Link(pulse, input) && ok;
+        }
+    }
+    if (const NVesplin* controller = EnergyControllerOf(neuron)) {
+        const LinkSideT motivation{controller->PathIdsFrom(neuron),
+                                   IsExcitatory() ? VesplinOutput::WearOutExcess
+                                                  : VesplinOutput::EnergyDeficit};
+        for (const NPulseHebbSynapse* hebb : targets) {
+            const LinkSideT input{hebb->PathIdsFrom(neuron), NPulseHebbSynapse::MotivationInput};
+            ok = neuron->Link(motivation, input) && ok;
+        }
+    }
+    return ok;
+}
+
+void NPulseChannel::BindParts()
+{
+    Membrane = dynamic_cast<const NPulseMembrane*>(GetOwner());
+    for (NPulseSynapse* synapse : Synapses)
+        synapse->BindCounters();
+}
+
+void NPulseChannel::UnbindNeuron()
+{
+    for (NPulseSynapse* synapse : Synapses)
+        synapse->UnbindCounters();
+}
+
+void NPulseChannel::LeaveMembrane()
+{
+    Membrane = nullptr;
+    UnbindNeuron();
+}
+
+bool NPulseChannel::OnSetDefaults()
+{
+    Capacity = 1e-9f;
+    Resistance = 1e7f;
+    FBResistance = 1e8f;
+    Type = 0.0f;
+    return true;
+}
+
+bool NPulseChannel::OnPrepare()
+{
+    Membrane = dynamic_cast<const NPulseMembrane*>(GetOwner());
+    return true;
+}
+
+bool NPulseChannel::OnRestart()
+{
+    for (std::uint32_t i = 0; i < GetOutputCount(); ++i)
+        PulseIO::SetAll(POutputData[i], 0.0f);
+    return true;
+}
+
+bool NPulseChannel::OnStep()
+{
+    float g = 0.0f;
+    for (const NPulseSynapse* synapse : Synapses)
+        g += synapse->GetConductance();
+
+    const PulseIO::InputSumT input = PulseIO::SumInputs(PInputData, PInputSizes, InputCount);
+    float u = input.Count ? input.Sum / static_cast<float>(input.Count) : 0.0f;
+    const float feedback = Membrane ? Membrane->Feedback.Value() : 0.0f;
+    u = u - feedback;
+    const float r = (feedback != 0.0f) ? Electrical.FBResistance : Electrical.Resistance;
+    const float tau = Electrical.Capacity / (1.0f / r + g);
+    const float k = g * r + 1.0f;
+
+    if (GetOutputCount() == 0)
+        return true;
+    NIOData* output = POutputData[0];
+    if (output->GetByteSize() < 4u)
+        return true;
+    float& y = output->GetFloats()[0];
+    const float ts = static_cast<float>(TimeStep.Value());
+    y = y + (u - y * k) / (ts * tau);
+    return true;
+}
+
+bool NPulseChannel::OnChildAdded(NAContainer* child)
+{
+    auto* synapse = dynamic_cast<NPulseSynapse*>(child);
+    if (!synapse)
+        return true;
+    Synapses.push_back(synapse);
+    synapse->BindCounters();
+    LinkSynapses(synapse);
+    return true;
+}
+
+bool NPulseChannel::OnChildRemoving(NAContainer* child)
+{
+    auto* synapse = dynamic_cast<NPulseSynapse*>(child);
+    auto pos = std::find(Synapses.begin(), Synapses.end(), synapse);
+    if (synapse && pos != Synapses.end()) {
+        Synapses.erase(pos);
+        synapse->UnbindCounters();
+    }
+    return true;
+}
+
+}  // namespace GLIMO

@@ -1,0 +1,78 @@
+#pragma once
+
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "kernel/NADItem.h"
+#include "kernel/NProperty.h"
+
+namespace GLIMO {
+
+class NPulseMembrane;
+class NPulseSynapse;
+
+// An ion channel: a first-order element whose output relaxes towards the mean of its inputs,
+// with a time constant set by its capacity, its resistance and the summed conductance of its
+// synapses. "Type" above 0 marks an excitatory channel, anything else an inhibitory one.
+class NPulseChannel : public NADItem {
+public:
+    static constexpr std::string_view TypeName = "GLIMO::NPulseChannel";
+
+    explicit NPulseChannel(const std::string& name);
+    ~NPulseChannel() override;
+
+    std::unique_ptr<NAContainer> CreateSame(const std::string& name) const override;
+    bool AcceptsChild(const NAContainer* component) const override;
+
+    // Links the Hebbian synapse given (every Hebbian child when null) to the pulse output of
+    // the neuron's zone and, in a life neuron, to the motivation output of its energy
+    // controller. True when every link made succeeded.
+    bool LinkSynapses(NPulseSynapse* synapse);
+
+    bool IsExcitatory() const { return Electrical.Type > 0.0f; }
+
+    // Resolves the owner membrane again and has every synapse resolve its neuron.
+    void BindParts();
+    // Every synapse stops counting on the neuron (the channel or its membrane leaves it).
+    void UnbindNeuron();
+    // Called by the membrane before the channel leaves it.
+    void LeaveMembrane();
+
+    bool SetCapacity(float value);
+    bool SetResistance(float value);
+    bool SetFBResistance(float value);
+    bool SetType(float value);
+
+    NProperty<float, NPulseChannel> Capacity{"Capacity", this, &NPulseChannel::SetCapacity};
+    NProperty<float, NPulseChannel> Resistance{"Resistance", this, &NPulseChannel::SetResistance};
+    NProperty<float, NPulseChannel> FBResistance{"FBResistance", this,
+                                                 &NPulseChannel::SetFBResistance};
+    NProperty<float, NPulseChannel> Type{"Type", this, &NPulseChannel::SetType};
+
+protected:
+    bool OnSetDefaults() override;
+    bool OnPrepare() override;
+    bool OnRestart() override;
+    bool OnStep() override;
+    bool OnChildAdded(NAContainer* child) override;
+    bool OnChildRemoving(NAContainer* child) override;
+
+private:
+    // The parameters the step reads, side by side; the setters keep them as they accept them.
+    struct ElectricalT {
+        float Capacity = 0.0f;
+        float Resistance = 0.0f;
+        float FBResistance = 0.0f;
+        float Type = 0.0f;
+    };
+    ElectricalT Electrical;
+    // The children in order of addition, kept beside the kernel's list so that the step sums
+    // their conductances without a look-up.
+    std::vector<NPulseSynapse*> Synapses;
+    // The owner when it is a membrane: its "Feedback" is read in every step.
+    const NPulseMembrane* Membrane = nullptr;
+};
+
+}  // namespace GLIMO

@@ -1,0 +1,67 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <random>
+#include <string>
+#include <string_view>
+
+#include "kernel/NProperty.h"
+#include "kernel/NSource.h"
+
+namespace GLIMO {
+
+// A train of rectangular pulses: "Amplitude" for "PulseLength" seconds, then a pause that
+// makes "Frequency" pulses per model second, or, with a "FrequencyDeviation", a pause drawn for
+// a random frequency within "Frequency" ± "FrequencyDeviation". Outputs (PulseGeneratorOutput
+// in NPulseNames.h): 0 the pulse signal, 1 the frequency in use.
+class NPulseGenerator : public NSource {
+public:
+    static constexpr std::string_view TypeName = "GLIMO::NPulseGenerator";
+    // The draws are integers from 0 to this, whatever the platform's own generator gives.
+    static constexpr std::int32_t RandomMax = 32767;
+
+    explicit NPulseGenerator(const std::string& name);
+    ~NPulseGenerator() override;
+
+    std::unique_ptr<NAContainer> CreateSame(const std::string& name) const override;
+    // Channels may be parked here; the generator does not use them.
+    bool AcceptsChild(const NAContainer* component) const override;
+
+    // Every later restart seeds this generator's engine with seed instead of the clock, so a
+    // run can be repeated exactly.
+    void FixSeed(std::uint32_t seed);
+    void SeedFromClock();
+
+    // Both restart the generator before the new value is stored.
+    bool SetFrequency(float value);
+    bool SetFrequencyDeviation(float value);
+    bool SetPulseLength(float value);
+
+    NProperty<float, NPulseGenerator> Frequency{"Frequency", this, &NPulseGenerator::SetFrequency};
+    NProperty<float, NPulseGenerator> PulseLength{"PulseLength", this,
+                                                  &NPulseGenerator::SetPulseLength};
+    NProperty<float, NPulseGenerator> Amplitude{"Amplitude", this, nullptr};
+    NProperty<float, NPulseGenerator> FrequencyDeviation{"FrequencyDeviation", this,
+                                                         &NPulseGenerator::SetFrequencyDeviation};
+
+    // While positive, the steps left in the pulse; otherwise minus the steps left in the pause.
+    NStateProperty<std::int32_t, NPulseGenerator> PulseCounter{"PulseCounter", this, nullptr};
+    NStateProperty<float, NPulseGenerator> RandomFrequency{"RandomFrequency", this, nullptr};
+
+protected:
+    bool OnSetDefaults() override;
+    bool OnPrepare() override;
+    bool OnRestart() override;
+    bool OnStep() override;
+
+private:
+    std::int32_t Draw();
+    void WriteOutput(std::int32_t index, float value);
+
+    std::mt19937 Engine;
+    std::optional<std::uint32_t> FixedSeed;
+};
+
+}  // namespace GLIMO

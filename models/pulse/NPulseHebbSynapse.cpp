@@ -1,0 +1,107 @@
+#include "models/pulse/NPulseHebbSynapse.h"
+
+#include <vector>
+
+#include "models/pulse/NPulseChannel.h"
+#include "models/pulse/NPulseNames.h"
+#include "models/pulse/NPulseNeuron.h"
+
+namespace GLIMO {
+
+NPulseHebbSynapse::NPulseHebbSynapse(const std::string& name) : NPulseSynapse(name) {}
+
+NPulseHebbSynapse::~NPulseHebbSynapse() = default;
+
+std::unique_ptr<NAContainer> NPulseHebbSynapse::CreateSame(const std::string& name) const
+{
+    return std::make_unique<NPulseHebbSynapse>(name);
+}
+
+bool NPulseHebbSynapse::OnSetDefaults()
+{
+    NumOutputs = static_cast<std::uint32_t>(HebbSynapseOutput::Count);
+    OutputSize = std::vector<std::uint32_t>(static_cast<std::size_t>(HebbSynapseOutput::Count), 1u);
+    Min = 10.0f;
+    Mout = 10.0f;
+    Md = 10.0f;
+    PassiveMs = 0.001f;
+    ActiveMs = 0.001f;
+    Kmot = 1.0f;
+    Kin = 100.0f;
+    Kout = 100.0f;
+    GdGain = 10.0f;
+    GsGain = 10.0f;
+    return NPulseSynapse::OnSetDefaults();
+}
+
+bool NPulseHebbSynapse::OnPrepare()
+{
+    return NPulseSynapse::OnPrepare();
+}
+
+bool NPulseHebbSynapse::OnRestart()
+{
+    Win = 0.0f;
+    Wout = 0.0f;
+    Gd = 0.0f;
+    Gs = 0.0f;
+    G = 0.0f;
+    return NPulseSynapse::OnRestart();
+}
+
+bool NPulseHebbSynapse::OnStep()
+{
+    float m = 1.0f;
+    if (!NPulseSynapse::OnStep())
+        return false;
+
+    float a = 0.0f;
+    float b = 0.0f;
+    if (!PulseIO::FirstInput(PInputData, PInputSizes, InputCount, PresynapticInput, a) ||
+        !PulseIO::FirstInput(PInputData, PInputSizes, InputCount, PostsynapticInput, b))
+        return true;
+    PulseIO::FirstInput(PInputData, PInputSizes, InputCount, MotivationInput, m);
+
+    const float ts = static_cast<float>(TimeStep.Value());
+    float& win = Win.Value();
+    float& wout = Wout.Value();
+    float& gd = Gd.Value();
+    float& gs = Gs.Value();
+    const LearningT& k = Learning;
+    win += (k.Kin * a - k.Min * win) / ts;
+    wout += (k.Kout * b - k.Mout * wout) / ts;
+    gd += (win * wout - k.Md * gd) / ts;
+    gs += (k.Kmot * m * gd - k.ActiveMs * gs) / ts;
+
+    const float weightedGd = k.GdGain * gd;
+    const float weightedGs = k.GsGain * gs;
+    const float g = weightedGd + weightedGs;
+    G.Value() = g;
+
+    const auto outputs = static_cast<std::int32_t>(GetOutputCount());
+    NIOData* const* out = POutputData;
+    if (outputs > HebbSynapseOutput::Conductance) {
+        NIOData* base = out[HebbSynapseOutput::Conductance];
+        PulseIO::SetFirst(base, g * PulseIO::FirstFloat(base));
+    }
+    if (outputs > HebbSynapseOutput::G)
+        PulseIO::SetFirst(out[HebbSynapseOutput::G], g);
+    if (outputs > HebbSynapseOutput::Gd)
+        PulseIO::SetFirst(out[HebbSynapseOutput::Gd], weightedGd);
+    if (outputs > HebbSynapseOutput::Gs)
+        PulseIO::SetFirst(out[HebbSynapseOutput::Gs], weightedGs);
+    if (outputs > HebbSynapseOutput::Win)
+        PulseIO::SetFirst(out[HebbSynapseOutput::Win], win);
+    if (outputs > HebbSynapseOutput::Wout)
+        PulseIO::SetFirst(out[HebbSynapseOutput::Wout], wout);
+
+    const NHebbSumsT* sums = Channel ? (Channel->IsExcitatory() ? PosSums : NegSums) : nullptr;
+    if (sums) {
+        *sums->Gs += weightedGs;
+        *sums->Gd += weightedGd;
+        *sums->G += g;
+    }
+    return true;
+}
+
+}  // namespace GLIMO

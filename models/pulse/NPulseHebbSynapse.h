@@ -1,0 +1,82 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "models/pulse/NPulseSynapse.h"
+
+namespace GLIMO {
+
+// A pulse synapse with a learned conductance "G": it grows while presynaptic activity
+// (input 0), the neuron's own pulse (input 1) and a motivation signal (input 2, 1 when
+// unlinked) coincide, and scales the base output. Outputs 1 to 5 show the learning variables;
+// inside a life neuron the synapse also adds them to the neuron's summary states.
+class NPulseHebbSynapse : public NPulseSynapse {
+public:
+    static constexpr std::string_view TypeName = "GLIMO::NPulseHebbSynapse";
+    static constexpr std::int32_t PostsynapticInput = 1;
+    static constexpr std::int32_t MotivationInput = 2;
+
+    explicit NPulseHebbSynapse(const std::string& name);
+    ~NPulseHebbSynapse() override;
+
+    std::unique_ptr<NAContainer> CreateSame(const std::string& name) const override;
+
+private:
+    // The learning constants the step reads, side by side; every parameter is accepted as it
+    // is, and its setter keeps the value here.
+    struct LearningT {
+        float Min = 0.0f;
+        float Mout = 0.0f;
+        float Md = 0.0f;
+        float ActiveMs = 0.0f;
+        float Kmot = 0.0f;
+        float Kin = 0.0f;
+        float Kout = 0.0f;
+        float GdGain = 0.0f;
+        float GsGain = 0.0f;
+    };
+    LearningT Learning;
+
+    template <float LearningT::*Field>
+    bool Keep(float value)
+    {
+        Learning.*Field = value;
+        return true;
+    }
+
+public:
+    NProperty<float, NPulseHebbSynapse> Min{"Min", this, &NPulseHebbSynapse::Keep<&LearningT::Min>};
+    NProperty<float, NPulseHebbSynapse> Mout{"Mout", this,
+                                             &NPulseHebbSynapse::Keep<&LearningT::Mout>};
+    NProperty<float, NPulseHebbSynapse> Md{"Md", this, &NPulseHebbSynapse::Keep<&LearningT::Md>};
+    NProperty<float, NPulseHebbSynapse> ActiveMs{"ActiveMs", this,
+                                                 &NPulseHebbSynapse::Keep<&LearningT::ActiveMs>};
+    // Stored, copied and shown like the others; no hook reads it.
+    NProperty<float, NPulseHebbSynapse> PassiveMs{"PassiveMs", this, nullptr};
+    NProperty<float, NPulseHebbSynapse> Kmot{"Kmot", this,
+                                             &NPulseHebbSynapse::Keep<&LearningT::Kmot>};
+    NProperty<float, NPulseHebbSynapse> Kin{"Kin", this, &NPulseHebbSynapse::Keep<&LearningT::Kin>};
+    NProperty<float, NPulseHebbSynapse> Kout{"Kout", this,
+                                             &NPulseHebbSynapse::Keep<&LearningT::Kout>};
+    NProperty<float, NPulseHebbSynapse> GdGain{"GdGain", this,
+                                               &NPulseHebbSynapse::Keep<&LearningT::GdGain>};
+    NProperty<float, NPulseHebbSynapse> GsGain{"GsGain", this,
+                                               &NPulseHebbSynapse::Keep<&LearningT::GsGain>};
+
+    NStateProperty<float, NPulseHebbSynapse> G{"G", this, nullptr};
+    NStateProperty<float, NPulseHebbSynapse> Gd{"Gd", this, nullptr};
+    NStateProperty<float, NPulseHebbSynapse> Gs{"Gs", this, nullptr};
+    NStateProperty<float, NPulseHebbSynapse> Win{"Win", this, nullptr};
+    NStateProperty<float, NPulseHebbSynapse> Wout{"Wout", this, nullptr};
+
+protected:
+    bool OnSetDefaults() override;
+    bool OnPrepare() override;
+    bool OnRestart() override;
+    bool OnStep() override;
+};
+
+}  // namespace GLIMO

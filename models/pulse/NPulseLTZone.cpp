@@ -1,0 +1,194 @@
+#include "models/pulse/NPulseLTZone.h"
+
+#include <iterator>
+#include <vector>
+
+#include "kernel/NModelTime.h"
+#include "models/pulse/NPulseIO.h"
+#include "models/pulse/NPulseNames.h"
+#include "models/pulse/NPulseNeuron.h"
+
+namespace GLIMO {
+
+namespace {
+
+// Enough onsets for the usual averaging windows before the first step needs a node.
+constexpr std::size_t SpareOnsetNodes = 16;
+
+bool IsAscending(const Utilities::FloatList& times)
+{
+    if (times.empty())
+        return true;
+    for (auto it = times.begin(), next = std::next(it); next != times.end(); ++it, ++next) {
+        if (!(*it <= *next))
+            return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+NPulseLTZone::NPulseLTZone(const std::string& name) : NADItem(name) {}
+
+NPulseLTZone::~NPulseLTZone() = default;
+
+std::unique_ptr<NAContainer> NPulseLTZone::CreateSame(const std::string& name) const
+{
+    return std::make_unique<NPulseLTZone>(name);
+}
+
+bool NPulseLTZone::AcceptsChild(const NAContainer*) const
+{
+    return false;
+}
+
+void NPulseLTZone::BindCounter()
+{
+    CounterRoot = GetRootOwner();
+    auto* neuron = dynamic_cast<NPulseNeuron*>(GetRootOwner());
+    ActiveOutputsCounter = neuron ? &neuron->NumActiveOutputs.Value() : nullptr;
+}
+
+void NPulseLTZone::UnbindCounter()
+{
+    CounterRoot = nullptr;
+    ActiveOutputsCounter = nullptr;
+}
+
+bool NPulseLTZone::SetTimeConstant(float value)
+{
+    return value > 0.0f;
+}
+
+bool NPulseLTZone::SetPulseAmplitude(float value)
+{
+    return value > 0.0f;
+}
+
+bool NPulseLTZone::SetAvgFrequencyCounter(const Utilities::FloatList& value)
+{
+    OnsetsAscending = IsAscending(value);
+    return true;
+}
+
+bool NPulseLTZone::OnSetDefaults()
+{
+    NumOutputs = 3u;
+    OutputSize = std::vector<std::uint32_t>(NumOutputs.Get(), 1u);
+    TimeConstant = 0.005f;
+    PulseAmplitude = 1.0f;
+    PulseLength = 0.001f;
+    Threshold = 0.001f;
+    AvgInterval = 1.0f;
+    return true;
+}
+
+bool NPulseLTZone::OnPrepare()
+{
+    const std::size_t held = AvgFrequencyCounter.Value().size() + SpareOnsets.size();
+    if (held < SpareOnsetNodes)
+        SpareOnsets.resize(SpareOnsets.size() + (SpareOnsetNodes - held));
+    BindCounter();
+    return true;
+}
+
+bool NPulseLTZone::OnRestart()
+{
+    NeuralPotential = 0.0f;
+    PrePotential = 0.0f;
+    PulseCounter = 0;
+    SpareOnsets.splice(SpareOnsets.end(), AvgFrequencyCounter.Value());
+    OnsetsAscending = true;
+    PulseFlag = false;
+    if (GetOutputCount() > 0)
+        PulseIO::SetAll(POutputData[LTZoneOutput::Pulse], 0.0f);
+    return true;
+}
+
+bool NPulseLTZone::OnStep()
+{
+    const float now = ModelTime();
+
+    float potential = 0.0f;
+    if (InputCount > 0) {
+        potential = PulseIO::SumInputs(PInputData, PInputSizes, InputCount).Sum;
+        potential = potential / (0.5f * static_cast<float>(InputCount));
+    }
+    NeuralPotential.Value() = potential;
+
+    float& pre = PrePotential.Value();
+    const float steps = static_cast<float>(TimeStep.Value()) * TimeConstant.Value();
+    pre = pre + (potential - pre) / steps;
+
+    const std::uint32_t outputs = GetOutputCount();
+    NIOData* const pulse = outputs > 0 ? POutputData[LTZoneOutput::Pulse] : nullptr;
+    NIOData* const level = outputs > 1 ? POutputData[LTZoneOutput::Potential] : nullptr;
+    NIOData* const frequency = outputs > 2 ? POutputData[LTZoneOutput::AvgFrequency] : nullptr;
+
+    if (pre > Threshold.Value()) {
+        PulseIO::SetFirst(pulse, PulseAmplitude.Value());
+        PulseIO::SetFirst(level, PulseAmplitude.Value());
+        if (!PulseFlag.Value())
+            RecordOnset(now);
+        PulseFlag.Value() = true;
+    } else if (!(pre > 0.0f)) {
+        PulseFlag.Value() = false;
+        PulseIO::SetFirst(pulse, 0.0f);
+        PulseIO::SetFirst(level, pre);
+    } else {
+        // A pulse that has started lasts until the pre-potential is down to 0.
+        PulseIO::SetFirst(level, pre);
+    }
+
+    const Utilities::FloatList& onsets = AvgFrequencyCounter.Value();
+    float average = 0.0f;
+    if (onsets.size() >= 2) {
+        DropOldOnsets(now);
+        const std::size_t n = onsets.size();
+        const float span = onsets.back() - onsets.front();
+        if (span > 0.0f && n > 3)
+            average = static_cast<float>(n) / span;
+    }
+    PulseIO::SetFirst(frequency, average);
+
+    if (GetRootOwner() != CounterRoot)
+        BindCounter();
+    if (ActiveOutputsCounter)
+        *ActiveOutputsCounter += static_cast<float>(ReaderCount(LTZoneOutput::Pulse));
+    return true;
+}
+
+void NPulseLTZone::RecordOnset(float now)
+{
+    Utilities::FloatList& onsets = AvgFrequencyCounter.Value();
+    if (!onsets.empty() && !(onsets.back() <= now))
+        OnsetsAscending = false;
+    // Allocates only when more onsets are held at once than ever before.
+    if (SpareOnsets.empty()) {
+        onsets.push_back(now);
+    } else {
+        onsets.splice(onsets.end(), SpareOnsets, SpareOnsets.begin());
+        onsets.back() = now;
+    }
+}
+
+// Times older than "AvgInterval" go, oldest first, as long as more than three are held.
+void NPulseLTZone::DropOldOnsets(float now)
+{
+    Utilities::FloatList& onsets = AvgFrequencyCounter.Value();
+    const float interval = AvgInterval.Value();
+    if (OnsetsAscending) {
+        // Every time after the first one kept is younger still.
+        while (onsets.size() > 3 && now - onsets.front() > interval)
+            SpareOnsets.splice(SpareOnsets.end(), onsets, onsets.begin());
+        return;
+    }
+    for (auto it = onsets.begin(); it != onsets.end();) {
+        const auto next = std::next(it);
+        if (now - *it > interval && onsets.size() > 3)
+            SpareOnsets.splice(SpareOnsets.end(), onsets, it);
+        it = next;
+    }
+}
+
+}  // namespace GLIMO

@@ -1,0 +1,78 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "kernel/NADItem.h"
+#include "kernel/NProperty.h"
+#include "utilities/UTypes.h"
+
+namespace GLIMO {
+
+// The spike generator of a pulse neuron: it averages the channels on its inputs into a neural
+// potential, lags that into a pre-potential, pulses while the pre-potential is above
+// "Threshold", and derives an average frequency from the model times of recent onsets.
+// Outputs (LTZoneOutput in NPulseNames.h): 0 the pulse, 1 the amplitude or the pre-potential,
+// 2 the average frequency. In every step it adds the number of connectors reading output 0 to
+// "NumActiveOutputs" of the pulse neuron that is its root owner.
+class NPulseLTZone : public NADItem {
+public:
+    static constexpr std::string_view TypeName = "GLIMO::NPulseLTZone";
+
+    explicit NPulseLTZone(const std::string& name);
+    ~NPulseLTZone() override;
+
+    std::unique_ptr<NAContainer> CreateSame(const std::string& name) const override;
+    bool AcceptsChild(const NAContainer* component) const override;
+
+    // Resolves the neuron counter from the root owner as it is now. The step does it by itself
+    // whenever the root owner has changed; an owner that lets the zone go may call
+    // UnbindCounter first, so that nothing is kept of it.
+    void BindCounter();
+    void UnbindCounter();
+
+    bool SetTimeConstant(float value);
+    bool SetPulseAmplitude(float value);
+    bool SetAvgFrequencyCounter(const Utilities::FloatList& value);
+
+    // Parameters.
+    NProperty<float, NPulseLTZone> TimeConstant{"TimeConstant", this,
+                                                &NPulseLTZone::SetTimeConstant};
+    NProperty<float, NPulseLTZone> Threshold{"Threshold", this, nullptr};
+    NProperty<float, NPulseLTZone> PulseAmplitude{"PulseAmplitude", this,
+                                                  &NPulseLTZone::SetPulseAmplitude};
+    NProperty<float, NPulseLTZone> PulseLength{"PulseLength", this, nullptr};
+    NProperty<float, NPulseLTZone> AvgInterval{"AvgInterval", this, nullptr};
+
+    // State.
+    NStateProperty<float, NPulseLTZone> NeuralPotential{"NeuralPotential", this, nullptr};
+    NStateProperty<float, NPulseLTZone> PrePotential{"PrePotential", this, nullptr};
+    NStateProperty<std::int32_t, NPulseLTZone> PulseCounter{"PulseCounter", this, nullptr};
+    // Model times of recent onsets, oldest first.
+    NCStateProperty<Utilities::FloatList, NPulseLTZone> AvgFrequencyCounter{
+        "AvgFrequencyCounter", this, &NPulseLTZone::SetAvgFrequencyCounter};
+    NStateProperty<bool, NPulseLTZone> PulseFlag{"PulseFlag", this, nullptr};
+
+protected:
+    bool OnSetDefaults() override;
+    bool OnPrepare() override;
+    bool OnRestart() override;
+    bool OnStep() override;
+
+private:
+    void RecordOnset(float now);
+    void DropOldOnsets(float now);
+
+    // Nodes of onsets that were dropped, reused for new ones so that a step does not allocate.
+    Utilities::FloatList SpareOnsets;
+    // While the onsets rise with time the old ones are a prefix of the list.
+    bool OnsetsAscending = true;
+    // The root owner the counter was resolved from, and the counter (null when it is no
+    // pulse neuron).
+    const NAContainer* CounterRoot = nullptr;
+    float* ActiveOutputsCounter = nullptr;
+};
+
+}  // namespace GLIMO

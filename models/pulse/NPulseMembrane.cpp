@@ -1,0 +1,86 @@
+#include "models/pulse/NPulseMembrane.h"
+
+#include "models/pulse/NPulseChannel.h"
+#include "models/pulse/NPulseIO.h"
+
+namespace GLIMO {
+
+NPulseMembrane::NPulseMembrane(const std::string& name) : NADItem(name) {}
+
+NPulseMembrane::~NPulseMembrane() = default;
+
+std::unique_ptr<NAContainer> NPulseMembrane::CreateSame(const std::string& name) const
+{
+    return std::make_unique<NPulseMembrane>(name);
+}
+
+bool NPulseMembrane::AcceptsChild(const NAContainer* component) const
+{
+    return dynamic_cast<const NPulseChannel*>(component) != nullptr;
+}
+
+bool NPulseMembrane::SetFeedbackGain(float value)
+{
+    if (value < 0.0f)
+        return false;
+    Gain = value;
+    return true;
+}
+
+void NPulseMembrane::BindParts()
+{
+    for (std::uint32_t i = 0; i < ChildCount(); ++i) {
+        if (auto* channel = dynamic_cast<NPulseChannel*>(ChildAt(i)))
+            channel->BindParts();
+    }
+}
+
+void NPulseMembrane::UnbindNeuron()
+{
+    for (std::uint32_t i = 0; i < ChildCount(); ++i) {
+        if (auto* channel = dynamic_cast<NPulseChannel*>(ChildAt(i)))
+            channel->UnbindNeuron();
+    }
+}
+
+bool NPulseMembrane::OnSetDefaults()
+{
+    FeedbackGain = 2.0f;
+    return true;
+}
+
+bool NPulseMembrane::OnPrepare()
+{
+    return true;
+}
+
+bool NPulseMembrane::OnRestart()
+{
+    Feedback = 0.0f;
+    return true;
+}
+
+bool NPulseMembrane::OnStep()
+{
+    const PulseIO::InputSumT input = PulseIO::SumInputs(PInputData, PInputSizes, InputCount);
+    float& feedback = Feedback.Value();
+    feedback = input.Sum;
+    feedback *= Gain;
+    return true;
+}
+
+bool NPulseMembrane::OnChildAdded(NAContainer* child)
+{
+    if (auto* channel = dynamic_cast<NPulseChannel*>(child))
+        channel->BindParts();
+    return true;
+}
+
+bool NPulseMembrane::OnChildRemoving(NAContainer* child)
+{
+    if (auto* channel = dynamic_cast<NPulseChannel*>(child))
+        channel->LeaveMembrane();
+    return true;
+}
+
+}  // namespace GLIMO

@@ -1,0 +1,49 @@
+#pragma once
+
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "kernel/NADItem.h"
+#include "kernel/NProperty.h"
+
+namespace GLIMO {
+
+// A membrane segment of a pulse neuron. It holds ion channels and computes, from the neuron's
+// own pulse output on its inputs, the feedback that its channels subtract from their input.
+class NPulseMembrane : public NADItem {
+public:
+    static constexpr std::string_view TypeName = "GLIMO::NPulseMembrane";
+
+    explicit NPulseMembrane(const std::string& name);
+    ~NPulseMembrane() override;
+
+    std::unique_ptr<NAContainer> CreateSame(const std::string& name) const override;
+    bool AcceptsChild(const NAContainer* component) const override;
+
+    bool SetFeedbackGain(float value);
+
+    // Has every channel and synapse below resolve its owner and its neuron again; called by
+    // the neuron when the membrane joins it.
+    void BindParts();
+    // Every synapse below stops counting on the neuron; called before the membrane leaves it.
+    void UnbindNeuron();
+
+    NProperty<float, NPulseMembrane> FeedbackGain{"FeedbackGain", this,
+                                                  &NPulseMembrane::SetFeedbackGain};
+    NStateProperty<float, NPulseMembrane> Feedback{"Feedback", this, nullptr};
+
+protected:
+    bool OnSetDefaults() override;
+    bool OnPrepare() override;
+    bool OnRestart() override;
+    bool OnStep() override;
+    bool OnChildAdded(NAContainer* child) override;
+    bool OnChildRemoving(NAContainer* child) override;
+
+private:
+    // "FeedbackGain" as its setter last accepted it, beside the rest of what the step reads.
+    float Gain = 0.0f;
+};
+
+}  // namespace GLIMO

@@ -1,0 +1,84 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "kernel/NNeuron.h"
+#include "kernel/NProperty.h"
+
+namespace GLIMO {
+
+class NConstGenerator;
+class NPulseLTZone;
+
+// Three sums of one sign that Hebbian synapses add to in place during a step.
+struct NHebbSumsT {
+    float* Gd = nullptr;
+    float* Gs = nullptr;
+    float* G = nullptr;
+};
+
+// A spiking neuron made of parts: one low-threshold zone, at most one positive and one negative
+// constant generator for the channels' resting input, and membranes with their channels and
+// synapses. It is the root owner of everything inside it: its parts add their per-step activity
+// counts to its state in place, and its own step publishes and clears them.
+//
+// Outputs (PulseNeuronOutput in NPulseNames.h), one element each: 0 the connectors reading
+// the zone's pulse output, 1 the synapses with a linked input that stepped in excitatory
+// channels, 2 the same in the other channels, all counted during the last step.
+class NPulseNeuron : public NNeuron {
+public:
+    static constexpr std::string_view TypeName = "GLIMO::NPulseNeuron";
+
+    explicit NPulseNeuron(const std::string& name);
+    ~NPulseNeuron() override;
+
+    std::unique_ptr<NAContainer> CreateSame(const std::string& name) const override;
+    bool AcceptsChild(const NAContainer* component) const override;
+
+    NPulseLTZone* GetLTZone() const { return LowThresholdZone; }
+    NConstGenerator* GetPositiveGenerator() const { return PositiveGenerator; }
+    NConstGenerator* GetNegativeGenerator() const { return NegativeGenerator; }
+
+    // Adds a new membrane of the class of the member membrane with that id, from this neuron's
+    // storage, and links it as the source is linked: the zone's pulse output into it (when
+    // linkZone), its channels to the readers of the source's channels, the negative resting
+    // input to the first half of its channels and the positive one to the rest. Null, with
+    // nothing added, when anything fails.
+    NADItem* AddMembraneCopy(std::int32_t memberId, bool linkZone);
+
+    // Where the Hebbian synapses of excitatory (true) or other channels add their sums; null
+    // unless a derived neuron keeps such sums.
+    const NHebbSumsT* GetHebbSums(bool excitatory) const
+    {
+        return HasHebbSums ? &HebbSums[excitatory ? 0 : 1] : nullptr;
+    }
+
+    // Counts that the parts add during a step, bypassing the setters.
+    NStateProperty<float, NPulseNeuron> NumActiveOutputs{"NumActiveOutputs", this, nullptr};
+    NStateProperty<float, NPulseNeuron> NumActivePosInputs{"NumActivePosInputs", this, nullptr};
+    NStateProperty<float, NPulseNeuron> NumActiveNegInputs{"NumActiveNegInputs", this, nullptr};
+
+protected:
+    bool OnSetDefaults() override;
+    bool OnPrepare() override;
+    bool OnRestart() override;
+    bool OnStep() override;
+    bool OnChildAdded(NAContainer* child) override;
+    bool OnChildRemoving(NAContainer* child) override;
+
+    // A derived neuron that keeps summary states of its Hebbian synapses points these at them,
+    // in its constructor, before any part is added; every pointer must be set.
+    void SetHebbSums(const NHebbSumsT& excitatory, const NHebbSumsT& other);
+
+private:
+    NPulseLTZone* LowThresholdZone = nullptr;
+    NConstGenerator* PositiveGenerator = nullptr;
+    NConstGenerator* NegativeGenerator = nullptr;
+    NHebbSumsT HebbSums[2];
+    bool HasHebbSums = false;
+};
+
+}  // namespace GLIMO

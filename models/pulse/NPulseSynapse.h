@@ -1,0 +1,91 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "kernel/NConnector.h"
+#include "kernel/NProperty.h"
+#include "models/pulse/NPulseIO.h"
+
+namespace GLIMO {
+
+class NPulseChannel;
+struct NHebbSumsT;
+
+// Turns the pulses on input 0 into a conductance on output 0: transmitter is released towards
+// the scaled input while it is positive and dissociates otherwise, and the output is damped by
+// presynaptic inhibition. Inside a channel of a pulse neuron it counts itself on the neuron in
+// every step.
+class NPulseSynapse : public NConnector {
+public:
+    static constexpr std::string_view TypeName = "GLIMO::NPulseSynapse";
+    static constexpr std::int32_t PresynapticInput = 0;
+
+    explicit NPulseSynapse(const std::string& name);
+    ~NPulseSynapse() override;
+
+    std::unique_ptr<NAContainer> CreateSame(const std::string& name) const override;
+
+    // Element 0 of output 0, the conductance that the channel sums.
+    float GetConductance() const
+    {
+        return GetOutputCount() ? PulseIO::FirstFloat(POutputData[0]) : 0.0f;
+    }
+    float GetOutputFactor() const { return OutputFactor; }
+    float GetSecretionSteps() const { return SecretionSteps; }
+    float GetDissociationSteps() const { return DissociationSteps; }
+
+    // Resolves, from the owner and the root owner as they are now, the channel that holds this
+    // synapse and the neuron it counts on. Called when the synapse is prepared and whenever it,
+    // its channel or its membrane joins a new owner, so the step finds nothing by itself.
+    void BindCounters();
+    // Stops all counting; called before the synapse, its channel or its membrane leaves.
+    void UnbindCounters();
+
+    bool SetPulseAmplitude(float value);
+    bool SetSecretionTC(float value);
+    bool SetDissociationTC(float value);
+    bool SetInhibitionCoeff(float value);
+    bool SetResistance(float value);
+
+    NProperty<float, NPulseSynapse> PulseAmplitude{"PulseAmplitude", this,
+                                                   &NPulseSynapse::SetPulseAmplitude};
+    NProperty<float, NPulseSynapse> SecretionTC{"SecretionTC", this,
+                                                &NPulseSynapse::SetSecretionTC};
+    NProperty<float, NPulseSynapse> DissociationTC{"DissociationTC", this,
+                                                   &NPulseSynapse::SetDissociationTC};
+    NProperty<float, NPulseSynapse> InhibitionCoeff{"InhibitionCoeff", this,
+                                                    &NPulseSynapse::SetInhibitionCoeff};
+    NProperty<float, NPulseSynapse> Resistance{"Resistance", this, &NPulseSynapse::SetResistance};
+
+    NStateProperty<float, NPulseSynapse> PreOutput{"PreOutput", this, nullptr};
+
+protected:
+    bool OnSetDefaults() override;
+    bool OnPrepare() override;
+    bool OnRestart() override;
+    bool OnStep() override;
+
+    // Resolved by BindCounters; all null while the synapse counts nothing.
+    NPulseChannel* Channel = nullptr;
+    float* PosCounter = nullptr;
+    float* NegCounter = nullptr;
+    // The life neuron's summary sums for Hebbian synapses; null in any other neuron.
+    const NHebbSumsT* PosSums = nullptr;
+    const NHebbSumsT* NegSums = nullptr;
+
+private:
+    // What the step reads, side by side rather than spread over the property objects: the
+    // setters keep the two parameters here as they accept them.
+    float Amplitude = 0.0f;
+    float Inhibition = 0.0f;
+    // The time constants in steps, set by prepare.
+    float SecretionSteps = 0.0f;
+    float DissociationSteps = 0.0f;
+    // Follows whichever of "InhibitionCoeff" and "Resistance" last took a changed value.
+    float OutputFactor = 0.0f;
+};
+
+}  // namespace GLIMO

@@ -1,0 +1,52 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "kernel/NSource.h"
+
+namespace GLIMO {
+
+// Maps input values from an input range onto an output range, shaped linearly
+// ("OutputAdaptationMode" 0), saturating (1) or decaying (2). With "InputAdaptationMode" 1 the
+// input range widens to every value it sees. Every element of every input counts, in order, one
+// per element of output 0.
+class NReceptor : public NSource {
+public:
+    static constexpr std::string_view TypeName = "GLIMO::NReceptor";
+
+    explicit NReceptor(const std::string& name);
+    ~NReceptor() override;
+
+    std::unique_ptr<NAContainer> CreateSame(const std::string& name) const override;
+    bool AcceptsChild(const NAContainer* component) const override;
+
+    bool SetGain(float value);
+
+    float GetInputSpan() const { return InputSpan; }
+    float GetOutputSpan() const { return OutputSpan; }
+
+    NProperty<float, NReceptor> Gain{"Gain", this, &NReceptor::SetGain};
+    NProperty<float, NReceptor> MinInputRange{"MinInputRange", this, nullptr};
+    NProperty<float, NReceptor> MaxInputRange{"MaxInputRange", this, nullptr};
+    NProperty<float, NReceptor> MinOutputRange{"MinOutputRange", this, nullptr};
+    NProperty<float, NReceptor> MaxOutputRange{"MaxOutputRange", this, nullptr};
+    NProperty<float, NReceptor> ExpCoeff{"ExpCoeff", this, nullptr};
+    NProperty<float, NReceptor> SumCoeff{"SumCoeff", this, nullptr};
+    NProperty<std::int32_t, NReceptor> InputAdaptationMode{"InputAdaptationMode", this, nullptr};
+    NProperty<std::int32_t, NReceptor> OutputAdaptationMode{"OutputAdaptationMode", this, nullptr};
+
+protected:
+    bool OnSetDefaults() override;
+    bool OnPrepare() override;
+    bool OnRestart() override;
+    bool OnStep() override;
+
+private:
+    float InputSpan = 0.0f;
+    float OutputSpan = 0.0f;
+};
+
+}  // namespace GLIMO

@@ -1,0 +1,37 @@
+#pragma once
+
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "kernel/NProperty.h"
+#include "kernel/NSource.h"
+
+namespace GLIMO {
+
+// "Amplitude" × sin(2π × "Frequency" × t) on every element of output 0, t being the model
+// seconds since the last restart ("TimeCounter").
+class NSinusGenerator : public NSource {
+public:
+    static constexpr std::string_view TypeName = "GLIMO::NSinusGenerator";
+
+    explicit NSinusGenerator(const std::string& name);
+    ~NSinusGenerator() override;
+
+    std::unique_ptr<NAContainer> CreateSame(const std::string& name) const override;
+
+    bool SetFrequency(float value);
+
+    NProperty<float, NSinusGenerator> Amplitude{"Amplitude", this, nullptr};
+    NProperty<float, NSinusGenerator> Frequency{"Frequency", this, &NSinusGenerator::SetFrequency};
+    // A parameter, as it always was, though the step advances it.
+    NProperty<float, NSinusGenerator> TimeCounter{"TimeCounter", this, nullptr};
+
+protected:
+    bool OnSetDefaults() override;
+    bool OnPrepare() override;
+    bool OnRestart() override;
+    bool OnStep() override;
+};
+
+}  // namespace GLIMO

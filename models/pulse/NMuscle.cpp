@@ -44,17 +44,6 @@ bool LastInput(const NIOData* const* data, const std::uint32_t* sizes, std::uint
     return false;
 }
 
-// A double beyond the float range becomes the infinity of its sign, as the hardware gives it,
-// without the undefined conversion.
-float ToFloat(double value)
-{
-    constexpr double Largest = std::numeric_limits<float>::max();
-    if (value > Largest)
-        return std::numeric_limits<float>::infinity();
-    if (value < -Largest)
-        return -std::numeric_limits<float>::infinity();
-    return static_cast<float>(value);
-}
 
 }  // namespace
 
@@ -154,7 +143,7 @@ bool NMuscle::OnStep()
     Y[13] = LeadLag(Y[12], Z[12], Z[13], At(m, 7), At(m, 8), At(m, 9), ts);
 
     if (GetOutputCount() > 0)
-        PulseIO::SetFirst(POutputData[0], ToFloat(Y[7]));
+        PulseIO::SetFirst(POutputData[0], PulseIO::ToFloat(Y[7]));
     return true;
 }
 

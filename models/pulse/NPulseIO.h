@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <limits>
 
 #include "kernel/NIOData.h"
 
@@ -9,6 +10,18 @@
 // read as floats only as far as its bytes reach, whatever element size a user gave it, so an
 // edited "DataOutputSize" cannot make a hook read or write past a buffer.
 namespace GLIMO::PulseIO {
+
+// A double beyond the float range becomes the infinity of its sign, as the hardware gives it,
+// without the undefined conversion.
+inline float ToFloat(double value)
+{
+    constexpr double Largest = std::numeric_limits<float>::max();
+    if (value > Largest)
+        return std::numeric_limits<float>::infinity();
+    if (value < -Largest)
+        return -std::numeric_limits<float>::infinity();
+    return static_cast<float>(value);
+}
 
 // Floats readable from a buffer whose reader recorded `recorded` elements.
 inline std::uint32_t ReadableFloats(const NIOData* buffer, std::uint32_t recorded)

@@ -7,22 +7,6 @@
 
 namespace GLIMO {
 
-namespace {
-
-// A double beyond the float range becomes the infinity of its sign, as the hardware gives it,
-// without the undefined conversion.
-float ToFloat(double value)
-{
-    constexpr double Largest = std::numeric_limits<float>::max();
-    if (value > Largest)
-        return std::numeric_limits<float>::infinity();
-    if (value < -Largest)
-        return -std::numeric_limits<float>::infinity();
-    return static_cast<float>(value);
-}
-
-}  // namespace
-
 NReceptor::NReceptor(const std::string& name) : NSource(name) {}
 
 NReceptor::~NReceptor() = default;
@@ -99,11 +83,11 @@ bool NReceptor::OnStep()
                 y[n] = gain * c;
                 break;
             case 1:
-                y[n] = ToFloat(gain * (SumCoeff.Value()
+                y[n] = PulseIO::ToFloat(gain * (SumCoeff.Value()
                                        - std::exp(static_cast<double>(-ExpCoeff.Value() * c))));
                 break;
             case 2:
-                y[n] = ToFloat(gain * std::exp(static_cast<double>(-ExpCoeff.Value() * c)));
+                y[n] = PulseIO::ToFloat(gain * std::exp(static_cast<double>(-ExpCoeff.Value() * c)));
                 break;
             default:
                 break;

@@ -13,12 +13,51 @@ namespace {
 template <typename CharT>
 constexpr CharT Blank = CharT(' ');
 
+template <typename CharT>
+bool IsNameAllowed(std::basic_string_view<CharT> name)
+{
+    constexpr CharT notAllowed[] = {CharT('['), CharT(']'), CharT('='), CharT(10), CharT(13)};
+    return name.find_first_of(std::basic_string_view<CharT>(notAllowed, 5))
+           == std::basic_string_view<CharT>::npos;
+}
+
 }  // namespace
 
 template <typename CharT>
-UIniFile<CharT>::UIniFile()
-    : NotAllowed{CharT('['), CharT(']'), CharT('='), CharT(10), CharT(13)}
+bool ParseIniSectionLine(std::basic_string_view<CharT> line, std::basic_string_view<CharT>& name)
 {
+    const std::size_t open = line.find_first_not_of(Blank<CharT>);
+    if (open == line.npos || line[open] != CharT('['))
+        return false;
+    const std::size_t close = line.find(CharT(']'), open + 1);
+    if (close == line.npos)
+        return false;
+    const std::size_t first = line.find_first_not_of(Blank<CharT>, open + 1);
+    if (first >= close)
+        return false;
+    // line[first] is not blank, so the search stops at first at the latest.
+    const std::size_t last = line.find_last_not_of(Blank<CharT>, close - 1);
+    name = line.substr(first, last - first + 1);
+    return IsNameAllowed(name);
+}
+
+template <typename CharT>
+bool ParseIniKeyLine(std::basic_string_view<CharT> line, std::basic_string_view<CharT>& key,
+                     std::basic_string_view<CharT>& value)
+{
+    const std::size_t first = line.find_first_not_of(Blank<CharT>);
+    if (first == line.npos)
+        return false;
+    const std::size_t equals = line.find(CharT('='), first);
+    if (equals == line.npos || equals == first)
+        return false;
+    const std::size_t last = line.find_last_not_of(Blank<CharT>, equals - 1);
+    key = line.substr(first, last - first + 1);
+    if (!IsNameAllowed(key))
+        return false;
+    const std::size_t valueFirst = line.find_first_not_of(Blank<CharT>, equals + 1);
+    value = valueFirst == line.npos ? std::basic_string_view<CharT>() : line.substr(valueFirst);
+    return true;
 }
 
 template <typename CharT>
@@ -131,21 +170,12 @@ template <typename CharT>
 bool UIniFile<CharT>::ParseSectionLine(const StringT& line, std::size_t& first,
                                        std::size_t& last) const
 {
-    const std::size_t open = line.find_first_not_of(Blank<CharT>);
-    if (open == StringT::npos || line[open] != CharT('['))
+    const std::basic_string_view<CharT> view(line);
+    std::basic_string_view<CharT> name;
+    if (!ParseIniSectionLine(view, name))
         return false;
-    const std::size_t close = line.find(CharT(']'), open + 1);
-    if (close == StringT::npos)
-        return false;
-    const std::size_t nameFirst = line.find_first_not_of(Blank<CharT>, open + 1);
-    if (nameFirst >= close)
-        return false;
-    // line[nameFirst] is not blank, so the search stops at nameFirst at the latest.
-    const std::size_t nameLast = line.find_last_not_of(Blank<CharT>, close - 1);
-    if (!IsNameAllowed(line, nameFirst, nameLast))
-        return false;
-    first = nameFirst;
-    last = nameLast;
+    first = static_cast<std::size_t>(name.data() - view.data());
+    last = first + name.size() - 1;
     return true;
 }
 
@@ -153,19 +183,13 @@ template <typename CharT>
 bool UIniFile<CharT>::ParseKeyLine(const StringT& line, std::size_t& first, std::size_t& last,
                                    std::size_t& valueFirst) const
 {
-    const std::size_t keyFirst = line.find_first_not_of(Blank<CharT>);
-    if (keyFirst == StringT::npos)
+    const std::basic_string_view<CharT> view(line);
+    std::basic_string_view<CharT> key, value;
+    if (!ParseIniKeyLine(view, key, value))
         return false;
-    const std::size_t equals = line.find(CharT('='), keyFirst);
-    if (equals == StringT::npos || equals == keyFirst)
-        return false;
-    const std::size_t keyLast = line.find_last_not_of(Blank<CharT>, equals - 1);
-    if (!IsNameAllowed(line, keyFirst, keyLast))
-        return false;
-    first = keyFirst;
-    last = keyLast;
-    const std::size_t value = line.find_first_not_of(Blank<CharT>, equals + 1);
-    valueFirst = (value == StringT::npos) ? None : value;
+    first = static_cast<std::size_t>(key.data() - view.data());
+    last = first + key.size() - 1;
+    valueFirst = value.empty() ? None : static_cast<std::size_t>(value.data() - view.data());
     return true;
 }
 
@@ -199,14 +223,8 @@ std::size_t UIniFile<CharT>::FindKey(std::size_t sectionLine, const StringT& key
     return None;
 }
 
-template <typename CharT>
-bool UIniFile<CharT>::IsNameAllowed(const StringT& line, std::size_t first,
-                                    std::size_t last) const
-{
-    const std::size_t bad = line.find_first_of(NotAllowed, first);
-    return bad == StringT::npos || bad > last;
-}
-
 template class UIniFile<char>;
+template bool ParseIniSectionLine<char>(std::string_view, std::string_view&);
+template bool ParseIniKeyLine<char>(std::string_view, std::string_view&, std::string_view&);
 
 }  // namespace Utilities

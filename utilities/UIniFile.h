@@ -2,11 +2,23 @@
 
 #include <cstddef>
 #include <string>
+#include <string_view>
 #include <vector>
 
 // Read-only access to ini text: "[" section "]" lines and key "=" value lines, kept as the
 // lines of the file and searched at every look-up (the files it serves are small tables).
 namespace Utilities {
+
+// The line rules of ini text, for readers that walk a file once as well as for UIniFile.
+// A section line: "[" name "]" with the blanks inside the brackets dropped, anything after
+// "]" ignored. A key line: key "=" value, the key without its blanks, the value from its first
+// non-blank to the end (empty when only blanks follow). Names may not hold "[", "]", "=",
+// LF or CR.
+template <typename CharT>
+bool ParseIniSectionLine(std::basic_string_view<CharT> line, std::basic_string_view<CharT>& name);
+template <typename CharT>
+bool ParseIniKeyLine(std::basic_string_view<CharT> line, std::basic_string_view<CharT>& key,
+                     std::basic_string_view<CharT>& value);
 
 template <typename CharT>
 class UIniFile {
@@ -16,7 +28,7 @@ public:
     // Longest line a file may hold, line break not counted; a longer one fails the load.
     static constexpr std::size_t MaxLineLength = 4095;
 
-    UIniFile();
+    UIniFile() = default;
 
     // Loads the whole file or nothing: a file that cannot be opened or read, that is not a
     // regular file, or that holds a line longer than MaxLineLength gives false and leaves the
@@ -45,12 +57,12 @@ private:
                       std::size_t& valueFirst) const;
     std::size_t FindSection(const StringT& section) const;
     std::size_t FindKey(std::size_t sectionLine, const StringT& key) const;
-    bool IsNameAllowed(const StringT& line, std::size_t first, std::size_t last) const;
 
     std::vector<StringT> Lines;
-    StringT NotAllowed;
 };
 
 extern template class UIniFile<char>;
+extern template bool ParseIniSectionLine<char>(std::string_view, std::string_view&);
+extern template bool ParseIniKeyLine<char>(std::string_view, std::string_view&, std::string_view&);
 
 }  // namespace Utilities

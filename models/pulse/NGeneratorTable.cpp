@@ -12,55 +12,12 @@
 #include <unordered_map>
 #include <utility>
 
+#include "utilities/UIniFile.h"
 #include "utilities/UTextForms.h"
 
 namespace GLIMO {
 
 namespace {
-
-constexpr char Blank = ' ';
-// Characters a section or key name may not hold (the ini reader's set).
-constexpr std::string_view NotAllowed{"[]=\n\r", 5};
-
-bool IsNameAllowed(std::string_view name)
-{
-    return name.find_first_of(NotAllowed) == std::string_view::npos;
-}
-
-// "[" name "]": the name between the blanks inside the brackets; anything after "]" ignored.
-bool ParseSectionLine(std::string_view line, std::string_view& name)
-{
-    const std::size_t open = line.find_first_not_of(Blank);
-    if (open == std::string_view::npos || line[open] != '[')
-        return false;
-    const std::size_t close = line.find(']', open + 1);
-    if (close == std::string_view::npos)
-        return false;
-    const std::size_t first = line.find_first_not_of(Blank, open + 1);
-    if (first >= close)
-        return false;
-    const std::size_t last = line.find_last_not_of(Blank, close - 1);
-    name = line.substr(first, last - first + 1);
-    return IsNameAllowed(name);
-}
-
-// key "=" value: the key without its blanks, the value from its first non-blank to the end.
-bool ParseKeyLine(std::string_view line, std::string_view& key, std::string_view& value)
-{
-    const std::size_t first = line.find_first_not_of(Blank);
-    if (first == std::string_view::npos)
-        return false;
-    const std::size_t equals = line.find('=', first);
-    if (equals == std::string_view::npos || equals == first)
-        return false;
-    const std::size_t last = line.find_last_not_of(Blank, equals - 1);
-    key = line.substr(first, last - first + 1);
-    if (!IsNameAllowed(key))
-        return false;
-    const std::size_t valueFirst = line.find_first_not_of(Blank, equals + 1);
-    value = valueFirst == std::string_view::npos ? std::string_view() : line.substr(valueFirst);
-    return true;
-}
 
 // Stream extraction of a float from the start of the text; one stream serves a whole table.
 std::optional<float> ReadTimeFrom(std::istringstream& stream, std::string_view text)
@@ -153,7 +110,7 @@ bool TableReader::Read(std::string_view text, std::vector<NGeneratorTable::RowT>
 bool TableReader::AddLine(std::string_view line)
 {
     std::string_view name;
-    if (ParseSectionLine(line, name)) {
+    if (Utilities::ParseIniSectionLine(line, name)) {
         CloseSection();
         if (Order.size() >= NGeneratorTable::MaxSections)
             return false;
@@ -173,7 +130,7 @@ bool TableReader::AddLine(std::string_view line)
     std::string_view key;
     std::string_view value;
     // Key lines before the first section, and those of a repeated section, are never found.
-    if (!Collecting || !ParseKeyLine(line, key, value))
+    if (!Collecting || !Utilities::ParseIniKeyLine(line, key, value))
         return true;
     if (KeyLines.size() >= NGeneratorTable::MaxKeyLines)
         return false;

@@ -34,5 +34,6 @@ int Replay(const char* name, Target target)
 TEST(FuzzReplay, TextForms) { EXPECT_GT(Replay("FuzzTextForms", FuzzTextForms), 0); }
 TEST(FuzzReplay, ByteQueue) { EXPECT_GT(Replay("FuzzByteQueue", FuzzByteQueue), 0); }
 TEST(FuzzReplay, IniFile) { EXPECT_GT(Replay("FuzzIniFile", FuzzIniFile), 0); }
+TEST(FuzzReplay, GeneratorTable) { EXPECT_GT(Replay("FuzzGeneratorTable", FuzzGeneratorTable), 0); }
 
 }  // namespace

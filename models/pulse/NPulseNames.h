@@ -135,5 +135,6 @@ inline constexpr std::string_view PosHebbChannelName = "PosHebbChannel";
 inline constexpr std::string_view NegHebbChannelName = "NegHebbChannel";
 inline constexpr std::string_view HebbSynapseName = "HebbSynapse";
 // The positive Hebbian synapse of a Hebbian neuron's first membrane: where a sensor feeds it.
-inline constexpr std::string_view SensorSynapsePath = "PNeuronHebbMembrane.PosHebbChannel.HebbSynapse";
+inline constexpr std::string_view SensorSynapsePath =
+    "PNeuronHebbMembrane.PosHebbChannel.HebbSynapse";
 }  // namespace GLIMO::PulseNames

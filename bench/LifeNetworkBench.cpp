@@ -1,0 +1,101 @@
+// How many model seconds does the life network run per wall second, and what does one
+// component step cost? Networks built as the program's "Создать сеть" builds them, division
+// off, sensors at 20 Hz, stepped through the environment. Counters: components, per_component
+// (time of one component step), model_s_per_wall_s (at "TimeStep" 10000) and bytes_per_component
+// (heap the network holds, from the allocator).
+#include <benchmark/benchmark.h>
+
+#include <malloc.h>
+
+#include <cstdint>
+#include <memory>
+
+#include "kernel/NEnvironment.h"
+#include "kernel/NModel.h"
+#include "kernel/NStorage.h"
+#include "models/pulse/NLifeNet.h"
+#include "models/pulse/NLifeNetworkBuilder.h"
+#include "models/pulse/NPulseGenerator.h"
+
+namespace {
+
+using namespace GLIMO;
+
+std::uint64_t ComponentCount(const NAContainer& c)
+{
+    std::uint64_t n = 1;
+    for (std::uint32_t i = 0; i < c.ChildCount(); ++i)
+        n += ComponentCount(*c.ChildAt(i));
+    return n;
+}
+
+std::size_t HeapInUse() { return mallinfo2().uordblks; }
+
+// One program's worth of storage, libraries and environment with a network built in it.
+struct Program {
+    NStorage Storage;
+    NProgramLibraries Libraries;
+    NEnvironment Environment;
+    NLifeNet* Network = nullptr;
+    std::size_t NetworkBytes = 0;
+
+    Program(std::int32_t neurons, std::int32_t sensors, LifeLayout layout)
+    {
+        Environment.AttachStorage(&Storage);
+        LoadProgramLibraries(Environment, Libraries);
+        const std::size_t before = HeapInUse();
+        LifeNetworkOptions options;
+        options.Neurons = neurons;
+        options.Sensors = sensors;
+        options.Layout = layout;
+        options.CellDivision = false;
+        Network = CreateLifeNetwork(Environment, options);
+        if (!Network)
+            return;
+        for (std::uint32_t i = 0; i < Network->ChildCount(); ++i) {
+            if (auto* generator = dynamic_cast<NPulseGenerator*>(Network->ChildAt(i))) {
+                generator->Frequency = 20.0f;
+                generator->FixSeed(1);
+            }
+        }
+        Environment.Restart();
+        Environment.Step();
+        // As the main window sets it for its default watch interval of 100 s.
+        Network->EnsembleCalculationStep = 1.0f;
+        NetworkBytes = HeapInUse() - before;
+    }
+};
+
+void BM_LifeNetworkStep(benchmark::State& state)
+{
+    const auto layout = state.range(2) == 0 ? LifeLayout::Layers : LifeLayout::AllToAll;
+    Program program(static_cast<std::int32_t>(state.range(0)), static_cast<std::int32_t>(state.range(1)),
+                    layout);
+    if (!program.Network) {
+        state.SkipWithError("the network could not be built");
+        return;
+    }
+    const auto components = static_cast<double>(ComponentCount(*program.Environment.GetModel()));
+    for (auto _ : state)
+        benchmark::DoNotOptimize(program.Environment.Step());
+
+    const double steps = static_cast<double>(state.iterations());
+    state.counters["components"] = components;
+    // Printed in seconds with an SI prefix: "3n" is 3 ns per component step.
+    state.counters["per_component"] =
+        benchmark::Counter(components * steps, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    state.counters["model_s_per_wall_s"] = benchmark::Counter(steps / 10000.0, benchmark::Counter::kIsRate);
+    state.counters["bytes_per_component"] = static_cast<double>(program.NetworkBytes) / components;
+}
+
+// neurons, sensors, layout (0 "Слои", 1 "Все-со-всеми")
+BENCHMARK(BM_LifeNetworkStep)
+    ->ArgNames({"neurons", "sensors", "all_to_all"})
+    ->Args({9, 3, 0})
+    ->Args({25, 25, 0})
+    ->Args({25, 25, 1})
+    ->Args({100, 10, 0})
+    ->Args({400, 20, 0})
+    ->Unit(benchmark::kMicrosecond);
+
+}  // namespace

@@ -1,0 +1,255 @@
+#include "models/pulse/NLifeNet.h"
+
+#include <algorithm>
+#include <limits>
+#include <string>
+#include <vector>
+
+#include "kernel/NAStorage.h"
+#include "models/pulse/NLifeNames.h"
+#include "models/pulse/NPulseIO.h"
+#include "models/pulse/NPulseLTZone.h"
+#include "models/pulse/NPulseLifeNeuron.h"
+#include "models/pulse/NPulseNames.h"
+#include "models/pulse/NVesplin.h"
+
+namespace GLIMO {
+
+namespace {
+
+float FirstOutput(const NADItem* item, std::int32_t index)
+{
+    return PulseIO::FirstFloat(item->OutputAt(index));
+}
+
+}  // namespace
+
+NLifeNet::NLifeNet(const std::string& name) : NNet(name)
+{
+    RequireOutputs(std::vector<std::uint32_t>(LifeNetOutput::Count, 1u));
+}
+
+NLifeNet::~NLifeNet() = default;
+
+std::unique_ptr<NAContainer> NLifeNet::CreateSame(const std::string& name) const
+{
+    return std::make_unique<NLifeNet>(name);
+}
+
+NVesplin* NLifeNet::VesplinAt(std::int32_t index) const
+{
+    return (index >= 0 && static_cast<std::size_t>(index) < Vesplins.size())
+               ? Vesplins[static_cast<std::size_t>(index)].Vesplin
+               : nullptr;
+}
+
+bool NLifeNet::OnSetDefaults()
+{
+    NumOutputs = static_cast<std::uint32_t>(LifeNetOutput::Count);
+    OutputSize = std::vector<std::uint32_t>(LifeNetOutput::Count, 1u);
+    AvailableEnergy = 10.0f;
+    CellDivisionFlag = true;
+    CellDivisionEnergy = 0.5f;
+    EnsembleThreshold = 0.0f;
+    EnsembleLinkThreshold = 0.0f;
+    EnsembleThresholdMode = 0;
+    EnsembleCalculationStep = 0.1f;
+    LinkDistance = 1.0f;
+    return true;
+}
+
+bool NLifeNet::OnPrepare()
+{
+    return true;
+}
+
+bool NLifeNet::OnRestart()
+{
+    // The ensemble results stay as they are until the next search.
+    EnsembleStepCounter = 0;
+    return true;
+}
+
+bool NLifeNet::OnStep()
+{
+    float feeling = 0.0f;
+    float wearOut = 0.0f;
+    float energy = 0.0f;
+    float frequency = 0.0f;
+    float live = 0.0f;
+    const bool division = CellDivisionFlag.Value();
+    const float divisionEnergy = CellDivisionEnergy.Value();
+    Dividing.clear();
+    for (const MemberT& member : Vesplins) {
+        const NVesplin* controller = member.Vesplin;
+        // A controller whose neuron died is switched off with it.
+        if (!controller->Activity.Value())
+            continue;
+        const float ownEnergy = FirstOutput(controller, VesplinOutput::Energy);
+        feeling += FirstOutput(controller, VesplinOutput::Feel);
+        wearOut += FirstOutput(controller, VesplinOutput::WearOut);
+        energy += ownEnergy;
+        if (const NPulseLTZone* zone = member.Neuron->GetLTZone())
+            frequency += FirstOutput(zone, LTZoneOutput::AvgFrequency);
+        live += 1.0f;
+        if (division && ownEnergy > divisionEnergy)
+            Dividing.push_back(member);
+    }
+    SummaryFeeling = feeling;
+    SummaryWearOut = wearOut;
+    SummaryEnergy = energy;
+    SummaryFrequency = frequency;
+    SummaryLiveNeurons = live;
+
+    if (!Dividing.empty()) {
+        Born.clear();
+        for (const MemberT& parent : Dividing)
+            Divide(parent);
+        // Joining grows a newborn controller's inputs, and a controller whose inputs grow is
+        // prepared and so restarted to its full restart energy. Its half is given only once all
+        // the linking is done and the neuron is ready to step.
+        for (const BornT& born : Born) {
+            born.Neuron->Prepare();
+            born.Vesplin->Prepare();
+            born.Vesplin->Energy = born.Energy;
+        }
+        Born.clear();
+    }
+
+    if (GetOutputCount() >= static_cast<std::uint32_t>(LifeNetOutput::Count)) {
+        NIOData* const* out = POutputData;
+        auto per = [live](float sum) { return live > 0.0f ? sum / live : 0.0f; };
+        PulseIO::SetFirst(out[LifeNetOutput::SummaryFeeling], feeling);
+        PulseIO::SetFirst(out[LifeNetOutput::IncomePerNeuron], per(AvailableEnergy.Value()));
+        PulseIO::SetFirst(out[LifeNetOutput::SummaryWearOut], wearOut);
+        PulseIO::SetFirst(out[LifeNetOutput::SummaryEnergy], energy);
+        PulseIO::SetFirst(out[LifeNetOutput::SummaryFrequency], frequency);
+        PulseIO::SetFirst(out[LifeNetOutput::LiveNeurons], live);
+        PulseIO::SetFirst(out[LifeNetOutput::MeanFeeling], per(feeling));
+        PulseIO::SetFirst(out[LifeNetOutput::MeanWearOut], per(wearOut));
+        PulseIO::SetFirst(out[LifeNetOutput::MeanEnergy], per(energy));
+        PulseIO::SetFirst(out[LifeNetOutput::MeanFrequency], per(frequency));
+    }
+
+    const float period = EnsembleCalculationStep.Value();
+    if (period != 0.0f) {
+        if (EnsembleStepCounter < std::numeric_limits<std::int32_t>::max())
+            ++EnsembleStepCounter;
+        const double elapsed =
+            static_cast<double>(EnsembleStepCounter) / static_cast<double>(TimeStep.Value());
+        if (elapsed >= static_cast<double>(period)) {
+            EnsembleStepCounter = 0;
+            if (!FindEnsembles(EnsembleThreshold.Value()) ||
+                !FindEnsembleLinks(EnsembleLinkThreshold.Value()))
+                return false;
+        }
+    }
+    return true;
+}
+
+void NLifeNet::Divide(const MemberT& parent)
+{
+    NAStorage* storage = GetStorage();
+    if (!storage)
+        return;
+    // Obtained before the energy is split, so that a division that cannot happen loses nothing.
+    NAContainer* object =
+        storage->ObtainObject(storage->ClassIdOf(parent.Neuron->Class.Value()), nullptr);
+    if (!object)
+        return;
+
+    NVesplin* controller = parent.Vesplin;
+    controller->Energy = controller->Energy.Value() / 2.0f;
+    object->Name = std::string(LifeNames::NewNeuronName);
+    auto* child = dynamic_cast<NPulseLifeNeuron*>(object);
+    if (child)
+        child->Coord = parent.Neuron->Coord.Value();
+    if (AddChild(object) == InvalidId) {
+        storage->ReleaseObject(object);
+        return;
+    }
+    if (child && child->GetVesplin())
+        Born.push_back({child, child->GetVesplin(), controller->Energy.Value()});
+}
+
+bool NLifeNet::OnChildAdded(NAContainer* child)
+{
+    if (!NNet::OnChildAdded(child))
+        return false;
+    auto* neuron = dynamic_cast<NPulseLifeNeuron*>(child);
+    if (!neuron)
+        return true;
+
+    if (NVesplin* controller = neuron->GetVesplin()) {
+        Vesplins.push_back({controller, neuron});
+        ConnectReader(controller, LifeNetOutput::SummaryFeeling, 2);
+        ConnectReader(controller, LifeNetOutput::IncomePerNeuron, 1);
+    }
+
+    const Math::MVector here = neuron->Coord.Value();
+    const double reach = LinkDistance.Value();
+    // Linking adds membranes inside the neurons, never members here, so the count holds.
+    for (std::uint32_t i = 0; i < ChildCount(); ++i) {
+        auto* other = dynamic_cast<NPulseLifeNeuron*>(ChildAt(i));
+        if (!other || other == neuron)
+            continue;
+        const double distance = (here - other->Coord.Value()).Length();
+        if (distance <= reach)
+            LinkPair(neuron, other);
+    }
+    return true;
+}
+
+void NLifeNet::LinkPair(NPulseLifeNeuron* joining, NPulseLifeNeuron* other)
+{
+    auto copy = [](NPulseLifeNeuron* neuron) {
+        return neuron->AddMembraneCopy(neuron->ChildIdByName(LifeNames::HebbMembraneName), true);
+    };
+    NADItem* mine = copy(joining);
+    if (!mine)
+        return;
+    NADItem* theirs = copy(other);
+    if (!theirs)
+        return;
+    auto link = [this](const NPulseLTZone* zone, const NADItem* membrane) {
+        const NAContainer* synapse = membrane->ChildByPath(LifeNames::PosHebbSynapsePath);
+        if (zone && synapse)
+            Link(LinkSideT{zone->PathIdsFrom(this), LTZoneOutput::Pulse},
+                 LinkSideT{synapse->PathIdsFrom(this), 0});
+    };
+    link(joining->GetLTZone(), theirs);
+    link(other->GetLTZone(), mine);
+}
+
+bool NLifeNet::OnChildRemoving(NAContainer* child)
+{
+    if (auto* neuron = dynamic_cast<NPulseLifeNeuron*>(child)) {
+        auto leaves = [neuron](const MemberT& m) {
+            return m.Neuron == neuron || m.Vesplin->GetOwner() == neuron;
+        };
+        std::vector<NVesplin*> leaving;
+        for (const MemberT& m : Vesplins) {
+            if (leaves(m))
+                leaving.push_back(m.Vesplin);
+        }
+        std::erase_if(Vesplins, leaves);
+        // Their income and feeling inputs are emptied; the other controllers keep theirs.
+        for (NVesplin* controller : leaving)
+            DisconnectReader(controller);
+        ForgetEnsembleMember(neuron);
+    }
+    return NNet::OnChildRemoving(child);
+}
+
+void NLifeNet::ForgetVesplin(const NAContainer* controller)
+{
+    auto it = std::find_if(Vesplins.begin(), Vesplins.end(),
+                           [controller](const MemberT& m) { return m.Vesplin == controller; });
+    if (it == Vesplins.end())
+        return;
+    NVesplin* leaving = it->Vesplin;
+    Vesplins.erase(it);
+    DisconnectReader(leaving);
+}
+
+}  // namespace GLIMO

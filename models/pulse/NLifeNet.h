@@ -1,0 +1,148 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "kernel/NNet.h"
+#include "kernel/NProperty.h"
+#include "models/pulse/NEnsemble.h"
+
+namespace GLIMO {
+
+class NPulseLifeNeuron;
+class NVesplin;
+
+// The net that runs a population of life neurons. It shares "AvailableEnergy" among the live
+// neurons through their energy controllers, sums the population's feeling, wear-out, energy and
+// frequency, divides a neuron whose energy exceeds "CellDivisionEnergy", links every neuron that
+// joins with the neurons within "LinkDistance", and every "EnsembleCalculationStep" model
+// seconds searches for ensembles and the links between them. Other children (the generators
+// that feed the neurons) are ordinary members.
+//
+// Outputs (LifeNetOutput in NLifeNames.h), one element each, written after the members have
+// stepped: the feeling sum, the income per live neuron, the wear-out, energy and frequency sums,
+// the live count, and the means of feeling, wear-out, energy and frequency. Every controller
+// reads output 1 on its input 1 and output 0 on its input 2.
+class NLifeNet : public NNet {
+public:
+    static constexpr std::string_view TypeName = "GLIMO::NLifeNet";
+
+    explicit NLifeNet(const std::string& name);
+    ~NLifeNet() override;
+
+    std::unique_ptr<NAContainer> CreateSame(const std::string& name) const override;
+
+    // ---- Energy controllers of the member neurons, in the order the neurons joined (dead ones
+    // included until they leave). An index out of range gives null.
+    std::int32_t VesplinCount() const { return static_cast<std::int32_t>(Vesplins.size()); }
+    NVesplin* VesplinAt(std::int32_t index) const;
+
+    // ---- Results of the last ensemble search; they stay until the next search, and an entry
+    // that names a neuron goes when the neuron leaves the network. An index out of range gives
+    // an empty member list, a power or activity of 0, an empty name or an empty link.
+    std::int32_t BetaEnsembleCount() const
+    {
+        return static_cast<std::int32_t>(BetaEnsembles.size());
+    }
+    const NEnsemble& BetaEnsembleAt(std::int32_t index) const;
+    float BetaEnsemblePower(std::int32_t index) const;
+    std::int32_t EnsembleCount() const { return static_cast<std::int32_t>(Ensembles.size()); }
+    const NEnsemble& EnsembleAt(std::int32_t index) const;
+    float EnsemblePower(std::int32_t index) const;
+    // The members' names in member order, joined by "+".
+    std::string EnsembleName(std::int32_t index) const;
+    // Mean average frequency of the members' zones.
+    float EnsembleActivity(std::int32_t index) const;
+    // The activity less the mean frequency of the live neurons (output 9).
+    float EnsembleRelativeActivity(std::int32_t index) const;
+    std::int32_t EnsembleLinkCount() const
+    {
+        return static_cast<std::int32_t>(EnsembleLinks.size());
+    }
+    // In ascending weight order.
+    const NEnsembleLink& EnsembleLinkAt(std::int32_t index) const;
+
+    // ---- The searches the step runs; each replaces its lists and returns true.
+    // Candidates: each neuron with the neurons whose spikes reach it through a Hebbian synapse
+    // of static conductance above the offset ("EnsembleThresholdMode") plus threshold; an
+    // ensemble is a candidate that the candidates of all its members confirm.
+    bool FindEnsembles(float threshold);
+    // From each ensemble to each other: the static conductance above threshold of the Hebbian
+    // synapses in the second's members that read the first's members' zones.
+    bool FindEnsembleLinks(float threshold);
+
+    std::int32_t GetEnsembleStepCounter() const { return EnsembleStepCounter; }
+
+    // Parameters; none has a setter.
+    NProperty<float, NLifeNet> AvailableEnergy{"AvailableEnergy", this, nullptr};
+    NProperty<bool, NLifeNet> CellDivisionFlag{"CellDivisionFlag", this, nullptr};
+    NProperty<float, NLifeNet> CellDivisionEnergy{"CellDivisionEnergy", this, nullptr};
+    NProperty<float, NLifeNet> EnsembleThreshold{"EnsembleThreshold", this, nullptr};
+    NProperty<float, NLifeNet> EnsembleLinkThreshold{"EnsembleLinkThreshold", this, nullptr};
+    // 0: threshold alone; 1: above the neuron's own output 5; 2: above its mean over the live
+    // neurons.
+    NProperty<std::int32_t, NLifeNet> EnsembleThresholdMode{"EnsembleThresholdMode", this, nullptr};
+    // Model seconds between searches; 0 switches them off.
+    NProperty<float, NLifeNet> EnsembleCalculationStep{"EnsembleCalculationStep", this, nullptr};
+    NProperty<float, NLifeNet> LinkDistance{"LinkDistance", this, nullptr};
+
+    // Recomputed from zero at every step.
+    NStateProperty<float, NLifeNet> SummaryFeeling{"SummaryFeeling", this, nullptr};
+    NStateProperty<float, NLifeNet> SummaryEnergy{"SummaryEnergy", this, nullptr};
+    NStateProperty<float, NLifeNet> SummaryWearOut{"SummaryWearOut", this, nullptr};
+    NStateProperty<float, NLifeNet> SummaryFrequency{"SummaryFrequency", this, nullptr};
+    NStateProperty<float, NLifeNet> SummaryLiveNeurons{"SummaryLiveNeurons", this, nullptr};
+
+protected:
+    bool OnSetDefaults() override;
+    bool OnPrepare() override;
+    bool OnRestart() override;
+    bool OnStep() override;
+    // A life neuron that joins: its controller is listed and fed, and it is linked with every
+    // life neuron within "LinkDistance".
+    bool OnChildAdded(NAContainer* child) override;
+    // A life neuron that leaves takes its controller and every ensemble entry naming it along.
+    bool OnChildRemoving(NAContainer* child) override;
+
+private:
+    friend class NPulseLifeNeuron;
+
+    // A controller with the neuron it sat in when the neuron joined, so the step reads both
+    // without a look-up.
+    struct MemberT {
+        NVesplin* Vesplin = nullptr;
+        NPulseLifeNeuron* Neuron = nullptr;
+    };
+
+    // A controller that leaves its neuron inside the network (only the neuron calls this).
+    void ForgetVesplin(const NAContainer* controller);
+    // Drops every candidate and ensemble that names the neuron, and the links of those
+    // ensembles.
+    void ForgetEnsembleMember(const NPulseLifeNeuron* neuron);
+
+    // Gives each of the two one more Hebbian membrane, through which it receives the other's
+    // spikes.
+    void LinkPair(NPulseLifeNeuron* joining, NPulseLifeNeuron* other);
+    // Splits a neuron in two; the newborn's controller, when it has one, is noted in Born.
+    void Divide(const MemberT& parent);
+
+    std::vector<MemberT> Vesplins;
+    std::vector<NEnsembleEntryT> BetaEnsembles;
+    std::vector<NEnsembleEntryT> Ensembles;
+    std::vector<NEnsembleLink> EnsembleLinks;
+    std::int32_t EnsembleStepCounter = 0;
+
+    // Scratch lists of one step, kept so that a step does not allocate.
+    std::vector<MemberT> Dividing;
+    struct BornT {
+        NPulseLifeNeuron* Neuron = nullptr;
+        NVesplin* Vesplin = nullptr;
+        float Energy = 0.0f;
+    };
+    std::vector<BornT> Born;
+};
+
+}  // namespace GLIMO

@@ -1,0 +1,123 @@
+#include "models/pulse/NPulseLifeNeuron.h"
+
+#include <cstdint>
+#include <vector>
+
+#include "models/pulse/NLifeNames.h"
+#include "models/pulse/NLifeNet.h"
+#include "models/pulse/NPulseIO.h"
+#include "models/pulse/NPulseLTZone.h"
+#include "models/pulse/NPulseNames.h"
+#include "models/pulse/NVesplin.h"
+
+namespace GLIMO {
+
+NPulseLifeNeuron::NPulseLifeNeuron(const std::string& name) : NPulseNeuron(name)
+{
+    RequireOutputs(std::vector<std::uint32_t>(LifeNeuronOutput::Count, 1u));
+    SetHebbSums({&SummaryPosGd.Value(), &SummaryPosGs.Value(), &SummaryPosG.Value()},
+                {&SummaryNegGd.Value(), &SummaryNegGs.Value(), &SummaryNegG.Value()});
+}
+
+NPulseLifeNeuron::~NPulseLifeNeuron() = default;
+
+std::unique_ptr<NAContainer> NPulseLifeNeuron::CreateSame(const std::string& name) const
+{
+    return std::make_unique<NPulseLifeNeuron>(name);
+}
+
+bool NPulseLifeNeuron::AcceptsChild(const NAContainer* component) const
+{
+    return NPulseNeuron::AcceptsChild(component) ||
+           dynamic_cast<const NVesplin*>(component) != nullptr;
+}
+
+bool NPulseLifeNeuron::OnSetDefaults()
+{
+    if (!NPulseNeuron::OnSetDefaults())
+        return false;
+    // The count is set whole: this class never has fewer than its fifteen outputs, so the
+    // pulse neuron's three are refused above.
+    NumOutputs = static_cast<std::uint32_t>(LifeNeuronOutput::Count);
+    OutputSize = std::vector<std::uint32_t>(LifeNeuronOutput::Count, 1u);
+    return true;
+}
+
+bool NPulseLifeNeuron::OnPrepare()
+{
+    return NPulseNeuron::OnPrepare();
+}
+
+bool NPulseLifeNeuron::OnRestart()
+{
+    if (!NPulseNeuron::OnRestart())
+        return false;
+    SummaryPosGd = 0.0f;
+    SummaryPosGs = 0.0f;
+    SummaryPosG = 0.0f;
+    SummaryNegGd = 0.0f;
+    SummaryNegGs = 0.0f;
+    SummaryNegG = 0.0f;
+    return true;
+}
+
+bool NPulseLifeNeuron::OnStep()
+{
+    NPulseLTZone* zone = GetLTZone();
+    if (!zone || !Vesplin)
+        return false;
+    if (!NPulseNeuron::OnStep())
+        return false;
+
+    // The controller has stepped already; its threshold applies from the next step.
+    const NIOData* thresholds = Vesplin->OutputAt(VesplinOutput::Thresholds);
+    const std::uint32_t element = VesplinOutput::ThresholdLifeElement;
+    zone->Threshold = (thresholds && thresholds->GetByteSize() >= (element + 1) * 4u)
+                          ? thresholds->GetFloats()[element]
+                          : 0.0f;
+
+    if (GetOutputCount() < static_cast<std::uint32_t>(LifeNeuronOutput::Count))
+        return true;
+    NIOData* const* out = POutputData;
+    const float positive = PulseIO::FirstFloat(out[PulseNeuronOutput::ActivePosInputs]);
+    const float negative = PulseIO::FirstFloat(out[PulseNeuronOutput::ActiveNegInputs]);
+    auto publish = [out](std::int32_t index, float& sum, float count) {
+        PulseIO::SetFirst(out[index], sum);
+        PulseIO::SetFirst(out[index + 1], count != 0.0f ? sum / count : 0.0f);
+        sum = 0.0f;
+    };
+    publish(LifeNeuronOutput::PosGd, SummaryPosGd.Value(), positive);
+    publish(LifeNeuronOutput::PosGs, SummaryPosGs.Value(), positive);
+    publish(LifeNeuronOutput::PosG, SummaryPosG.Value(), positive);
+    publish(LifeNeuronOutput::NegGd, SummaryNegGd.Value(), negative);
+    publish(LifeNeuronOutput::NegGs, SummaryNegGs.Value(), negative);
+    publish(LifeNeuronOutput::NegG, SummaryNegG.Value(), negative);
+    return true;
+}
+
+bool NPulseLifeNeuron::OnChildAdded(NAContainer* child)
+{
+    auto* controller = dynamic_cast<NVesplin*>(child);
+    if (controller && Vesplin)
+        return false;
+    if (!NPulseNeuron::OnChildAdded(child))
+        return false;
+    if (controller)
+        Vesplin = controller;
+    return true;
+}
+
+bool NPulseLifeNeuron::OnChildRemoving(NAContainer* child)
+{
+    if (!NPulseNeuron::OnChildRemoving(child))
+        return false;
+    if (child == Vesplin) {
+        Vesplin = nullptr;
+        // The network sums its controllers through pointers; this one must not stay among them.
+        if (auto* net = dynamic_cast<NLifeNet*>(GetOwner()))
+            net->ForgetVesplin(child);
+    }
+    return true;
+}
+
+}  // namespace GLIMO

@@ -1,0 +1,62 @@
+#pragma once
+
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "kernel/NProperty.h"
+#include "models/pulse/NPulseNeuron.h"
+#include "utilities/MVector.h"
+
+namespace GLIMO {
+
+class NVesplin;
+
+// The neuron of the life network: a pulse neuron that holds one energy controller, whose life
+// threshold it gives its low-threshold zone at every step, and a position ("Coord") from which
+// the network decides whom it links it with. Its Hebbian synapses add their conductances to the
+// six summary states while they step; the neuron's own step publishes and clears them.
+//
+// Outputs (LifeNeuronOutput in NLifeNames.h), one element each: 0 to 2 as in the pulse neuron,
+// then for excitatory and for the other channels the sums of "GdGain" x "Gd", "GsGain" x "Gs"
+// and "G", each followed by its mean per active synapse of that sign.
+class NPulseLifeNeuron : public NPulseNeuron {
+public:
+    static constexpr std::string_view TypeName = "GLIMO::NPulseLifeNeuron";
+
+    explicit NPulseLifeNeuron(const std::string& name);
+    ~NPulseLifeNeuron() override;
+
+    std::unique_ptr<NAContainer> CreateSame(const std::string& name) const override;
+    // What a pulse neuron takes, and energy controllers.
+    bool AcceptsChild(const NAContainer* component) const override;
+
+    // The controller held; null until one is added.
+    NVesplin* GetVesplin() const { return Vesplin; }
+
+    // Written as a plain value by whoever places the neuron; no defaults hook sets it.
+    NProperty<Math::MVector, NPulseLifeNeuron> Coord{"Coord", this, nullptr};
+
+    // Filled in place by the Hebbian synapses during a step, emptied by the neuron's step.
+    NStateProperty<float, NPulseLifeNeuron> SummaryPosGd{"SummaryPosGd", this, nullptr};
+    NStateProperty<float, NPulseLifeNeuron> SummaryPosGs{"SummaryPosGs", this, nullptr};
+    NStateProperty<float, NPulseLifeNeuron> SummaryPosG{"SummaryPosG", this, nullptr};
+    NStateProperty<float, NPulseLifeNeuron> SummaryNegGd{"SummaryNegGd", this, nullptr};
+    NStateProperty<float, NPulseLifeNeuron> SummaryNegGs{"SummaryNegGs", this, nullptr};
+    NStateProperty<float, NPulseLifeNeuron> SummaryNegG{"SummaryNegG", this, nullptr};
+
+protected:
+    bool OnSetDefaults() override;
+    bool OnPrepare() override;
+    bool OnRestart() override;
+    bool OnStep() override;
+    // A second controller is refused.
+    bool OnChildAdded(NAContainer* child) override;
+    // A controller that leaves is forgotten here and by the life network holding the neuron.
+    bool OnChildRemoving(NAContainer* child) override;
+
+private:
+    NVesplin* Vesplin = nullptr;
+};
+
+}  // namespace GLIMO

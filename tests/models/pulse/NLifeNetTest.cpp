@@ -1,0 +1,402 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "LifeParts.h"
+#include "PulseParts.h"
+
+namespace GLIMO::test {
+namespace {
+
+::testing::AssertionResult Near(double actual, double expected, double tolerance)
+{
+    if (std::fabs(actual - expected) <= tolerance)
+        return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << "actual " << actual << ", expected " << expected
+                                         << " (tolerance " << tolerance << ")";
+}
+
+const NPulseHebbSynapse* SensorSynapse(const NAContainer& membrane)
+{
+    const NAContainer* synapse = membrane.ChildByPath(LifeNames::PosHebbSynapsePath);
+    return dynamic_cast<const NPulseHebbSynapse*>(synapse);
+}
+
+// The neuron whose zone feeds input 0 of the excitatory Hebbian synapse of each membrane
+// after the first, in membrane order.
+std::vector<const NAContainer*> Presynaptic(const NPulseLifeNeuron& n)
+{
+    std::vector<const NAContainer*> list;
+    bool first = true;
+    for (std::uint32_t i = 0; i < n.ChildCount(); ++i) {
+        const auto* membrane = dynamic_cast<const NPulseMembrane*>(n.ChildAt(i));
+        if (!membrane)
+            continue;
+        if (!first) {
+            const NPulseHebbSynapse* synapse = SensorSynapse(*membrane);
+            const NAItem* source = synapse ? synapse->InputAt(0).Item : nullptr;
+            list.push_back(source ? source->GetRootOwner() : nullptr);
+        }
+        first = false;
+    }
+    return list;
+}
+
+TEST(NLifeNet, DefaultsAndTenOutputs)
+{
+    auto net = MakePart<NLifeNet>("LifeNet");
+    EXPECT_EQ(net->GetNumOutputs(), 10u);
+    EXPECT_EQ(net->OutputSize.Get(), std::vector<std::uint32_t>(10, 1u));
+    EXPECT_EQ(net->AvailableEnergy.Value(), 10.0f);
+    EXPECT_TRUE(net->CellDivisionFlag.Value());
+    EXPECT_EQ(net->CellDivisionEnergy.Value(), 0.5f);
+    EXPECT_EQ(net->EnsembleThreshold.Value(), 0.0f);
+    EXPECT_EQ(net->EnsembleLinkThreshold.Value(), 0.0f);
+    EXPECT_EQ(net->EnsembleThresholdMode.Value(), 0);
+    EXPECT_FLOAT_EQ(net->EnsembleCalculationStep.Value(), 0.1f);
+    EXPECT_EQ(net->LinkDistance.Value(), 1.0f);
+    EXPECT_EQ(net->VesplinCount(), 0);
+}
+
+TEST(NLifeNet, JoiningNeuronIsFedAndLinkedWithTheNeuronsWithinReach)
+{
+    struct Case {
+        const char* Name;
+        std::vector<Math::MVector> Places;
+        // For each neuron, the neurons (by index) whose spikes its added membranes receive.
+        std::vector<std::vector<int>> Links;
+    };
+    const Case cases[] = {
+        // One unit apart on a grid: four neighbours at most, never the diagonal (√2 > 1).
+        {"grid",
+         {{0, 0, 0}, {0, 1, 0}, {1, 0, 0}, {1, 1, 0}, {2, 2, 0}},
+         {{1, 2}, {0, 3}, {0, 3}, {1, 2}, {}}},
+        // Equal places link every pair.
+        {"equal", {{0, 0, 0}, {0, 0, 0}, {0, 0, 0}}, {{1, 2}, {0, 2}, {0, 1}}},
+    };
+    for (const Case& c : cases) {
+        LifeStorage s;
+        NLifeNet* net = s.Net();
+        std::vector<NPulseLifeNeuron*> neurons;
+        for (const Math::MVector& place : c.Places)
+            neurons.push_back(s.Join(*net, place));
+        ASSERT_EQ(net->VesplinCount(), static_cast<std::int32_t>(neurons.size())) << c.Name;
+        for (std::size_t i = 0; i < neurons.size(); ++i) {
+            NVesplin* controller = net->VesplinAt(static_cast<std::int32_t>(i));
+            ASSERT_EQ(controller, neurons[i]->GetVesplin()) << c.Name;
+            EXPECT_EQ(controller->InputAt(1).Item, net) << c.Name;
+            EXPECT_EQ(controller->InputAt(1).Index, LifeNetOutput::IncomePerNeuron);
+            EXPECT_EQ(controller->InputAt(2).Item, net);
+            EXPECT_EQ(controller->InputAt(2).Index, LifeNetOutput::SummaryFeeling);
+
+            // A neuron that joined before another got its membrane when the other joined, so
+            // the order of partners is the order in which they joined.
+            std::vector<const NAContainer*> expected;
+            for (int k : c.Links[i])
+                expected.push_back(neurons[static_cast<std::size_t>(k)]);
+            EXPECT_EQ(Presynaptic(*neurons[i]), expected) << c.Name << " neuron " << i;
+        }
+        // The copies carry the next free names and get the controller's motivation.
+        const auto* copy = neurons[0]->ChildByName(std::string(LifeNames::HebbMembraneName) + "2");
+        ASSERT_NE(copy, nullptr) << c.Name;
+        EXPECT_EQ(SensorSynapse(*copy)->InputAt(NPulseHebbSynapse::MotivationInput).Item,
+                  neurons[0]->GetVesplin());
+    }
+}
+
+TEST(NLifeNet, NeuronWithoutControllerIsLinkedButNotListed)
+{
+    LifeStorage s;
+    NLifeNet* net = s.Net();
+    NPulseLifeNeuron* first = s.Join(*net);
+    auto* bare = s.Assemble(false);
+    ASSERT_NE(net->AddChild(bare), InvalidId);
+    EXPECT_EQ(net->VesplinCount(), 1);
+    EXPECT_EQ(Presynaptic(*bare), std::vector<const NAContainer*>{first});
+    EXPECT_EQ(Presynaptic(*first), std::vector<const NAContainer*>{bare});
+}
+
+// Neurons in a row, each linked with the next; all but the last are driven, at different
+// rates, so that the sums differ from any one neuron's values.
+struct Population {
+    LifeStorage S;
+    NLifeNet* Net = S.Net();
+    std::vector<NPulseLifeNeuron*> Members;
+
+    explicit Population(int count = 4, bool division = false)
+    {
+        Net->CellDivisionFlag = division;
+        Net->AvailableEnergy = static_cast<float>(count);
+        for (int i = 0; i < count; ++i)
+            Members.push_back(S.Join(*Net, {static_cast<float>(i), 0, 0}));
+        for (int i = 0; i + 1 < count; ++i) {
+            const float frequency = 20.0f + 10.0f * static_cast<float>(i);
+            S.Drive(*Net, *Members[static_cast<std::size_t>(i)], frequency,
+                    static_cast<std::uint32_t>(i + 1));
+        }
+    }
+
+    // Fresh neurons fire only once their wear-out has lowered their thresholds, some ten model
+    // seconds after a restart; this starts them there.
+    void WornOut()
+    {
+        for (NPulseLifeNeuron* n : Members)
+            n->GetVesplin()->WearOut = 5.0f;
+    }
+};
+
+TEST(NLifeNet, OutputsSumTheLiveControllers)
+{
+    Population p;
+    p.WornOut();
+    ASSERT_TRUE(StepNet(*p.Net, 20000));
+    // One neuron dies in the next step; the sums are those of the others.
+    NVesplin* dying = p.Members[1]->GetVesplin();
+    dying->Energy = -1.0f;
+    ASSERT_TRUE(StepNet(*p.Net, 1));
+    ASSERT_FALSE(p.Members[1]->Activity.Value());
+    EXPECT_EQ(p.Net->VesplinCount(), 4);
+
+    double feeling = 0, wearOut = 0, energy = 0, frequency = 0, live = 0;
+    for (const NPulseLifeNeuron* n : p.Members) {
+        if (!n->Activity.Value())
+            continue;
+        feeling += Out(*n->GetVesplin(), VesplinOutput::Feel);
+        wearOut += Out(*n->GetVesplin(), VesplinOutput::WearOut);
+        energy += Out(*n->GetVesplin(), VesplinOutput::Energy);
+        frequency += Out(*n->GetLTZone(), LTZoneOutput::AvgFrequency);
+        live += 1;
+    }
+    EXPECT_EQ(live, 3);
+    EXPECT_GT(frequency, 0.0);
+    const double expected[] = {feeling, 4.0 / live, wearOut, energy, frequency, live,
+                               feeling / live, wearOut / live, energy / live, frequency / live};
+    for (std::int32_t o = 0; o < LifeNetOutput::Count; ++o)
+        EXPECT_TRUE(Near(Out(*p.Net, o), expected[o], 1e-5 * std::max(1.0, std::fabs(expected[o]))))
+            << "output " << o;
+    EXPECT_EQ(p.Net->SummaryLiveNeurons.Value(), 3.0f);
+}
+
+TEST(NLifeNet, NeuronWhoseEnergyRunsOutDiesAndIsNoLongerCounted)
+{
+    Population p(2);
+    p.Net->AvailableEnergy = 0.0f;
+    int steps = 0;
+    while (p.Net->SummaryLiveNeurons.Value() > 0.0f || steps == 0) {
+        ASSERT_TRUE(StepNet(*p.Net, 100));
+        steps += 100;
+        ASSERT_LT(steps, 100000) << "nobody starves";
+    }
+    for (const NPulseLifeNeuron* n : p.Members) {
+        EXPECT_FALSE(n->Activity.Value());
+        EXPECT_FALSE(n->GetVesplin()->Activity.Value());
+        EXPECT_EQ(Out(*n, PulseNeuronOutput::ActiveOutputs), 0.0f);
+    }
+    // Without live neurons every quotient is 0.
+    for (std::int32_t o = 0; o < LifeNetOutput::Count; ++o)
+        EXPECT_EQ(Out(*p.Net, o), 0.0f) << o;
+    EXPECT_EQ(p.Net->VesplinCount(), 2);
+}
+
+TEST(NLifeNet, ReleasingADeadNeuronTakesExactlyItsController)
+{
+    Population p(3);
+    ASSERT_TRUE(StepNet(*p.Net, 10));
+    NPulseLifeNeuron* dead = p.Members[1];
+    dead->GetVesplin()->Energy = -1.0f;
+    ASSERT_TRUE(StepNet(*p.Net, 1));
+    ASSERT_FALSE(dead->Activity.Value());
+    const std::uint32_t readers = p.Net->ReaderCount(LifeNetOutput::IncomePerNeuron);
+
+    dead->Release();
+    EXPECT_EQ(p.Net->VesplinCount(), 2);
+    EXPECT_EQ(p.Net->VesplinAt(0), p.Members[0]->GetVesplin());
+    EXPECT_EQ(p.Net->VesplinAt(1), p.Members[2]->GetVesplin());
+    EXPECT_EQ(p.Net->ReaderCount(LifeNetOutput::IncomePerNeuron), readers - 1);
+    for (std::int32_t i = 0; i < 2; ++i) {
+        const NVesplin* c = p.Net->VesplinAt(i);
+        EXPECT_EQ(c->InputAt(1).Item, p.Net);
+        EXPECT_EQ(c->InputAt(2).Item, p.Net);
+    }
+    ASSERT_TRUE(StepNet(*p.Net, 10));
+    EXPECT_EQ(p.Net->SummaryLiveNeurons.Value(), 2.0f);
+}
+
+TEST(NLifeNet, ControllerThatLeavesItsNeuronLeavesTheList)
+{
+    Population p(2);
+    NVesplin* controller = p.Members[0]->GetVesplin();
+    ASSERT_TRUE(p.Members[0]->RemoveChild(controller, false));
+    EXPECT_EQ(p.Net->VesplinCount(), 1);
+    EXPECT_EQ(p.Net->VesplinAt(0), p.Members[1]->GetVesplin());
+    EXPECT_EQ(controller->InputAt(1).Item, nullptr);
+    controller->Release();
+}
+
+TEST(NLifeNet, IndexOutOfRangeGivesNoController)
+{
+    Population p(2);
+    for (std::int32_t i : {-1, 2, 1000})
+        EXPECT_EQ(p.Net->VesplinAt(i), nullptr) << i;
+}
+
+// One silent neuron, stepped once to learn the energy its controller then shows; its twin
+// networks are compared against that value.
+float EnergyAfterOneStep()
+{
+    LifeStorage s;
+    NLifeNet* net = s.Net();
+    net->CellDivisionFlag = false;
+    NPulseLifeNeuron* n = s.Join(*net);
+    n->GetVesplin()->Energy = 0.8f;
+    EXPECT_TRUE(StepNet(*net, 1));
+    return Out(*n->GetVesplin(), VesplinOutput::Energy);
+}
+
+TEST(NLifeNet, DividesOnlyAboveTheDivisionEnergyAndOnlyWhenAllowed)
+{
+    const float energy = EnergyAfterOneStep();
+    struct Case {
+        const char* Name;
+        bool Flag;
+        float Limit;
+        bool Divides;
+    };
+    const Case cases[] = {
+        {"equal", true, energy, false},
+        {"below", true, std::nextafter(energy, 0.0f), true},
+        {"not allowed", false, 0.0f, false},
+    };
+    for (const Case& c : cases) {
+        LifeStorage s;
+        NLifeNet* net = s.Net();
+        net->CellDivisionFlag = c.Flag;
+        net->CellDivisionEnergy = c.Limit;
+        NPulseLifeNeuron* n = s.Join(*net);
+        n->GetVesplin()->Energy = 0.8f;
+        ASSERT_TRUE(StepNet(*net, 1));
+        EXPECT_EQ(Neurons(*net).size(), c.Divides ? 2u : 1u) << c.Name;
+        EXPECT_EQ(net->VesplinCount(), c.Divides ? 2 : 1) << c.Name;
+        // A newborn is counted from the next step on.
+        EXPECT_EQ(net->SummaryLiveNeurons.Value(), 1.0f) << c.Name;
+    }
+}
+
+TEST(NLifeNet, DivisionLeavesTwoHalvesThatKeepTheirEnergyAfterTheChildSteps)
+{
+    LifeStorage s;
+    NLifeNet* net = s.Net();
+    // Little income, so that a hundred steps move the energies by little.
+    net->AvailableEnergy = 1.0f;
+    NPulseLifeNeuron* parent = s.Join(*net, {2, 3, 0});
+    NPulseLifeNeuron* far = s.Join(*net, {20, 0, 0});
+    parent->GetVesplin()->Energy = 0.8f;
+    far->GetVesplin()->Energy = 0.1f;
+    ASSERT_TRUE(StepNet(*net, 1));
+
+    const std::vector<NPulseLifeNeuron*> neurons = Neurons(*net);
+    ASSERT_EQ(neurons.size(), 3u);
+    NPulseLifeNeuron* child = neurons[2];
+    EXPECT_EQ(child->GetName(), "N3");
+    EXPECT_EQ(child->Coord.Value(), parent->Coord.Value());
+    EXPECT_EQ(net->VesplinAt(2), child->GetVesplin());
+    EXPECT_EQ(Presynaptic(*child), std::vector<const NAContainer*>{parent});
+    EXPECT_EQ(Presynaptic(*parent), std::vector<const NAContainer*>{child});
+
+    const float half = parent->GetVesplin()->Energy.Value();
+    EXPECT_TRUE(Near(half, 0.4, 0.01));
+    EXPECT_EQ(child->GetVesplin()->Energy.Value(), half);
+    // Both halves go on from there; neither is set back to the full restart energy, so the
+    // newborn is not ready to divide at once.
+    for (int step = 0; step < 100; ++step) {
+        ASSERT_TRUE(StepNet(*net, 1));
+        ASSERT_EQ(Neurons(*net).size(), 3u) << "step " << step;
+    }
+    EXPECT_TRUE(Near(child->GetVesplin()->Energy.Value(), half, 0.01));
+    EXPECT_TRUE(Near(parent->GetVesplin()->Energy.Value(), half, 0.01));
+    EXPECT_TRUE(Near(child->GetVesplin()->Energy.Value(), parent->GetVesplin()->Energy.Value(),
+                     1e-4));
+}
+
+TEST(NLifeNet, NetworkWithoutStorageNeverDividesAndKeepsTheEnergy)
+{
+    LifeStorage s;
+    NLifeNet* stored = s.Net();
+    NPulseLifeNeuron* n = s.Join(*stored);
+    ASSERT_TRUE(n->DetachFromOwner());
+    auto net = MakePart<NLifeNet>("LifeNet");
+    ASSERT_NE(net->AddChild(n), InvalidId);
+    net->Activity = true;
+    n->GetVesplin()->Energy = 0.8f;
+    ASSERT_TRUE(net->Step());
+    EXPECT_EQ(Neurons(*net).size(), 1u);
+    EXPECT_GT(n->GetVesplin()->Energy.Value(), 0.7f);
+    ASSERT_TRUE(net->RemoveChild(n, false));
+}
+
+TEST(NLifeNet, PopulationStaysBoundedWithDivisionOn)
+{
+    // The income per neuron falls as the population grows, so divisions stop at a few times
+    // the first count, and the neurons that starve then are released. Checked at every step:
+    // a newborn that could divide at once would double the population step by step.
+    constexpr std::int32_t Bound = 12;
+    Population p(3, true);
+    std::int32_t most = 0;
+    std::int32_t released = 0;
+    for (int second = 0; second < 10; ++second) {
+        for (int step = 0; step < 10000; ++step) {
+            ASSERT_TRUE(StepNet(*p.Net, 1));
+            ASSERT_LE(p.Net->VesplinCount(), Bound) << "second " << second << " step " << step;
+        }
+        most = std::max(most, p.Net->VesplinCount());
+        // Dead neurons are released as the program releases them.
+        for (NPulseLifeNeuron* n : Neurons(*p.Net)) {
+            if (!n->Activity.Value()) {
+                n->Release();
+                ++released;
+            }
+        }
+        for (std::int32_t o = 0; o < LifeNetOutput::Count; ++o)
+            ASSERT_TRUE(std::isfinite(Out(*p.Net, o))) << "output " << o << " second " << second;
+    }
+    EXPECT_GT(most, 3) << "nobody divided";
+    EXPECT_GT(released, 0) << "nobody starved";
+}
+
+TEST(NLifeNet, EnsembleSearchRunsAtItsPeriod)
+{
+    struct Case {
+        const char* Name;
+        float Period;
+        int FirstSearch;  // 0: never
+    };
+    const Case cases[] = {
+        {"off", 0.0f, 0},
+        // 1000 / 10000 is below the 32-bit 0.1.
+        {"tenth", 0.1f, 1001},
+        {"second", 1.0f, 10000},
+    };
+    for (const Case& c : cases) {
+        LifeStorage s;
+        NLifeNet* net = s.Net();
+        net->CellDivisionFlag = false;
+        // Every linked synapse passes, so the first search finds the pair.
+        net->EnsembleThreshold = -1.0f;
+        net->EnsembleCalculationStep = c.Period;
+        s.Join(*net);
+        s.Join(*net);
+        const int until = c.FirstSearch ? c.FirstSearch : 12000;
+        ASSERT_TRUE(StepNet(*net, until - 1));
+        EXPECT_EQ(net->EnsembleCount(), 0) << c.Name;
+        ASSERT_TRUE(StepNet(*net, 1));
+        EXPECT_EQ(net->EnsembleCount(), c.FirstSearch ? 1 : 0) << c.Name;
+        EXPECT_EQ(net->GetEnsembleStepCounter(), 0) << c.Name;
+    }
+}
+
+}  // namespace
+}  // namespace GLIMO::test

@@ -1,0 +1,81 @@
+// Draws the main window and the results window of a running default network into PNG files,
+// for the README: lifenet-screenshots FOLDER, best under QT_QPA_PLATFORM=offscreen.
+#include <cstdint>
+#include <cstdio>
+#include <iterator>
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QPixmap>
+#include <QString>
+#include <QTabWidget>
+#include <QThread>
+
+#include "app/TMainForm.h"
+#include "app/TMuscleTestForm.h"
+#include "app/TWatchFrame.h"
+#include "app/platform/Application.h"
+#include "app/platform/Chart.h"
+#include "models/pulse/NLifeNet.h"
+#include "models/pulse/NPulseGenerator.h"
+
+namespace {
+
+// Ten ticks are one model second with the default watch interval.
+constexpr int Ticks = 600;
+// The sensors' pulse rates, as a user would set them in the parameter tree: silent sensors
+// would leave every neuron alike.
+constexpr float SensorFrequencies[] = {10, 25, 50};
+
+// Lets the charts' coalesced renders run.
+void Settle(const Platform::Chart& chart)
+{
+    QElapsedTimer clock;
+    clock.start();
+    do {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        QThread::msleep(5);
+    } while ((chart.IsReplotPending() || clock.elapsed() < 200) && clock.elapsed() < 5000);
+}
+
+bool Save(QWidget& window, const QString& file)
+{
+    if (window.grab().save(file))
+        return true;
+    std::fprintf(stderr, "cannot write %s\n", qPrintable(file));
+    return false;
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    Platform::Application application(argc, argv);
+    if (argc != 2) {
+        std::fprintf(stderr, "usage: lifenet-screenshots FOLDER\n");
+        return 2;
+    }
+    const QDir folder(QString::fromLocal8Bit(argv[1]));
+
+    TMainForm main;
+    TMuscleTestForm results;
+    main.SetResultsForm(&results);
+    main.show();
+    main.Button3Click();
+    GLIMO::NLifeNet* net = main.LifeNet();
+    std::size_t sensor = 0;
+    for (std::uint32_t i = 0; net != nullptr && i < net->ChildCount(); ++i)
+        if (auto* generator = dynamic_cast<GLIMO::NPulseGenerator*>(net->ChildAt(i)))
+            generator->Frequency = SensorFrequencies[sensor++ % std::size(SensorFrequencies)];
+    for (int i = 0; i < Ticks; ++i)
+        main.Tick();
+    main.Button4Click();
+
+    TWatchFrame* shown = qobject_cast<TWatchFrame*>(results.PageControl1->currentWidget());
+    Settle(*shown->Chart1);
+    const bool saved = Save(main, folder.filePath(QStringLiteral("main-window.png"))) &&
+                       Save(results, folder.filePath(QStringLiteral("results-window.png")));
+    // Closing would write chart settings into the working folder; nothing here needs them.
+    return saved ? 0 : 1;
+}

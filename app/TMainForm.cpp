@@ -1,0 +1,963 @@
+#include "app/TMainForm.h"
+
+#include <algorithm>
+#include <cmath>
+#include <optional>
+#include <limits>
+#include <stdexcept>
+
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QDir>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QShowEvent>
+#include <QStatusBar>
+#include <QStringList>
+#include <QTimer>
+#include <QVBoxLayout>
+#include <QtDebug>
+
+#include "app/TMuscleTestForm.h"
+#include "app/TSaveResultsForm.h"
+#include "app/TWatchFrame.h"
+#include "app/platform/Application.h"
+#include "app/platform/NumberConversion.h"
+#include "kernel/NClassNames.h"
+#include "kernel/NModel.h"
+#include "kernel/NStorage.h"
+#include "models/pulse/NLifeNames.h"
+#include "models/pulse/NLifeNet.h"
+#include "models/pulse/NLifeNetworkBuilder.h"
+#include "models/pulse/NPulseLTZone.h"
+#include "models/pulse/NPulseLifeNeuron.h"
+#include "models/pulse/NPulseNames.h"
+#include "models/pulse/NVesplin.h"
+
+#ifndef LIFENET_VERSION
+#define LIFENET_VERSION ""
+#endif
+
+namespace {
+
+using GLIMO::NLifeNet;
+
+constexpr int ClientWidth = 552;
+constexpr int ClientHeight = 331;
+constexpr std::int32_t MaxCount = 25;
+constexpr std::int32_t DefaultNeuronsIndex = 8;
+constexpr std::int32_t DefaultSensorsIndex = 2;
+constexpr int TimerIntervalMs = 1;
+constexpr char EnterKey = 13;
+constexpr const char* NetworkPath = "LifeControl";
+// Every series the main window adds: a solid pen, the chart's next free colour.
+constexpr std::int32_t SolidPen = 0;
+constexpr std::int32_t NextColor = 0;
+
+// Chart names as the results window names them.
+constexpr const char* Energy = "EnergyWatchFrame";
+constexpr const char* WearOut = "WearOutWatchFrame";
+constexpr const char* Quality = "QualityWatchFrame";
+constexpr const char* Network = "NetworkWatchFrame";
+constexpr const char* FNetwork = "FNetworkWatchFrame";
+constexpr const char* AverageNetwork = "AverageNetworkWatchFrame";
+constexpr const char* Inputs = "InputsWatchFrame";
+constexpr const char* Outputs = "OutputsWatchFrame";
+constexpr const char* Gd = "GdWatchFrame";
+constexpr const char* Gs = "GsWatchFrame";
+constexpr const char* GSum = "GSumWatchFrame";
+constexpr const char* GdAvg = "GdAvgWatchFrame";
+constexpr const char* GsAvg = "GsAvgWatchFrame";
+constexpr const char* GSumAvg = "GSumAvgWatchFrame";
+constexpr const char* OutFrequency = "OutFrequencyWatchFrame";
+
+// The order in which the tick samples the charts and "Stop" draws them.
+const std::vector<const char*> SamplingOrder = {
+    Energy, WearOut, Quality, FNetwork, Network, AverageNetwork, Inputs, Outputs,
+    Gd,     Gs,      GSum,    GdAvg,    GsAvg,   GSumAvg,        OutFrequency};
+// The order in which creation and "Reset" clear them.
+const std::vector<const char*> ClearingOrder = {
+    Energy, WearOut, Quality, Network, AverageNetwork, FNetwork, Inputs, Outputs,
+    Gd,     Gs,      GSum,    GdAvg,   GsAvg,          GSumAvg,  OutFrequency};
+// Closing writes the settings in this order.
+const std::vector<const char*> SettingsOrder = {
+    Energy, WearOut, Quality, Network, FNetwork, AverageNetwork, Inputs, Outputs,
+    Gd,     Gs,      GSum,    GdAvg,   GsAvg,    GSumAvg,        OutFrequency};
+// The charts whose series belong to one controller and its neuron.
+const std::vector<const char*> PerNeuronCharts = {
+    Energy, WearOut, Quality, Outputs, Inputs, Gd, GdAvg, Gs, GsAvg, GSum, GSumAvg, OutFrequency};
+// Only the network charts read their settings back at creation: the per-neuron charts gain
+// series as neurons divide, and restyling them by index would fit the wrong neurons.
+const std::vector<const char*> RestoredCharts = {Network, FNetwork, AverageNetwork};
+// Pictures of the fifteen charts, in the order they are saved.
+const std::vector<const char*> PictureOrder = {
+    Energy, WearOut, Quality, Network, AverageNetwork, FNetwork, Inputs, Outputs,
+    Gd,     Gs,      GSum,    GdAvg,   GsAvg,          GSumAvg,  OutFrequency};
+constexpr const char* SourcesPicture = "Источники сигналов";
+constexpr const char* EnsemblesPicture = "Ансамбли";
+
+const char* PictureOf(const char* chartName)
+{
+    for (const TMuscleTestForm::Page& page : TMuscleTestForm::Pages())
+        if (std::string_view(page.Name) == chartName)
+            return page.Picture;
+    return chartName;
+}
+
+void ReportError(const QString& message)
+{
+    if (auto* application = qobject_cast<Platform::Application*>(QCoreApplication::instance()))
+        application->ShowException(message);
+    else
+        qWarning().noquote() << message;
+}
+
+[[noreturn]] void Fail(const QString& message)
+{
+    throw std::runtime_error(message.toStdString());
+}
+
+// Removes every series of the chart whose watched item is one of the components.
+void DeleteWatchesOf(TWatchFrame& chart, std::initializer_list<const GLIMO::NAContainer*> items)
+{
+    for (std::int32_t i = chart.GetWatchCount() - 1; i >= 0; --i) {
+        const OutGateWatchData* watch = chart.GetWatch(i);
+        for (const GLIMO::NAContainer* item : items)
+            if (item != nullptr && watch->Item == item) {
+                chart.DeleteWatch(i);
+                break;
+            }
+    }
+}
+
+}  // namespace
+
+// ---- Construction
+
+TMainForm::TMainForm(QWidget* parent)
+    : QMainWindow(parent),
+      Libraries(std::make_unique<GLIMO::NProgramLibraries>()),
+      Storage(std::make_unique<GLIMO::NStorage>())
+{
+    Environment.AttachStorage(Storage.get());
+    BuildControls();
+    UpdateButtons();
+}
+
+TMainForm::~TMainForm()
+{
+    Timer->stop();
+    // The results window may outlive this one: its charts must not keep the model's items.
+    if (ResultsForm)
+        for (TWatchFrame* chart : ResultCharts())
+            chart->ClearWatches();
+}
+
+void TMainForm::BuildControls()
+{
+    setObjectName(QStringLiteral("MainForm"));
+    setWindowTitle(QStringLiteral("LifeNet Workbench"));
+
+    auto* client = new QWidget(this);
+    ClientLayout = new QVBoxLayout(client);
+    ClientLayout->setContentsMargins(0, 0, 0, 0);
+    ClientLayout->setSpacing(0);
+    setCentralWidget(client);
+
+    Panel1 = new QWidget(client);
+    Panel1->setObjectName(QStringLiteral("Panel1"));
+    auto* grid = new QGridLayout(Panel1);
+
+    auto makeCountBox = [this](const char* name, int selected) {
+        auto* box = new QComboBox(Panel1);
+        box->setObjectName(QString::fromLatin1(name));
+        for (std::int32_t i = 1; i <= MaxCount; ++i)
+            box->addItem(QString::number(i));
+        box->setCurrentIndex(selected);
+        return box;
+    };
+    Label1 = new QLabel(QStringLiteral("Нейронов"), Panel1);
+    Label1->setObjectName(QStringLiteral("Label1"));
+    NeuronsComboBox = makeCountBox("NeuronsComboBox", DefaultNeuronsIndex);
+    Label2 = new QLabel(QStringLiteral("Сенсоров"), Panel1);
+    Label2->setObjectName(QStringLiteral("Label2"));
+    SensorsComboBox = makeCountBox("SensorsComboBox", DefaultSensorsIndex);
+    Label3 = new QLabel(QStringLiteral("Тип сенсора"), Panel1);
+    Label3->setObjectName(QStringLiteral("Label3"));
+    GenTypeComboBox = new QComboBox(Panel1);
+    GenTypeComboBox->setObjectName(QStringLiteral("GenTypeComboBox"));
+    GenTypeComboBox->addItems({QStringLiteral("ГСИ"), QStringLiteral("Файл")});
+    GenTypeComboBox->setCurrentIndex(PulseGenerators);
+    Label1->setBuddy(NeuronsComboBox);
+    Label2->setBuddy(SensorsComboBox);
+    Label3->setBuddy(GenTypeComboBox);
+
+    WatchIntervalLabel = new QLabel(QStringLiteral("Интервал наблюдения (с)"), Panel1);
+    WatchIntervalLabeledEdit = new QLineEdit(QStringLiteral("100"), Panel1);
+    WatchIntervalLabeledEdit->setObjectName(QStringLiteral("WatchIntervalLabeledEdit"));
+    WatchIntervalLabel->setBuddy(WatchIntervalLabeledEdit);
+    CellDivisionCheckBox = new QCheckBox(QStringLiteral("Разрешить деление нейронов"), Panel1);
+    CellDivisionCheckBox->setObjectName(QStringLiteral("CellDivisionCheckBox"));
+    CellDivisionCheckBox->setChecked(false);
+
+    NetworkTypeRadioGroup = new QGroupBox(QStringLiteral(" Тип сети "), Panel1);
+    NetworkTypeRadioGroup->setObjectName(QStringLiteral("NetworkTypeRadioGroup"));
+    NetworkTypeButtons = new QButtonGroup(NetworkTypeRadioGroup);
+    auto* radioLayout = new QVBoxLayout(NetworkTypeRadioGroup);
+    const QStringList networkTypes = {QStringLiteral("Все-со-всеми"), QStringLiteral("Слои")};
+    for (int i = 0; i < networkTypes.size(); ++i) {
+        auto* radio = new QRadioButton(networkTypes[i], NetworkTypeRadioGroup);
+        NetworkTypeButtons->addButton(radio, i);
+        radioLayout->addWidget(radio);
+    }
+    SetNetworkTypeIndex(LayeredNetwork);
+
+    auto makeButton = [this](const char* name, const QString& caption) {
+        auto* button = new QPushButton(caption, Panel1);
+        button->setObjectName(QString::fromLatin1(name));
+        return button;
+    };
+    Button1 = makeButton("Button1", QStringLiteral("Создать сеть"));
+    Button3 = makeButton("Button3", QStringLiteral("Start"));
+    Button4 = makeButton("Button4", QStringLiteral("Stop"));
+    Button6 = makeButton("Button6", QStringLiteral("Reset"));
+    ResultsButton = makeButton("ResultsButton", QStringLiteral("Реакции сети"));
+    Button2 = makeButton("Button2", QStringLiteral("Ансамбли"));
+    EnsembleActivityButton = makeButton("EnsembleActivityButton", QStringLiteral("Активность"));
+    LinksButton = makeButton("LinksButton", QStringLiteral("Связи"));
+    Button5 = makeButton("Button5", QStringLiteral("Источники"));
+    SaveResultsButton = makeButton("SaveResultsButton", QStringLiteral("Сохранить"));
+
+    grid->addWidget(Label1, 0, 0);
+    grid->addWidget(NeuronsComboBox, 0, 1);
+    grid->addWidget(Label2, 0, 2);
+    grid->addWidget(SensorsComboBox, 0, 3);
+    grid->addWidget(Label3, 0, 4);
+    grid->addWidget(GenTypeComboBox, 0, 5);
+    grid->addWidget(WatchIntervalLabel, 1, 0, 1, 2);
+    grid->addWidget(WatchIntervalLabeledEdit, 1, 2, 1, 2);
+    grid->addWidget(CellDivisionCheckBox, 2, 0, 1, 6);
+    grid->addWidget(NetworkTypeRadioGroup, 0, 6, 3, 2);
+    QPushButton* const buttons[] = {Button1,  Button3, Button4, Button6, ResultsButton,
+                                    Button2,  EnsembleActivityButton, LinksButton, Button5,
+                                    SaveResultsButton};
+    auto* buttonRows = new QGridLayout;
+    for (int i = 0; i < 10; ++i)
+        buttonRows->addWidget(buttons[i], i / 5, i % 5);
+    grid->addLayout(buttonRows, 3, 0, 1, 8);
+    ClientLayout->addWidget(Panel1);
+
+    // The parameter-tree frame takes this place when it is given.
+    ClassRegistryPlace = new QWidget(client);
+    ClientLayout->addWidget(ClassRegistryPlace, 1);
+
+    StatusBar = new QStatusBar(this);
+    StatusBar->setObjectName(QStringLiteral("StatusBar"));
+    setStatusBar(StatusBar);
+
+    Timer = new QTimer(this);
+    Timer->setObjectName(QStringLiteral("Timer"));
+    Timer->setInterval(TimerIntervalMs);
+
+    using Platform::Guarded;
+    connect(Button1, &QPushButton::clicked, this, Guarded([this] { Button1Click(); }));
+    connect(Button3, &QPushButton::clicked, this, Guarded([this] { Button3Click(); }));
+    connect(Button4, &QPushButton::clicked, this, Guarded([this] { Button4Click(); }));
+    connect(Button6, &QPushButton::clicked, this, Guarded([this] { Button6Click(); }));
+    connect(ResultsButton, &QPushButton::clicked, this,
+            Guarded([this] { ResultsButtonClick(); }));
+    connect(Button2, &QPushButton::clicked, this, Guarded([this] { Button2Click(); }));
+    connect(EnsembleActivityButton, &QPushButton::clicked, this,
+            Guarded([this] { EnsembleActivityButtonClick(); }));
+    connect(LinksButton, &QPushButton::clicked, this, Guarded([this] { LinksButtonClick(); }));
+    connect(Button5, &QPushButton::clicked, this, Guarded([this] { Button5Click(); }));
+    connect(SaveResultsButton, &QPushButton::clicked, this,
+            Guarded([this] { SaveResultsButtonClick(); }));
+    connect(Timer, &QTimer::timeout, this, Guarded([this] { TimerTimer(); }));
+
+    resize(ClientWidth, ClientHeight);
+}
+
+std::int32_t TMainForm::NetworkTypeIndex() const
+{
+    return NetworkTypeButtons->checkedId();
+}
+
+void TMainForm::SetNetworkTypeIndex(std::int32_t index)
+{
+    if (QAbstractButton* button = NetworkTypeButtons->button(index))
+        button->setChecked(true);
+}
+
+void TMainForm::UpdateButtons()
+{
+    Button2->setEnabled(EnsembleStatisticsWindow != nullptr);
+    EnsembleActivityButton->setEnabled(EnsembleActivityWindow != nullptr);
+    LinksButton->setEnabled(LinksWindow != nullptr);
+    Button5->setEnabled(SourcesWindow != nullptr);
+}
+
+// ---- Windows
+
+void TMainForm::SetResultsForm(TMuscleTestForm* form)
+{
+    ResultsForm = form;
+}
+
+void TMainForm::SetSaveResultsForm(TSaveResultsForm* form)
+{
+    SaveResultsForm = form;
+}
+
+void TMainForm::SetSourcesWindow(TSourcesHook* window)
+{
+    SourcesWindow = window;
+    UpdateButtons();
+}
+
+void TMainForm::SetEnsembleStatisticsWindow(TEnsembleStatisticsHook* window)
+{
+    EnsembleStatisticsWindow = window;
+    UpdateButtons();
+}
+
+void TMainForm::SetEnsembleActivityWindow(TEnsembleActivityHook* window)
+{
+    EnsembleActivityWindow = window;
+    UpdateButtons();
+}
+
+void TMainForm::SetLinksWindow(TLinksHook* window)
+{
+    LinksWindow = window;
+    UpdateButtons();
+}
+
+void TMainForm::SetClassRegistryFrame(TParameterFrameHook* frame)
+{
+    QWidget* current = ClassRegistryFrame ? ClassRegistryFrame->Widget() : ClassRegistryPlace;
+    QWidget* next = frame ? frame->Widget() : ClassRegistryPlace;
+    if (current != next) {
+        ClientLayout->removeWidget(current);
+        current->hide();
+        next->setParent(centralWidget());
+        ClientLayout->addWidget(next, 1);
+        next->show();
+    }
+    ClassRegistryFrame = frame;
+    if (ClassRegistryFrame)
+        ClassRegistryFrame->SetRegistry(&Registry);
+}
+
+TWatchFrame* TMainForm::SourcesChart() const
+{
+    if (SourcesWindow && SourcesWindow->Chart())
+        return SourcesWindow->Chart();
+    if (!BlankChart)
+        BlankChart = std::make_unique<TWatchFrame>();
+    return BlankChart.get();
+}
+
+TWatchFrame* TMainForm::EnsembleActivityChart() const
+{
+    if (EnsembleActivityWindow && EnsembleActivityWindow->Chart())
+        return EnsembleActivityWindow->Chart();
+    if (!BlankChart)
+        BlankChart = std::make_unique<TWatchFrame>();
+    return BlankChart.get();
+}
+
+std::vector<TWatchFrame*> TMainForm::Charts(const std::vector<const char*>& names) const
+{
+    std::vector<TWatchFrame*> charts;
+    if (!ResultsForm)
+        return charts;
+    charts.reserve(names.size());
+    for (const char* name : names)
+        charts.push_back(ResultsForm->ChartByName(name));
+    return charts;
+}
+
+std::vector<TWatchFrame*> TMainForm::ResultCharts() const
+{
+    return Charts(ClearingOrder);
+}
+
+const std::vector<std::string>& TMainForm::PictureNames()
+{
+    static const std::vector<std::string> names = [] {
+        std::vector<std::string> list;
+        for (const char* chart : PictureOrder)
+            list.emplace_back(PictureOf(chart));
+        list.emplace_back(SourcesPicture);
+        list.emplace_back(EnsemblesPicture);
+        return list;
+    }();
+    return names;
+}
+
+const std::vector<std::string>& TMainForm::SettingsChartNames()
+{
+    static const std::vector<std::string> names(SettingsOrder.begin(), SettingsOrder.end());
+    return names;
+}
+
+QString TMainForm::VersionText()
+{
+    return QStringLiteral("Version ") + QStringLiteral(LIFENET_VERSION);
+}
+
+bool TMainForm::IsRunning() const
+{
+    return Timer->isActive();
+}
+
+// ---- Start-up and closing
+
+void TMainForm::showEvent(QShowEvent* event)
+{
+    QMainWindow::showEvent(event);
+    try {
+        FormShow();
+    } catch (...) {
+        Platform::ShowCurrentException();
+    }
+}
+
+void TMainForm::FormShow()
+{
+    // Qt sends a show event every time the window is shown again, not only at start-up.
+    if (ShownOnce)
+        return;
+    ShownOnce = true;
+    StatusBar->showMessage(VersionText());
+    if (!Storage)
+        return;
+    // A library or class that fails to load is left out; the others serve.
+    if (!GLIMO::LoadProgramLibraries(Environment, *Libraries)) {
+        QStringList failed;
+        for (const std::string& name : Environment.GetFailedClassNames())
+            failed << QString::fromStdString(name);
+        qWarning().noquote() << "Classes not loaded:" << failed.join(QStringLiteral(", "));
+    }
+}
+
+void TMainForm::closeEvent(QCloseEvent* event)
+{
+    FormClose();
+    event->accept();
+    emit Closed();
+}
+
+void TMainForm::FormClose()
+{
+    if (ClosedOnce)
+        return;
+    ClosedOnce = true;
+    Timer->stop();
+
+    QStringList failures;
+    for (TWatchFrame* chart : Charts(SettingsOrder))
+        if (!chart->SaveToIni(chart->objectName(), false))
+            failures << chart->objectName() + QStringLiteral(": ") +
+                            QString::fromStdString(chart->GetLastError());
+
+    DetachWindows();
+    if (Storage) {
+        Environment.ReleaseModel();
+        Storage.reset();
+    }
+    // The program closes all the same; the user learns which settings were not kept.
+    if (!failures.isEmpty())
+        ReportError(QStringLiteral("Не удалось сохранить настройки графиков:\n") +
+                    failures.join(QLatin1Char('\n')));
+}
+
+// ---- Network construction
+
+TMainForm::Timing TMainForm::ReadTiming() const
+{
+    const std::string text = WatchIntervalLabeledEdit->text().toStdString();
+    std::optional<double> value = Platform::TryStrToFloat(text, Platform::UserDecimalSeparator());
+    if (!value)
+        value = Platform::StrToFloat(text);  // raises the conversion error
+    const auto interval = static_cast<float>(*value);
+    if (!std::isfinite(interval))
+        throw Platform::EConvertError("'" + text + "' is not a valid floating point value");
+
+    // 1000 / 0 and quotients below 1 count as 1; truncation, not rounding.
+    double quotient = 1000.0 / static_cast<double>(interval);
+    if (!(quotient > 0) || !std::isfinite(quotient))
+        quotient = 1;
+    std::int32_t divisor = quotient >= static_cast<double>(std::numeric_limits<std::int32_t>::max())
+                               ? std::numeric_limits<std::int32_t>::max()
+                               : static_cast<std::int32_t>(quotient);
+    if (divisor < 1)
+        divisor = 1;
+
+    // A divisor above the model's rate would give ticks that never step the model.
+    const GLIMO::NAContainer* sample =
+        Storage ? Storage->SampleOf(Storage->ClassIdOf(GLIMO::ClassNames::Model)) : nullptr;
+    if (sample != nullptr && sample->TimeStep.Value() / divisor < 1)
+        Fail(QStringLiteral("Интервал наблюдения %1 с слишком мал: за один такт таймера модель "
+                            "не сделала бы ни одного шага (%2 шагов в секунду модели, делитель %3). "
+                            "Задайте интервал не меньше %4 с.")
+                 .arg(QString::fromStdString(text).trimmed())
+                 .arg(sample->TimeStep.Value())
+                 .arg(divisor)
+                 .arg(1000.0 / sample->TimeStep.Value()));
+    return {interval, divisor};
+}
+
+void TMainForm::DetachWindows()
+{
+    for (TWatchFrame* chart : ResultCharts())
+        chart->ClearWatches();
+    if (SourcesWindow)
+        SourcesWindow->ClearSources();
+    if (EnsembleActivityWindow)
+        EnsembleActivityWindow->SetNet(nullptr);
+    if (EnsembleStatisticsWindow)
+        EnsembleStatisticsWindow->SetNet(nullptr);
+    if (LinksWindow)
+        LinksWindow->SetNet(nullptr);
+    if (ClassRegistryFrame)
+        ClassRegistryFrame->SetRegistry(nullptr);
+    Registry.DeleteChildren();
+    Model = nullptr;
+}
+
+void TMainForm::CreateNetwork(std::int32_t neurons, std::int32_t sensors)
+{
+    if (!Storage)
+        return;
+    GLIMO::LifeNetworkOptions options;
+    options.Neurons = neurons;
+    options.Sensors = sensors;
+    options.Sensor = GenTypeComboBox->currentIndex() == PulseGenerators ? GLIMO::SensorKind::Pulse
+                                                                          : GLIMO::SensorKind::File;
+    options.Layout = NetworkTypeIndex() == LayeredNetwork ? GLIMO::LifeLayout::Layers
+                                                          : GLIMO::LifeLayout::AllToAll;
+    options.CellDivision = CellDivisionCheckBox->isChecked();
+    // Whatever refers to the old model lets go of it before the builder releases it.
+    DetachWindows();
+    NeuronCount = 0;
+    if (GLIMO::CreateLifeNetwork(Environment, options) == nullptr)
+        Fail(QStringLiteral("Не удалось создать сеть: библиотеки не дают всех её классов."));
+    NeuronCount = neurons;
+}
+
+void TMainForm::Button1Click()
+{
+    if (!Storage)
+        return;
+    const std::int32_t neurons = NeuronsComboBox->currentIndex() + 1;
+    const std::int32_t sensors = SensorsComboBox->currentIndex() + 1;
+    if (neurons < 1 || sensors < 1)
+        Fail(QStringLiteral("Не выбрано число нейронов или сенсоров."));
+    // Checked before anything is released, so bad text leaves the network as it was.
+    const Timing timing = ReadTiming();
+
+    CreateNetwork(neurons, sensors);
+    if (ResultsForm)
+        ResultsForm->show();
+    Environment.Restart();
+    Environment.Step();
+    NLifeNet* net = LifeNet();
+
+    Model = Environment.GetModel();
+    RefreshRegistry();
+
+    std::vector<TWatchFrame*> charts = ResultCharts();
+    charts.push_back(SourcesChart());
+    charts.push_back(EnsembleActivityChart());
+    for (TWatchFrame* chart : charts)
+        chart->ClearWatches();
+    for (TWatchFrame* chart : charts)
+        chart->ClearPoints();
+
+    WatchInterval = timing.WatchInterval;
+    StepDivisor = timing.StepDivisor;
+    ElapsedTime = 0;
+    for (TWatchFrame* chart : ResultCharts())
+        chart->SetUpdateInterval(StepDivisor);
+    SourcesChart()->SetUpdateInterval(StepDivisor);
+    // The ensembles change rarely: their chart draws at every sample.
+    EnsembleActivityChart()->SetUpdateInterval(0);
+
+    if (net == nullptr)
+        return;
+    net->EnsembleCalculationStep = 0.01f * WatchInterval;
+    if (EnsembleActivityWindow) {
+        EnsembleActivityWindow->SetWatchWindow(WatchInterval);
+        EnsembleActivityWindow->SetNet(net);
+    }
+    if (EnsembleStatisticsWindow)
+        EnsembleStatisticsWindow->SetNet(net);
+    if (LinksWindow)
+        LinksWindow->SetNet(Model);
+
+    AddPopulationSeries(*net);
+    AddNetworkSeries(*net);
+
+    if (SourcesWindow) {
+        SourcesWindow->ClearSources();
+        SourcesWindow->SetWatchWindow(WatchInterval);
+        SourcesWindow->AddSources(net);
+    }
+
+    QStringList failures;
+    for (TWatchFrame* chart : Charts(RestoredCharts))
+        if (!chart->LoadFromIni(chart->objectName(), false))
+            failures << chart->objectName() + QStringLiteral(": ") +
+                            QString::fromStdString(chart->GetLastError());
+    if (!failures.isEmpty())
+        Fail(QStringLiteral("Сеть создана, но настройки графиков не прочитаны:\n") +
+             failures.join(QLatin1Char('\n')));
+}
+
+GLIMO::NLifeNet* TMainForm::LifeNet()
+{
+    if (!Storage || Environment.GetModel() == nullptr)
+        return nullptr;
+    return dynamic_cast<NLifeNet*>(Environment.SelectComponent(NetworkPath));
+}
+
+void TMainForm::RefreshRegistry()
+{
+    if (ClassRegistryFrame)
+        ClassRegistryFrame->SetRegistry(nullptr);
+    Registry.DeleteChildren();
+    if (Model)
+        Model->ExportToRegistry(&Registry);
+    if (ClassRegistryFrame)
+        ClassRegistryFrame->SetRegistry(&Registry);
+}
+
+// ---- Series
+
+namespace {
+
+struct SeriesOf {
+    const char* Chart;
+    std::int32_t Output;
+};
+
+using namespace GLIMO;
+
+const SeriesOf ControllerSeries[] = {
+    {Energy, VesplinOutput::Energy},
+    {WearOut, VesplinOutput::WearOut},
+    {Quality, VesplinOutput::Feel},
+};
+const SeriesOf NeuronSeries[] = {
+    {Outputs, PulseNeuronOutput::ActiveOutputs},
+    {Inputs, PulseNeuronOutput::ActivePosInputs},
+    {Inputs, PulseNeuronOutput::ActiveNegInputs},
+    {Gd, LifeNeuronOutput::PosGd},
+    {GdAvg, LifeNeuronOutput::PosGdMean},
+    {Gs, LifeNeuronOutput::PosGs},
+    {GsAvg, LifeNeuronOutput::PosGsMean},
+    {GSum, LifeNeuronOutput::PosG},
+    {GSumAvg, LifeNeuronOutput::PosGMean},
+    {Gd, LifeNeuronOutput::NegGd},
+    {GdAvg, LifeNeuronOutput::NegGdMean},
+    {Gs, LifeNeuronOutput::NegGs},
+    {GsAvg, LifeNeuronOutput::NegGsMean},
+    {GSum, LifeNeuronOutput::NegG},
+    {GSumAvg, LifeNeuronOutput::NegGMean},
+};
+const SeriesOf ZoneSeries[] = {
+    {OutFrequency, LTZoneOutput::AvgFrequency},
+};
+const SeriesOf NetworkSeries[] = {
+    {Network, LifeNetOutput::SummaryFeeling},
+    {Network, LifeNetOutput::IncomePerNeuron},
+    {Network, LifeNetOutput::SummaryWearOut},
+    {Network, LifeNetOutput::SummaryEnergy},
+    {Network, LifeNetOutput::LiveNeurons},
+    {FNetwork, LifeNetOutput::LiveNeurons},
+    {FNetwork, LifeNetOutput::MeanFrequency},
+    {AverageNetwork, LifeNetOutput::MeanFeeling},
+    {AverageNetwork, LifeNetOutput::MeanWearOut},
+    {AverageNetwork, LifeNetOutput::MeanEnergy},
+};
+
+}  // namespace
+
+namespace {
+
+template <std::size_t N>
+void AddSeries(const TMuscleTestForm& form, GLIMO::NAContainer* component,
+               const SeriesOf (&series)[N], float window)
+{
+    if (component == nullptr)
+        return;
+    for (const SeriesOf& s : series)
+        AddOutputWatch(form.ChartByName(s.Chart), component, s.Output, 0, window, 0, SolidPen,
+                       NextColor);
+}
+
+// The series of one controller, its neuron and the neuron's zone; those that exist already
+// are ignored by the charts.
+void AddControllerSeries(const TMuscleTestForm& form, GLIMO::NVesplin* controller, float window)
+{
+    AddSeries(form, controller, ControllerSeries, window);
+    auto* neuron = dynamic_cast<GLIMO::NPulseLifeNeuron*>(controller->GetOwner());
+    if (neuron == nullptr)
+        return;
+    AddSeries(form, neuron, NeuronSeries, window);
+    AddSeries(form, neuron->GetLTZone(), ZoneSeries, window);
+}
+
+}  // namespace
+
+void TMainForm::AddPopulationSeries(GLIMO::NLifeNet& net)
+{
+    if (!ResultsForm)
+        return;
+    for (std::int32_t i = 0; i < net.VesplinCount(); ++i)
+        if (GLIMO::NVesplin* controller = net.VesplinAt(i))
+            AddControllerSeries(*ResultsForm, controller, WatchInterval);
+}
+
+void TMainForm::AddNetworkSeries(GLIMO::NLifeNet& net)
+{
+    if (ResultsForm)
+        AddSeries(*ResultsForm, &net, NetworkSeries, WatchInterval);
+}
+
+// Neurons that were born get their series; a dead one loses all of its series before it is
+// released, so no chart keeps a pointer into it.
+void TMainForm::UpdatePopulation(GLIMO::NLifeNet& net)
+{
+    if (!(net.SummaryLiveNeurons.Value() > static_cast<float>(NeuronCount)))
+        return;
+    const std::vector<TWatchFrame*> perNeuron = Charts(PerNeuronCharts);
+    for (std::int32_t j = 0; j < net.VesplinCount(); ++j) {
+        GLIMO::NVesplin* controller = net.VesplinAt(j);
+        if (controller == nullptr)
+            continue;
+        AddSeries(*ResultsForm, controller, ControllerSeries, WatchInterval);
+        if (!controller->Activity.Value())
+            for (const SeriesOf& s : ControllerSeries)
+                DeleteWatchesOf(*ResultsForm->ChartByName(s.Chart), {controller});
+        auto* neuron = dynamic_cast<GLIMO::NPulseLifeNeuron*>(controller->GetOwner());
+        if (neuron == nullptr)
+            continue;
+        AddSeries(*ResultsForm, neuron, NeuronSeries, WatchInterval);
+        AddSeries(*ResultsForm, neuron->GetLTZone(), ZoneSeries, WatchInterval);
+        if (neuron->Activity.Value())
+            continue;
+        for (TWatchFrame* chart : perNeuron)
+            DeleteWatchesOf(*chart, {neuron, controller, neuron->GetLTZone()});
+        // The network drops the controller from its list as the neuron leaves; the next
+        // controller moves into this index and is seen at the next tick.
+        neuron->Release();
+    }
+}
+
+// ---- Simulation loop
+
+std::int32_t TMainForm::BatchSize() const
+{
+    const GLIMO::NModel* model = Storage ? Environment.GetModel() : nullptr;
+    if (model == nullptr)
+        return 0;
+    return model->TimeStep.Value() / std::max<std::int32_t>(StepDivisor, 1);
+}
+
+void TMainForm::TimerTimer()
+{
+    Timer->stop();
+    Tick();
+    Timer->start();
+}
+
+void TMainForm::StepBatch()
+{
+    if (!Storage || Environment.GetModel() == nullptr)
+        return;
+    NLifeNet* net = LifeNet();
+    if (BatchSize() < 1)
+        Fail(QStringLiteral("За такт таймера модель не делает ни одного шага: её \"TimeStep\" "
+                            "(%1) меньше делителя шага (%2). Моделирование остановлено.")
+                 .arg(Environment.GetModel()->TimeStep.Value())
+                 .arg(StepDivisor));
+    for (std::int32_t i = 0; i < BatchSize(); ++i) {
+        Environment.Step();
+        if (net != nullptr)
+            ElapsedTime += 1.0f / static_cast<float>(net->TimeStep.Value());
+    }
+}
+
+void TMainForm::SampleResultCharts()
+{
+    for (TWatchFrame* chart : Charts(SamplingOrder))
+        chart->SampleAndDraw(true);
+}
+
+void TMainForm::Tick()
+{
+    if (!Storage)
+        return;
+    StepBatch();
+    NLifeNet* net = LifeNet();
+    if (ResultsForm && ResultsForm->isVisible()) {
+        if (net != nullptr)
+            UpdatePopulation(*net);
+        SampleResultCharts();
+    }
+    if (SourcesWindow) {
+        SourcesWindow->UpdateWatches();
+        SourcesWindow->UpdateChart();
+    }
+    if (net != nullptr && ElapsedTime > net->EnsembleCalculationStep.Value()) {
+        if (EnsembleStatisticsWindow)
+            EnsembleStatisticsWindow->UpdateView();
+        if (EnsembleActivityWindow)
+            EnsembleActivityWindow->UpdateView();
+        ElapsedTime = 0;
+    }
+}
+
+// ---- Commands
+
+void TMainForm::Button3Click()
+{
+    if (!Storage)
+        return;
+    if (LifeNet() == nullptr)
+        Button1Click();
+    Timer->start();
+}
+
+void TMainForm::Button4Click()
+{
+    Timer->stop();
+    std::vector<TWatchFrame*> charts = Charts(SamplingOrder);
+    charts.push_back(EnsembleActivityChart());
+    charts.push_back(SourcesChart());
+    for (TWatchFrame* chart : charts)
+        chart->SampleAndDraw(false);
+}
+
+void TMainForm::Button6Click()
+{
+    Button1Click();
+    for (TWatchFrame* chart : ResultCharts())
+        chart->ClearPoints();
+    ElapsedTime = 0;
+}
+
+namespace {
+
+void ShowWindow(QWidget* window)
+{
+    window->show();
+    window->raise();
+    window->activateWindow();
+}
+
+}  // namespace
+
+void TMainForm::ResultsButtonClick()
+{
+    if (ResultsForm)
+        ShowWindow(ResultsForm);
+}
+
+void TMainForm::Button2Click()
+{
+    if (!EnsembleStatisticsWindow)
+        return;
+    EnsembleStatisticsWindow->SetNet(LifeNet());
+    EnsembleStatisticsWindow->ShowWindow();
+}
+
+void TMainForm::EnsembleActivityButtonClick()
+{
+    if (EnsembleActivityWindow)
+        EnsembleActivityWindow->ShowWindow();
+}
+
+void TMainForm::LinksButtonClick()
+{
+    if (!LinksWindow)
+        return;
+    if (Storage && Environment.GetModel() != nullptr)
+        LinksWindow->SetNet(Environment.GetModel());
+    LinksWindow->ShowWindow();
+}
+
+void TMainForm::Button5Click()
+{
+    if (SourcesWindow)
+        SourcesWindow->ShowWindow();
+}
+
+void TMainForm::ClassRegistryFrameSetBitBtnClick()
+{
+    if (!ClassRegistryFrame)
+        return;
+    ClassRegistryFrame->UpdateView();
+    if (!Model)
+        return;
+    Utilities::UClassRegistry* changes = ClassRegistryFrame->GetChanges();
+    if (changes != nullptr && changes->ChildCount() > 0)
+        Model->ImportFromRegistry(changes->ChildAt(0), nullptr, true);
+    RefreshRegistry();
+}
+
+void TMainForm::ClassRegistryFrameLabeledEditKeyPress(char key)
+{
+    if (key == EnterKey)
+        ClassRegistryFrameSetBitBtnClick();
+}
+
+// ---- Results saving
+
+void TMainForm::SaveResultsButtonClick()
+{
+    Button4Click();
+    if (!SaveResultsForm || SaveResultsForm->exec() != QDialog::Accepted)
+        return;
+    SaveResults(SaveResultsForm->DirEdit->text(), SaveResultsForm->ResultsNameComboBox->currentText(),
+                SaveResultsForm->ImageTypeComboBox->currentIndex());
+}
+
+void TMainForm::SaveResults(const QString& parent, const QString& name, std::int32_t imageType)
+{
+    QString message;
+    const std::optional<QString> folder = TSaveResultsForm::ResultsFolder(parent, name, message);
+    if (!folder)
+        Fail(message);
+    if (!QDir().mkpath(*folder))
+        Fail(QStringLiteral("Не удалось создать папку «%1».").arg(QDir::toNativeSeparators(*folder)));
+
+    const bool bitmaps = imageType == TSaveResultsForm::BitmapImages;
+    const QString extension = bitmaps ? QStringLiteral(".bmp") : QStringLiteral(".emf");
+    std::vector<TWatchFrame*> charts = Charts(PictureOrder);
+    charts.push_back(SourcesChart());
+    charts.push_back(EnsembleActivityChart());
+    const std::vector<std::string>& pictures = PictureNames();
+
+    QStringList failures;
+    const QDir dir(*folder);
+    for (std::size_t i = 0; i < charts.size() && i < pictures.size(); ++i) {
+        const QString path = dir.filePath(QString::fromStdString(pictures[i]) + extension);
+        const std::string file = path.toStdString();
+        const bool saved = bitmaps ? charts[i]->SaveToBitmap(file) : charts[i]->SaveToMetafile(file);
+        if (!saved)
+            failures << QDir::toNativeSeparators(path);
+    }
+    if (!failures.isEmpty())
+        Fail(QStringLiteral("Не удалось записать рисунки:\n") + failures.join(QLatin1Char('\n')));
+}

@@ -1,0 +1,215 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <QMainWindow>
+#include <QPointer>
+#include <QString>
+
+#include "app/TMainFormHooks.h"
+#include "kernel/NEnvironment.h"
+#include "utilities/UClassRegistry.h"
+
+class QButtonGroup;
+class QCheckBox;
+class QCloseEvent;
+class QComboBox;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QShowEvent;
+class QStatusBar;
+class QTimer;
+class QVBoxLayout;
+class TMuscleTestForm;
+class TSaveResultsForm;
+class TShowProgressBarForm;
+class TWatchFrame;
+
+namespace GLIMO {
+class NLifeNet;
+class NModel;
+class NStorage;
+struct NProgramLibraries;
+}  // namespace GLIMO
+
+// The main window: it owns the modelling side of the program (environment, class libraries,
+// storage, parameter tree), holds the user's network settings and the simulation timer, and
+// drives every other window. Closing it ends the program.
+class TMainForm : public QMainWindow {
+    Q_OBJECT
+
+public:
+    explicit TMainForm(QWidget* parent = nullptr);
+    ~TMainForm() override;
+
+    // ---- Windows it drives; created beside it and not owned.
+    void SetResultsForm(TMuscleTestForm* form);
+    void SetSaveResultsForm(TSaveResultsForm* form);
+    // Each of these enables its window's button; null disables it again.
+    void SetSourcesWindow(TSourcesHook* window);
+    void SetEnsembleStatisticsWindow(TEnsembleStatisticsHook* window);
+    void SetEnsembleActivityWindow(TEnsembleActivityHook* window);
+    void SetLinksWindow(TLinksHook* window);
+    // Embeds the frame below the panel.
+    void SetClassRegistryFrame(TParameterFrameHook* frame);
+
+    // ---- Start-up and closing. FormShow runs its work once, at the first show.
+    void FormShow();
+    void FormClose();
+
+    // ---- Network construction.
+    // Builds the model: a life network of n neurons fed by min(n, s) generators.
+    void CreateNetwork(std::int32_t neurons, std::int32_t sensors);
+    // "Создать сеть". The settings are read and checked before the old network is released;
+    // bad ones raise an error and leave everything as it was.
+    void Button1Click();
+
+    // ---- Simulation loop and commands.
+    // The timer's handler: one tick between switching the timer off and on again, so a tick
+    // that raises an error leaves the simulation stopped.
+    void TimerTimer();
+    // One tick: a batch of model steps, the charts' samples, the population's series, the
+    // sources and, at the ensemble period, the ensemble windows.
+    void Tick();
+    // The parts of a tick, for the benchmark.
+    void StepBatch();
+    void SampleResultCharts();
+    // Steps in one tick for the current model; 0 without one.
+    std::int32_t BatchSize() const;
+
+    void Button3Click();  // "Start"
+    void Button4Click();  // "Stop"
+    void Button6Click();  // "Reset"
+    void ResultsButtonClick();
+    void Button2Click();  // "Ансамбли"
+    void EnsembleActivityButtonClick();
+    void LinksButtonClick();
+    void Button5Click();  // "Источники"
+    void ClassRegistryFrameSetBitBtnClick();
+    void ClassRegistryFrameLabeledEditKeyPress(char key);
+
+    // ---- Results saving.
+    // "Сохранить": stops, asks for the folder, saves the seventeen pictures.
+    void SaveResultsButtonClick();
+    // Saves the pictures into the results folder name inside parent (the current folder when
+    // empty), creating it; a folder or picture that cannot be made raises an error naming it.
+    void SaveResults(const QString& parent, const QString& name, std::int32_t imageType);
+    // The picture names in the order they are saved.
+    static const std::vector<std::string>& PictureNames();
+    // The fifteen result charts in the order their settings are written at closing.
+    static const std::vector<std::string>& SettingsChartNames();
+
+    // ---- State, for the windows and tests.
+    GLIMO::NEnvironment& GetEnvironment() { return Environment; }
+    GLIMO::NStorage* GetStorage() const { return Storage.get(); }
+    // The network at "LifeControl" below the model, or null.
+    GLIMO::NLifeNet* LifeNet();
+    GLIMO::NModel* GetModel() const { return Model; }
+    Utilities::UClassRegistry& GetRegistry() { return Registry; }
+    float GetWatchInterval() const { return WatchInterval; }
+    std::int32_t GetStepDivisor() const { return StepDivisor; }
+    float GetElapsedTime() const { return ElapsedTime; }
+    std::int32_t GetNeuronCount() const { return NeuronCount; }
+    bool IsRunning() const;
+    // The sources and ensemble-activity charts, or an empty stand-in while their windows are
+    // not there.
+    TWatchFrame* SourcesChart() const;
+    TWatchFrame* EnsembleActivityChart() const;
+
+    // ---- Controls.
+    QWidget* Panel1;
+    QLabel* Label1;
+    QComboBox* NeuronsComboBox;
+    QLabel* Label2;
+    QComboBox* SensorsComboBox;
+    QLabel* Label3;
+    QComboBox* GenTypeComboBox;
+    QLabel* WatchIntervalLabel;
+    QLineEdit* WatchIntervalLabeledEdit;
+    QCheckBox* CellDivisionCheckBox;
+    QGroupBox* NetworkTypeRadioGroup;
+    QButtonGroup* NetworkTypeButtons;
+    QPushButton* Button1;
+    QPushButton* Button3;
+    QPushButton* Button4;
+    QPushButton* Button6;
+    QPushButton* ResultsButton;
+    QPushButton* Button2;
+    QPushButton* EnsembleActivityButton;
+    QPushButton* LinksButton;
+    QPushButton* Button5;
+    QPushButton* SaveResultsButton;
+    QStatusBar* StatusBar;
+    QTimer* Timer;
+
+    // Indexes of the settings controls.
+    enum GenType : std::int32_t { PulseGenerators = 0, FileGenerators = 1 };
+    enum NetworkType : std::int32_t { AllToAllNetwork = 0, LayeredNetwork = 1 };
+    std::int32_t NetworkTypeIndex() const;
+    void SetNetworkTypeIndex(std::int32_t index);
+
+    // The version the status bar shows after "Version ".
+    static QString VersionText();
+
+signals:
+    // After closing has done its work.
+    void Closed();
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    struct Timing {
+        float WatchInterval;
+        std::int32_t StepDivisor;
+    };
+    // The watch interval and its step divisor from the edit; an error when the text is no
+    // number or when no model step would run per tick.
+    Timing ReadTiming() const;
+    // Every window lets go of the network and its parts, before they are released.
+    void DetachWindows();
+    void AddPopulationSeries(GLIMO::NLifeNet& net);
+    void AddNetworkSeries(GLIMO::NLifeNet& net);
+    void UpdatePopulation(GLIMO::NLifeNet& net);
+    void RefreshRegistry();
+    std::vector<TWatchFrame*> ResultCharts() const;
+    // The charts in the order of the names.
+    std::vector<TWatchFrame*> Charts(const std::vector<const char*>& names) const;
+    void BuildControls();
+    void UpdateButtons();
+
+    // ---- Modelling side, in order of construction.
+    GLIMO::NEnvironment Environment;
+    std::unique_ptr<GLIMO::NProgramLibraries> Libraries;
+    Utilities::UClassRegistry Registry;
+    std::unique_ptr<GLIMO::NStorage> Storage;
+
+    GLIMO::NModel* Model = nullptr;
+    float WatchInterval = 0;
+    std::int32_t StepDivisor = 0;
+    float ElapsedTime = 0;
+    std::int32_t NeuronCount = 0;
+
+    bool ShownOnce = false;
+    bool ClosedOnce = false;
+
+    // Guarded: the windows may go before this one.
+    QPointer<TMuscleTestForm> ResultsForm;
+    QPointer<TSaveResultsForm> SaveResultsForm;
+    TSourcesHook* SourcesWindow = nullptr;
+    TEnsembleStatisticsHook* EnsembleStatisticsWindow = nullptr;
+    TEnsembleActivityHook* EnsembleActivityWindow = nullptr;
+    TLinksHook* LinksWindow = nullptr;
+    TParameterFrameHook* ClassRegistryFrame = nullptr;
+    QVBoxLayout* ClientLayout = nullptr;
+    QWidget* ClassRegistryPlace = nullptr;
+    // Saved in place of the sources and ensemble-activity charts while their windows are
+    // not there; never given a series.
+    mutable std::unique_ptr<TWatchFrame> BlankChart;
+};

@@ -1,0 +1,83 @@
+#pragma once
+
+#include <cstdint>
+
+#include "utilities/UClassRegistry.h"
+
+class QWidget;
+class TWatchFrame;
+
+namespace GLIMO {
+class NAContainer;
+class NANet;
+class NLifeNet;
+}  // namespace GLIMO
+
+// What the main window asks of the windows that join it later (sources, ensembles, links, the
+// parameter-tree frame). Each window implements its hook and is handed to the main window,
+// which enables the window's button; until then the main window leaves that part out.
+//
+// Every hook that refers to the model is given the new network, or null, before the old one is
+// released, so none of them may keep a pointer it was not given again.
+
+// The sources window.
+class TSourcesHook {
+public:
+    virtual ~TSourcesHook() = default;
+    // Forgets every source and empties the chart's series and points.
+    virtual void ClearSources() = 0;
+    virtual void SetWatchWindow(float seconds) = 0;
+    // Lists every source child of the owner; the number listed.
+    virtual std::int32_t AddSources(GLIMO::NAContainer* owner) = 0;
+    // Series for sources that have none yet.
+    virtual void UpdateWatches() = 0;
+    // One throttled sample of the chart.
+    virtual void UpdateChart() = 0;
+    virtual TWatchFrame* Chart() = 0;
+    virtual void ShowWindow() = 0;
+};
+
+// The ensemble-statistics window.
+class TEnsembleStatisticsHook {
+public:
+    virtual ~TEnsembleStatisticsHook() = default;
+    // Null: the window shows nothing and keeps no pointer.
+    virtual void SetNet(GLIMO::NLifeNet* net) = 0;
+    virtual void UpdateView() = 0;
+    virtual void ShowWindow() = 0;
+};
+
+// The ensemble-activity window.
+class TEnsembleActivityHook {
+public:
+    virtual ~TEnsembleActivityHook() = default;
+    // Null: the window samples nothing and keeps no pointer.
+    virtual void SetNet(GLIMO::NLifeNet* net) = 0;
+    virtual void SetWatchWindow(float seconds) = 0;
+    virtual void UpdateView() = 0;
+    virtual TWatchFrame* Chart() = 0;
+    virtual void ShowWindow() = 0;
+};
+
+// The link editor.
+class TLinksHook {
+public:
+    virtual ~TLinksHook() = default;
+    // Null: the editor empties its lists and keeps no pointer.
+    virtual void SetNet(GLIMO::NANet* net) = 0;
+    virtual void ShowWindow() = 0;
+};
+
+// The parameter-tree frame embedded below the main window's panel. After its own handling of
+// its Set button and of a key typed in its value edit, the frame calls the main window's
+// ClassRegistryFrameSetBitBtnClick and ClassRegistryFrameLabeledEditKeyPress.
+class TParameterFrameHook {
+public:
+    virtual ~TParameterFrameHook() = default;
+    // The frame keeps pointers into the tree: it is given null before the tree is rebuilt.
+    virtual void SetRegistry(Utilities::UClassRegistry* registry) = 0;
+    virtual void UpdateView() = 0;
+    // The edits since the last SetRegistry; the edited node's top node is child 0.
+    virtual Utilities::UClassRegistry* GetChanges() = 0;
+    virtual QWidget* Widget() = 0;
+};

@@ -1,0 +1,47 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+
+#include <QDialog>
+#include <QString>
+
+class QComboBox;
+class QGroupBox;
+class QLineEdit;
+class QPushButton;
+
+// Asks where the result pictures go: a parent folder, the name of the results folder inside
+// it, and the picture type. Shown modally by the main window's "Сохранить".
+class TSaveResultsForm : public QDialog {
+    Q_OBJECT
+
+public:
+    explicit TSaveResultsForm(QWidget* parent = nullptr);
+    ~TSaveResultsForm() override;
+
+    // Picture types in the order of ImageTypeComboBox.
+    enum ImageType : std::int32_t { BitmapImages = 0, MetafileImages = 1 };
+
+    // The folder picker; a confirmed folder is remembered and written into DirEdit.
+    void BrowseDirButtonClick();
+    const QString& GetLastDir() const { return LastDir; }
+
+    // The results folder: a single folder name (not empty, no path separator, not "." or
+    // ".."), or nothing with the reason in the message.
+    static std::optional<QString> ResultsFolder(const QString& parent, const QString& name,
+                                                QString& message);
+
+    QGroupBox* DirGroupBox;
+    QLineEdit* DirEdit;
+    QPushButton* BrowseDirButton;
+    QGroupBox* ResultsNameGroupBox;
+    QComboBox* ResultsNameComboBox;
+    QGroupBox* ImageTypeGroupBox;
+    QComboBox* ImageTypeComboBox;
+    QPushButton* OkButton;
+    QPushButton* CancelButton;
+
+private:
+    QString LastDir;
+};

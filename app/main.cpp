@@ -1,0 +1,46 @@
+#include <exception>
+#include <memory>
+
+#include <QString>
+
+#include "app/TMainForm.h"
+#include "app/TMuscleTestForm.h"
+#include "app/TSaveResultsForm.h"
+#include "app/platform/Application.h"
+#include "app/platform/TShowProgressBarForm.h"
+
+namespace {
+
+// The windows of the program, in the order they are created; they go in the reverse order.
+struct Windows {
+    std::unique_ptr<TMainForm> MainForm = std::make_unique<TMainForm>();
+    std::unique_ptr<TMuscleTestForm> MuscleTestForm = std::make_unique<TMuscleTestForm>();
+    std::unique_ptr<TShowProgressBarForm> ShowProgressBarForm =
+        std::make_unique<TShowProgressBarForm>();
+    std::unique_ptr<TSaveResultsForm> SaveResultsForm =
+        std::make_unique<TSaveResultsForm>(MainForm.get());
+};
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    Platform::Application application(argc, argv);
+    application.setApplicationDisplayName(QStringLiteral("LifeNet Workbench"));
+    // Closing the main window ends the program, whichever other windows are open.
+    application.setQuitOnLastWindowClosed(false);
+    try {
+        Windows windows;
+        TMainForm& main = *windows.MainForm;
+        main.SetResultsForm(windows.MuscleTestForm.get());
+        main.SetSaveResultsForm(windows.SaveResultsForm.get());
+        windows.MuscleTestForm->SetProgressForm(windows.ShowProgressBarForm.get());
+        QObject::connect(&main, &TMainForm::Closed, &application, &QApplication::quit,
+                         Qt::QueuedConnection);
+        main.show();
+        application.exec();
+    } catch (...) {
+        Platform::ShowCurrentException();
+    }
+    return 0;
+}

@@ -1,0 +1,818 @@
+#include <cmath>
+#include <cstdint>
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QLineEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QStatusBar>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <gtest/gtest.h>
+
+#include "app/TMainForm.h"
+#include "app/TMuscleTestForm.h"
+#include "app/TSaveResultsForm.h"
+#include "app/TWatchFrame.h"
+#include "app/platform/Application.h"
+#include "app/platform/Chart.h"
+#include "app/platform/NumberConversion.h"
+#include "kernel/NModel.h"
+#include "kernel/NModelTime.h"
+#include "kernel/NStorage.h"
+#include "models/pulse/NFileGenerator.h"
+#include "models/pulse/NLifeNet.h"
+#include "models/pulse/NPulseLTZone.h"
+#include "models/pulse/NPulseLifeNeuron.h"
+#include "models/pulse/NPulseNames.h"
+#include "models/pulse/NVesplin.h"
+
+using GLIMO::NLifeNet;
+using GLIMO::NPulseLifeNeuron;
+
+namespace {
+
+// ---- Stand-ins for the windows that join the main window later. Each one reads the network
+// it was given whenever it is called, so a stale pointer shows under AddressSanitizer.
+
+class FakeSources : public TSourcesHook {
+public:
+    void ClearSources() override
+    {
+        Listed = nullptr;
+        Chart1.ClearWatches();
+        Chart1.ClearPoints();
+    }
+    void SetWatchWindow(float seconds) override { Window = seconds; }
+    std::int32_t AddSources(GLIMO::NAContainer* owner) override
+    {
+        Listed = owner;
+        return owner != nullptr ? static_cast<std::int32_t>(owner->ChildCount()) : 0;
+    }
+    void UpdateWatches() override
+    {
+        if (Listed != nullptr)
+            Touched += Listed->ChildCount();
+        ++Watches;
+    }
+    void UpdateChart() override { ++Samples; }
+    TWatchFrame* Chart() override { return &Chart1; }
+    void ShowWindow() override { ++Shown; }
+
+    TWatchFrame Chart1;
+    GLIMO::NAContainer* Listed = nullptr;
+    float Window = 0;
+    int Watches = 0;
+    int Samples = 0;
+    int Shown = 0;
+    std::uint64_t Touched = 0;
+};
+
+// Records which model the main window still held when it took the network away.
+template <class Hook, class NetT>
+class NetHolder : public Hook {
+public:
+    void SetNet(NetT* net) override
+    {
+        if (net == nullptr && Net != nullptr)
+            ModelsAtDetach.push_back(Main->GetEnvironment().GetModel());
+        Net = net;
+    }
+    void ShowWindow() override { ++Shown; }
+
+    TMainForm* Main = nullptr;
+    NetT* Net = nullptr;
+    std::vector<const GLIMO::NModel*> ModelsAtDetach;
+    int Shown = 0;
+};
+
+class FakeEnsembleStatistics : public NetHolder<TEnsembleStatisticsHook, NLifeNet> {
+public:
+    void UpdateView() override
+    {
+        ++Updates;
+        if (Net != nullptr)
+            Touched += Net->VesplinCount() + Net->EnsembleCount();
+    }
+    int Updates = 0;
+    std::int64_t Touched = 0;
+};
+
+class FakeEnsembleActivity : public NetHolder<TEnsembleActivityHook, NLifeNet> {
+public:
+    void SetWatchWindow(float seconds) override { Window = seconds; }
+    void UpdateView() override
+    {
+        ++Updates;
+        if (Net != nullptr)
+            Touched += Net->EnsembleCount();
+        Chart1.SampleAndDraw(true);
+    }
+    TWatchFrame* Chart() override { return &Chart1; }
+    TWatchFrame Chart1;
+    float Window = 0;
+    int Updates = 0;
+    std::int64_t Touched = 0;
+};
+
+class FakeLinks : public NetHolder<TLinksHook, GLIMO::NANet> {
+public:
+};
+
+class FakeParameterFrame : public TParameterFrameHook {
+public:
+    void SetRegistry(Utilities::UClassRegistry* registry) override
+    {
+        Registry = registry;
+        Changes.DeleteChildren();
+    }
+    void UpdateView() override { ++Updates; }
+    Utilities::UClassRegistry* GetChanges() override { return &Changes; }
+    QWidget* Widget() override { return Place; }
+    // The main window adopts the widget it embeds.
+    ~FakeParameterFrame() override { delete Place.data(); }
+
+    // As the frame records an edit: the value below the edited node's path.
+    void Edit(const std::string& path, const std::string& section, const std::string& key,
+              const std::string& value)
+    {
+        Changes.Add(path)->GetData()[section][key] = value;
+    }
+
+    Utilities::UClassRegistry* Registry = nullptr;
+    Utilities::UClassRegistry Changes;
+    QPointer<QWidget> Place = new QWidget;
+    int Updates = 0;
+};
+
+// The main window with its results window and save dialog, in a folder of its own (the
+// settings files and the generator table live in the current folder).
+class MainWindowTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(Folder.isValid());
+        Previous = QDir::currentPath();
+        QDir::setCurrent(Folder.path());
+        App()->SetExceptionDisplay([this](const QString& message) { Errors << message; });
+        Main = std::make_unique<TMainForm>();
+        Main->SetResultsForm(&Results);
+        Main->SetSaveResultsForm(&SaveDialog);
+        Main->show();
+    }
+
+    void TearDown() override
+    {
+        Main.reset();
+        App()->SetExceptionDisplay(nullptr);
+        QDir::setCurrent(Previous);
+    }
+
+    static Platform::Application* App()
+    {
+        return qobject_cast<Platform::Application*>(QCoreApplication::instance());
+    }
+
+    void AttachFakes()
+    {
+        Statistics.Main = Activity.Main = Links.Main = Main.get();
+        Main->SetSourcesWindow(&Sources);
+        Main->SetEnsembleStatisticsWindow(&Statistics);
+        Main->SetEnsembleActivityWindow(&Activity);
+        Main->SetLinksWindow(&Links);
+        Main->SetClassRegistryFrame(&Parameters);
+    }
+
+    TWatchFrame& Chart(const char* name) { return *Results.ChartByName(name); }
+    std::int32_t SeriesCount(const char* name) { return Chart(name).GetWatchCount(); }
+    NLifeNet& Net()
+    {
+        NLifeNet* net = Main->LifeNet();
+        EXPECT_NE(net, nullptr);
+        return *net;
+    }
+    std::vector<NPulseLifeNeuron*> Neurons()
+    {
+        std::vector<NPulseLifeNeuron*> neurons;
+        NLifeNet& net = Net();
+        for (std::uint32_t i = 0; i < net.ChildCount(); ++i)
+            if (auto* neuron = dynamic_cast<NPulseLifeNeuron*>(net.ChildAt(i)))
+                neurons.push_back(neuron);
+        return neurons;
+    }
+    std::int32_t PointCount(const char* name, int series)
+    {
+        const Platform::ChartSeries* s = Chart(name).Chart1->Series(series);
+        return s != nullptr ? s->Count() : -1;
+    }
+
+    QTemporaryDir Folder;
+    QString Previous;
+    QStringList Errors;
+    FakeSources Sources;
+    FakeEnsembleStatistics Statistics;
+    FakeEnsembleActivity Activity;
+    FakeLinks Links;
+    FakeParameterFrame Parameters;
+    TMuscleTestForm Results;
+    TSaveResultsForm SaveDialog;
+    std::unique_ptr<TMainForm> Main;
+};
+
+}  // namespace
+
+namespace {
+
+constexpr const char* Energy = "EnergyWatchFrame";
+constexpr const char* Network = "NetworkWatchFrame";
+
+struct ChartSeriesCount {
+    const char* Chart;
+    std::int32_t Series;
+};
+
+// The default network: 9 controllers, 9 neurons with two series per chart of the Gd family,
+// and the network's ten series.
+const ChartSeriesCount DefaultSeries[] = {
+    {"EnergyWatchFrame", 9},  {"WearOutWatchFrame", 9},       {"QualityWatchFrame", 9},
+    {"OutFrequencyWatchFrame", 9}, {"InputsWatchFrame", 18}, {"OutputsWatchFrame", 9},
+    {"GdWatchFrame", 18},     {"GsWatchFrame", 18},           {"GSumWatchFrame", 18},
+    {"GdAvgWatchFrame", 18},  {"GsAvgWatchFrame", 18},        {"GSumAvgWatchFrame", 18},
+    {"NetworkWatchFrame", 5}, {"AverageNetworkWatchFrame", 3}, {"FNetworkWatchFrame", 2},
+};
+
+std::string What(const std::exception& error)
+{
+    return error.what();
+}
+
+template <typename Function>
+std::string ErrorOf(Function function)
+{
+    try {
+        function();
+    } catch (const std::exception& error) {
+        return What(error);
+    }
+    return {};
+}
+
+QStringList Files(const QString& path)
+{
+    return QDir(path).entryList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name);
+}
+
+}  // namespace
+
+TEST_F(MainWindowTest, StartUpRunsOnceAndLaterWindowsStayDisabled)
+{
+    const std::size_t loaded = Main->GetEnvironment().GetLoadedClassNames().size();
+    EXPECT_GT(loaded, 0u);
+    EXPECT_EQ(Main->StatusBar->currentMessage(), TMainForm::VersionText());
+    EXPECT_TRUE(TMainForm::VersionText().startsWith(QStringLiteral("Version ")));
+    EXPECT_GT(TMainForm::VersionText().size(), 8);
+    // Qt sends a show event at every show.
+    Main->hide();
+    Main->show();
+    EXPECT_EQ(Main->GetEnvironment().GetLoadedClassNames().size(), loaded);
+
+    EXPECT_EQ(Main->NeuronsComboBox->count(), 25);
+    EXPECT_EQ(Main->NeuronsComboBox->currentText(), QStringLiteral("9"));
+    EXPECT_EQ(Main->SensorsComboBox->currentText(), QStringLiteral("3"));
+    EXPECT_EQ(Main->GenTypeComboBox->currentText(), QStringLiteral("ГСИ"));
+    EXPECT_EQ(Main->WatchIntervalLabeledEdit->text(), QStringLiteral("100"));
+    EXPECT_EQ(Main->NetworkTypeIndex(), TMainForm::LayeredNetwork);
+    EXPECT_FALSE(Main->IsRunning());
+    EXPECT_EQ(Main->Timer->interval(), 1);
+
+    QPushButton* later[] = {Main->Button2, Main->EnsembleActivityButton, Main->LinksButton,
+                            Main->Button5};
+    for (QPushButton* button : later)
+        EXPECT_FALSE(button->isEnabled()) << button->text().toStdString();
+    AttachFakes();
+    for (QPushButton* button : later)
+        EXPECT_TRUE(button->isEnabled()) << button->text().toStdString();
+    Main->Button5->click();
+    Main->LinksButton->click();
+    EXPECT_EQ(Sources.Shown, 1);
+    EXPECT_EQ(Links.Shown, 1);
+    EXPECT_TRUE(Errors.isEmpty());
+}
+
+TEST_F(MainWindowTest, DefaultNetworkHasItsNeuronsGeneratorsAndSeries)
+{
+    Main->Button1Click();
+    EXPECT_TRUE(Results.isVisible());
+    EXPECT_NEAR(GLIMO::ModelTime(), 1e-4, 1e-9);
+    EXPECT_EQ(Main->GetStepDivisor(), 10);
+    EXPECT_EQ(Main->GetNeuronCount(), 9);
+    EXPECT_FLOAT_EQ(Net().EnsembleCalculationStep.Value(), 1.0f);
+    EXPECT_FLOAT_EQ(Net().AvailableEnergy.Value(), 9.0f);
+    EXPECT_FALSE(Net().CellDivisionFlag.Value());
+
+    const std::vector<NPulseLifeNeuron*> neurons = Neurons();
+    const char* names[] = {"N", "N2", "N3", "N4", "N5", "N6", "N7", "N8", "N9"};
+    ASSERT_EQ(neurons.size(), 9u);
+    for (std::size_t i = 0; i < neurons.size(); ++i) {
+        EXPECT_EQ(neurons[i]->GetName(), names[i]);
+        EXPECT_FLOAT_EQ(neurons[i]->Coord.Value().x, static_cast<float>(i / 3));
+        EXPECT_FLOAT_EQ(neurons[i]->Coord.Value().y, static_cast<float>(i % 3));
+    }
+    // One pulse generator each for N, N2 and N3, feeding the sensor synapse.
+    std::vector<GLIMO::NAContainer*> generators;
+    for (std::uint32_t i = 0; i < Net().ChildCount(); ++i)
+        if (Net().ChildAt(i)->Class.Value() == GLIMO::PulseNames::PulseGeneratorClass)
+            generators.push_back(Net().ChildAt(i));
+    ASSERT_EQ(generators.size(), 3u);
+    for (std::size_t i = 0; i < neurons.size(); ++i) {
+        const auto* synapse = dynamic_cast<const GLIMO::NAConnector*>(
+            neurons[i]->ChildByPath(GLIMO::PulseNames::SensorSynapsePath));
+        ASSERT_NE(synapse, nullptr);
+        const bool fed = i < 3 && synapse->ReadsItem(dynamic_cast<GLIMO::NAItem*>(generators[i]));
+        EXPECT_EQ(fed, i < 3) << neurons[i]->GetName();
+    }
+
+    for (const ChartSeriesCount& expected : DefaultSeries) {
+        EXPECT_EQ(SeriesCount(expected.Chart), expected.Series) << expected.Chart;
+        EXPECT_EQ(Chart(expected.Chart).GetUpdateInterval(), 10) << expected.Chart;
+        EXPECT_DOUBLE_EQ(Chart(expected.Chart).GetWatch(0)->XWindow, 100.0) << expected.Chart;
+    }
+    EXPECT_EQ(Chart("GdWatchFrame").GetWatch(0)->Legend, "LifeControl.N[3:0]");
+    EXPECT_EQ(Chart("GdWatchFrame").GetWatch(1)->Legend, "LifeControl.N[9:0]");
+    EXPECT_EQ(Chart("InputsWatchFrame").GetWatch(3)->Legend, "LifeControl.N2[2:0]");
+    EXPECT_EQ(Chart("OutFrequencyWatchFrame").GetWatch(1)->Legend, "N2.LTZone[2:0]");
+    EXPECT_EQ(Chart(Energy).GetWatch(0)->Legend,
+              "N." + neurons[0]->GetVesplin()->GetName() + "[4:0]");
+    EXPECT_EQ(Chart(Network).GetWatch(4)->Legend, "Model.LifeControl[5:0]");
+    EXPECT_EQ(Chart("FNetworkWatchFrame").GetWatch(1)->Legend, "Model.LifeControl[9:0]");
+    EXPECT_EQ(Chart(Energy).GetWatch(0)->Style, 0);
+    EXPECT_TRUE(Errors.isEmpty());
+}
+
+TEST_F(MainWindowTest, SettingsShapeTheNetwork)
+{
+    struct Case {
+        int Neurons;
+        int Sensors;
+        int GenType;
+        int Layout;
+        const char* Interval;
+        std::size_t Generators;
+        std::int32_t Divisor;
+    };
+    const Case cases[] = {
+        {3, 25, TMainForm::PulseGenerators, TMainForm::LayeredNetwork, "100", 3, 10},
+        {9, 3, TMainForm::FileGenerators, TMainForm::LayeredNetwork, "300", 3, 3},
+        {9, 3, TMainForm::PulseGenerators, TMainForm::AllToAllNetwork, "600", 3, 1},
+        {1, 1, TMainForm::PulseGenerators, TMainForm::LayeredNetwork, "2000", 1, 1},
+        // No finite quotient: the divisor is 1 and the charts take the window as it is.
+        {4, 2, TMainForm::PulseGenerators, TMainForm::LayeredNetwork, "0", 2, 1},
+        {4, 2, TMainForm::PulseGenerators, TMainForm::LayeredNetwork, "-5", 2, 1},
+    };
+    GLIMO::NStorage& storage = *Main->GetStorage();
+    const auto* sample = dynamic_cast<const NPulseLifeNeuron*>(storage.SampleOf(
+        storage.ClassIdOf(GLIMO::PulseNames::SimpleLifeHebbNeuronClass)));
+    ASSERT_NE(sample, nullptr);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.Interval) + " s, " + std::to_string(c.Neurons) + " neurons");
+        Main->NeuronsComboBox->setCurrentIndex(c.Neurons - 1);
+        Main->SensorsComboBox->setCurrentIndex(c.Sensors - 1);
+        Main->GenTypeComboBox->setCurrentIndex(c.GenType);
+        Main->SetNetworkTypeIndex(c.Layout);
+        Main->WatchIntervalLabeledEdit->setText(QString::fromLatin1(c.Interval));
+        Main->Button1Click();
+
+        EXPECT_EQ(Main->GetStepDivisor(), c.Divisor);
+        EXPECT_EQ(Neurons().size(), static_cast<std::size_t>(c.Neurons));
+        std::size_t generators = 0;
+        for (std::uint32_t i = 0; i < Net().ChildCount(); ++i) {
+            GLIMO::NAContainer* child = Net().ChildAt(i);
+            if (c.GenType == TMainForm::FileGenerators) {
+                if (auto* file = dynamic_cast<GLIMO::NFileGenerator*>(child)) {
+                    ++generators;
+                    EXPECT_EQ(file->FileName.Value(), "FileGenerator.ini");
+                    EXPECT_FALSE(file->Activity.Value());
+                }
+            } else if (child->Class.Value() == GLIMO::PulseNames::PulseGeneratorClass) {
+                ++generators;
+            }
+        }
+        EXPECT_EQ(generators, c.Generators);
+        if (c.Layout == TMainForm::AllToAllNetwork) {
+            for (NPulseLifeNeuron* neuron : Neurons()) {
+                EXPECT_EQ(neuron->Coord.Value().x, sample->Coord.Value().x);
+                EXPECT_EQ(neuron->Coord.Value().y, sample->Coord.Value().y);
+            }
+        }
+        EXPECT_DOUBLE_EQ(Chart(Energy).GetWatch(0)->XWindow, std::atof(c.Interval));
+        EXPECT_EQ(SeriesCount(Energy), c.Neurons);
+    }
+    EXPECT_TRUE(Errors.isEmpty());
+}
+
+TEST_F(MainWindowTest, TicksAdvanceTimeChartsAndEnsembles)
+{
+    AttachFakes();
+    Main->Button1Click();
+    EXPECT_EQ(Sources.Listed, &Net());
+    EXPECT_FLOAT_EQ(Sources.Window, 100.0f);
+    EXPECT_EQ(Activity.Net, &Net());
+    EXPECT_FLOAT_EQ(Activity.Window, 100.0f);
+    EXPECT_EQ(Activity.Chart1.GetUpdateInterval(), 0);
+    EXPECT_EQ(Sources.Chart1.GetUpdateInterval(), 10);
+
+    std::vector<int> refreshes;
+    double lastX = -1;
+    for (int tick = 1; tick <= 30; ++tick) {
+        const int before = Statistics.Updates;
+        Main->Tick();
+        if (Statistics.Updates != before)
+            refreshes.push_back(tick);
+        if (tick == 10)
+            lastX = Chart(Energy).Chart1->Series(0)->XValue(PointCount(Energy, 0) - 1);
+    }
+    // The 32-bit sum of 10000 steps of 1/10000 s passes the 1 s ensemble step at every tenth.
+    EXPECT_EQ(refreshes, (std::vector<int>{10, 20, 30}));
+    EXPECT_EQ(Activity.Updates, 3);
+    EXPECT_NEAR(GLIMO::ModelTime(), 3.0001, 1e-4);
+    EXPECT_EQ(Sources.Watches, 30);
+    EXPECT_EQ(Sources.Samples, 30);
+    for (const ChartSeriesCount& chart : DefaultSeries)
+        EXPECT_GT(PointCount(chart.Chart, 0), 0) << chart.Chart;
+    EXPECT_GT(Chart(Energy).Chart1->Series(0)->XValue(PointCount(Energy, 0) - 1), lastX + 1.5);
+    EXPECT_TRUE(Errors.isEmpty());
+}
+
+TEST_F(MainWindowTest, HiddenResultsWindowTakesNoSamples)
+{
+    AttachFakes();
+    Main->Button1Click();
+    Main->Tick();
+    Results.hide();
+    std::vector<std::int32_t> before;
+    for (const ChartSeriesCount& chart : DefaultSeries)
+        before.push_back(PointCount(chart.Chart, 0));
+    const float time = GLIMO::ModelTime();
+    for (int i = 0; i < 10; ++i)
+        Main->Tick();
+    EXPECT_NEAR(GLIMO::ModelTime() - time, 1.0, 1e-4);
+    for (std::size_t i = 0; i < before.size(); ++i)
+        EXPECT_EQ(PointCount(DefaultSeries[i].Chart, 0), before[i]) << DefaultSeries[i].Chart;
+    EXPECT_EQ(Sources.Samples, 11);
+    EXPECT_EQ(Statistics.Updates, 1);
+}
+
+TEST_F(MainWindowTest, BadSettingsLeaveTheNetworkAsItWas)
+{
+    AttachFakes();
+    Main->Button1Click();
+    Main->Tick();
+    NLifeNet* net = &Net();
+    const float time = GLIMO::ModelTime();
+    struct Case {
+        const char* Text;
+        const char* Message;
+    };
+    const Case cases[] = {
+        {"abc", "abc"},
+        {"", "not a valid"},
+        {"1e39", "1e39"},
+        // 1000 / 0.001 is a divisor far above the model's 10000 steps per second.
+        {"0.001", "0.001"},
+        {"0.05", "0.05"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Text);
+        Main->WatchIntervalLabeledEdit->setText(QString::fromLatin1(c.Text));
+        Errors.clear();
+        Main->Button1->click();
+        ASSERT_EQ(Errors.size(), 1);
+        EXPECT_TRUE(Errors[0].contains(QString::fromLatin1(c.Message))) << Errors[0].toStdString();
+        EXPECT_EQ(Main->LifeNet(), net);
+        EXPECT_EQ(Sources.Listed, net);
+        EXPECT_EQ(Activity.Net, net);
+        EXPECT_EQ(Main->GetStepDivisor(), 10);
+        EXPECT_FLOAT_EQ(GLIMO::ModelTime(), time);
+        for (const ChartSeriesCount& chart : DefaultSeries)
+            EXPECT_EQ(SeriesCount(chart.Chart), chart.Series) << chart.Chart;
+        EXPECT_GT(PointCount(Energy, 0), 0);
+    }
+    // "Start" with bad text neither creates nor starts.
+    Main->WatchIntervalLabeledEdit->setText(QStringLiteral("x"));
+    TMainForm fresh;
+    fresh.show();
+    fresh.WatchIntervalLabeledEdit->setText(QStringLiteral("x"));
+    Errors.clear();
+    fresh.Button3->click();
+    EXPECT_EQ(Errors.size(), 1);
+    EXPECT_FALSE(fresh.IsRunning());
+    EXPECT_EQ(fresh.LifeNet(), nullptr);
+}
+
+TEST_F(MainWindowTest, TickThatWouldNotStepTheModelStopsWithAMessage)
+{
+    Main->Button3Click();
+    ASSERT_TRUE(Main->IsRunning());
+    Main->GetModel()->TimeStep = 5;
+    const float time = GLIMO::ModelTime();
+    const std::string message = ErrorOf([&] { Main->TimerTimer(); });
+    EXPECT_NE(message.find("TimeStep"), std::string::npos) << message;
+    EXPECT_FALSE(Main->IsRunning());
+    EXPECT_FLOAT_EQ(GLIMO::ModelTime(), time);
+}
+
+TEST_F(MainWindowTest, BornNeuronGainsSeriesAndDeadNeuronIsReleased)
+{
+    AttachFakes();
+    Main->Button1Click();
+    NLifeNet& net = Net();
+    GLIMO::NStorage& storage = *Main->GetStorage();
+    // Two neurons join as division would add them, so the live count passes the created one
+    // even after a death.
+    for (int i = 0; i < 2; ++i) {
+        auto* born = storage.ObtainAs<NPulseLifeNeuron>(GLIMO::PulseNames::SimpleLifeHebbNeuronClass);
+        ASSERT_NE(born, nullptr);
+        born->Name = std::string("N");
+        ASSERT_NE(net.AddChild(born), GLIMO::InvalidId);
+    }
+    NPulseLifeNeuron* dying = Neurons()[4];
+    const std::string dyingName = dying->GetName();
+    const std::set<const GLIMO::NAContainer*> gone = {dying, dying->GetVesplin(),
+                                                       dying->GetLTZone()};
+    dying->Activity = false;
+
+    Main->Tick();
+    EXPECT_FLOAT_EQ(net.SummaryLiveNeurons.Value(), 10.0f);
+    ASSERT_EQ(Neurons().size(), 10u);
+    for (NPulseLifeNeuron* neuron : Neurons())
+        EXPECT_NE(neuron->GetName(), dyingName);
+    EXPECT_EQ(net.VesplinCount(), 10);
+    const ChartSeriesCount expected[] = {
+        {"EnergyWatchFrame", 10}, {"QualityWatchFrame", 10}, {"OutputsWatchFrame", 10},
+        {"InputsWatchFrame", 20}, {"GSumAvgWatchFrame", 20}, {"OutFrequencyWatchFrame", 10},
+        {"NetworkWatchFrame", 5},
+    };
+    for (const ChartSeriesCount& chart : expected)
+        EXPECT_EQ(SeriesCount(chart.Chart), chart.Series) << chart.Chart;
+    for (const TMuscleTestForm::Page& page : TMuscleTestForm::Pages())
+        for (std::int32_t i = 0; i < SeriesCount(page.Name); ++i)
+            EXPECT_EQ(gone.count(Chart(page.Name).GetWatch(i)->Item), 0u) << page.Name;
+    EXPECT_EQ(Chart(Energy).GetWatch(9)->Legend.rfind("N11.", 0), 0u);
+
+    // The charts go on reading only what lives.
+    for (int i = 0; i < 20; ++i)
+        Main->Tick();
+    EXPECT_TRUE(Errors.isEmpty());
+}
+
+TEST_F(MainWindowTest, ResetAndRecreateWhileRunningLeaveNoStalePointer)
+{
+    AttachFakes();
+    Main->Button3Click();
+    ASSERT_TRUE(Main->IsRunning());
+    for (int i = 0; i < 12; ++i)
+        Main->Tick();
+    const GLIMO::NModel* first = Main->GetModel();
+
+    Main->Button6Click();
+    EXPECT_TRUE(Main->IsRunning());
+    EXPECT_NE(Main->GetModel(), nullptr);
+    // Every window let go of the network while the old model was still there.
+    for (const auto* models : {&Statistics.ModelsAtDetach, &Activity.ModelsAtDetach,
+                               &Links.ModelsAtDetach})
+        ASSERT_EQ(*models, std::vector<const GLIMO::NModel*>{first});
+    EXPECT_EQ(Activity.Net, &Net());
+    EXPECT_EQ(Sources.Listed, &Net());
+    EXPECT_EQ(Main->GetElapsedTime(), 0.0f);
+    for (const ChartSeriesCount& chart : DefaultSeries) {
+        EXPECT_EQ(SeriesCount(chart.Chart), chart.Series) << chart.Chart;
+        EXPECT_EQ(PointCount(chart.Chart, 0), 0) << chart.Chart;
+    }
+    for (int i = 0; i < 12; ++i)
+        Main->Tick();
+
+    Main->Button1Click();
+    EXPECT_TRUE(Main->IsRunning());
+    EXPECT_EQ(Statistics.ModelsAtDetach.size(), 2u);
+    EXPECT_EQ(Parameters.Registry, &Main->GetRegistry());
+    for (int i = 0; i < 12; ++i)
+        Main->Tick();
+    EXPECT_EQ(Statistics.Updates, 3);
+    EXPECT_TRUE(Errors.isEmpty());
+}
+
+TEST_F(MainWindowTest, StartCreatesOnceAndStopDrawsEveryChart)
+{
+    AttachFakes();
+    Main->Button3->click();
+    EXPECT_TRUE(Main->IsRunning());
+    NLifeNet* net = Main->LifeNet();
+    ASSERT_NE(net, nullptr);
+    for (int i = 0; i < 3; ++i)
+        Main->Tick();
+    Main->Button4->click();
+    EXPECT_FALSE(Main->IsRunning());
+    for (const TMuscleTestForm::Page& page : TMuscleTestForm::Pages())
+        EXPECT_EQ(Chart(page.Name).GetStepCounter(), 0) << page.Name;
+    EXPECT_EQ(Sources.Chart1.GetStepCounter(), 0);
+    Main->Button3->click();
+    EXPECT_EQ(Main->LifeNet(), net);
+    Main->Button3->click();
+    EXPECT_TRUE(Main->IsRunning());
+    EXPECT_EQ(Main->LifeNet(), net);
+    EXPECT_TRUE(Errors.isEmpty());
+}
+
+TEST_F(MainWindowTest, SavingResultsWritesTheSeventeenPictures)
+{
+    Main->Button1Click();
+    Main->Tick();
+    QStringList bitmaps;
+    QStringList metafiles;
+    for (const std::string& picture : TMainForm::PictureNames()) {
+        bitmaps << QString::fromStdString(picture) + QStringLiteral(".bmp");
+        metafiles << QString::fromStdString(picture) + QStringLiteral(".emf");
+    }
+    bitmaps.sort();
+    metafiles.sort();
+    ASSERT_EQ(bitmaps.size(), 17);
+    EXPECT_EQ(TMainForm::PictureNames().front(), "Запас энергии");
+    EXPECT_EQ(TMainForm::PictureNames().back(), "Ансамбли");
+
+    Main->SaveResults(Folder.path(), QStringLiteral("run1"), TSaveResultsForm::BitmapImages);
+    EXPECT_EQ(Files(Folder.filePath(QStringLiteral("run1"))), bitmaps);
+    // Again into the same folder: the pictures are replaced.
+    Main->SaveResults(Folder.path(), QStringLiteral("run1"), TSaveResultsForm::BitmapImages);
+    EXPECT_EQ(Files(Folder.filePath(QStringLiteral("run1"))), bitmaps);
+    // An empty path is the current folder; missing parents are made.
+    Main->SaveResults(QString(), QStringLiteral("run2"), TSaveResultsForm::MetafileImages);
+    EXPECT_EQ(Files(Folder.filePath(QStringLiteral("run2"))), metafiles);
+    Main->SaveResults(Folder.filePath(QStringLiteral("a/b")), QStringLiteral("run3"),
+                      TSaveResultsForm::MetafileImages);
+    EXPECT_EQ(Files(Folder.filePath(QStringLiteral("a/b/run3"))), metafiles);
+    for (const QString& name : bitmaps)
+        EXPECT_GT(QFile(Folder.filePath(QStringLiteral("run1/") + name)).size(), 54) << name.toStdString();
+}
+
+TEST_F(MainWindowTest, SavingThroughTheDialogStopsFirst)
+{
+    Main->Button3Click();
+    SaveDialog.DirEdit->setText(Folder.path());
+    SaveDialog.ResultsNameComboBox->setEditText(QStringLiteral("cancelled"));
+    QTimer::singleShot(0, &SaveDialog, &QDialog::reject);
+    Main->SaveResultsButton->click();
+    EXPECT_FALSE(Main->IsRunning());
+    EXPECT_FALSE(QDir(Folder.filePath(QStringLiteral("cancelled"))).exists());
+
+    Main->Button3Click();
+    SaveDialog.ResultsNameComboBox->setEditText(QStringLiteral("run"));
+    SaveDialog.ImageTypeComboBox->setCurrentIndex(TSaveResultsForm::BitmapImages);
+    QTimer::singleShot(0, &SaveDialog, &QDialog::accept);
+    Main->SaveResultsButton->click();
+    EXPECT_FALSE(Main->IsRunning());
+    EXPECT_EQ(Files(Folder.filePath(QStringLiteral("run"))).size(), 17);
+    EXPECT_TRUE(Errors.isEmpty()) << Errors.join('\n').toStdString();
+}
+
+TEST_F(MainWindowTest, BadResultsFoldersAndPicturesAreReported)
+{
+    Main->Button1Click();
+    const QStringList before = Files(Folder.path());
+    for (const char* name : {"", "  ", ".", "..", "a/b", "..\\up", "/abs"}) {
+        const std::string message = ErrorOf([&] {
+            Main->SaveResults(Folder.path(), QString::fromLatin1(name), TSaveResultsForm::BitmapImages);
+        });
+        EXPECT_FALSE(message.empty()) << name;
+    }
+    EXPECT_EQ(Files(Folder.path()), before);
+
+    // A file where the parent folder should be.
+    QFile plain(Folder.filePath(QStringLiteral("plain")));
+    ASSERT_TRUE(plain.open(QIODevice::WriteOnly));
+    plain.close();
+    std::string message = ErrorOf([&] {
+        Main->SaveResults(Folder.filePath(QStringLiteral("plain")), QStringLiteral("run"),
+                          TSaveResultsForm::BitmapImages);
+    });
+    EXPECT_NE(message.find("plain"), std::string::npos) << message;
+
+    // A folder in the place of one picture: that one is named, the others are written.
+    ASSERT_TRUE(QDir(Folder.path()).mkpath(QStringLiteral("run/Gd.bmp")));
+    message = ErrorOf([&] {
+        Main->SaveResults(Folder.path(), QStringLiteral("run"), TSaveResultsForm::BitmapImages);
+    });
+    EXPECT_NE(message.find("Gd.bmp"), std::string::npos) << message;
+    EXPECT_EQ(message.find("Gs.bmp"), std::string::npos) << message;
+    EXPECT_EQ(Files(Folder.filePath(QStringLiteral("run"))).size(), 17);
+}
+
+TEST_F(MainWindowTest, ClosingWritesTheSettingsOfTheFifteenCharts)
+{
+    Main->Button3Click();
+    Main->Tick();
+    bool closed = false;
+    QObject::connect(Main.get(), &TMainForm::Closed, [&] { closed = true; });
+    Main->close();
+    EXPECT_TRUE(closed);
+    EXPECT_FALSE(Main->IsRunning());
+    EXPECT_EQ(Main->GetStorage(), nullptr);
+    EXPECT_EQ(Main->LifeNet(), nullptr);
+
+    QStringList expected;
+    for (const std::string& name : TMainForm::SettingsChartNames())
+        expected << QString::fromStdString(name);
+    expected.sort();
+    EXPECT_EQ(Files(Folder.path()), expected);
+    for (const ChartSeriesCount& chart : DefaultSeries) {
+        QFile file(QString::fromLatin1(chart.Chart));
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << chart.Chart;
+        const QByteArray text = file.readAll();
+        EXPECT_TRUE(text.contains("[" + QByteArray::number(chart.Series - 1) + "]")) << chart.Chart;
+        EXPECT_FALSE(text.contains("[" + QByteArray::number(chart.Series) + "]")) << chart.Chart;
+        EXPECT_FALSE(text.contains("XDATA")) << chart.Chart;
+        // No chart keeps a series of the released model.
+        EXPECT_EQ(SeriesCount(chart.Chart), 0) << chart.Chart;
+    }
+    EXPECT_TRUE(Errors.isEmpty());
+    // Commands after closing do nothing.
+    Main->Button1Click();
+    Main->Tick();
+    EXPECT_EQ(Main->LifeNet(), nullptr);
+}
+
+TEST_F(MainWindowTest, ClosingBeforeAnyNetworkWritesNothing)
+{
+    Main->close();
+    EXPECT_TRUE(Files(Folder.path()).isEmpty());
+    EXPECT_EQ(Main->GetStorage(), nullptr);
+}
+
+TEST_F(MainWindowTest, SettingsFileThatCannotBeWrittenIsReportedAndClosingGoesOn)
+{
+    Main->Button1Click();
+    ASSERT_TRUE(QDir(Folder.path()).mkdir(QString::fromLatin1(Energy)));
+    bool closed = false;
+    QObject::connect(Main.get(), &TMainForm::Closed, [&] { closed = true; });
+    Main->close();
+    EXPECT_TRUE(closed);
+    EXPECT_EQ(Main->GetStorage(), nullptr);
+    ASSERT_EQ(Errors.size(), 1);
+    EXPECT_TRUE(Errors[0].contains(QString::fromLatin1(Energy))) << Errors[0].toStdString();
+    EXPECT_EQ(Files(Folder.path()).size(), 15);  // the folder and fourteen files
+    EXPECT_TRUE(QFile::exists(QString::fromLatin1(Network)));
+}
+
+TEST_F(MainWindowTest, OnlyTheNetworkChartsReadTheirSettingsBack)
+{
+    const auto write = [](const char* name, const QByteArray& text) {
+        QFile file(QString::fromLatin1(name));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(text);
+    };
+    write(Network, "[0]\r\nLegend=Чувство сети\r\nVisible=0\r\n\r\n");
+    write(Energy, "[0]\r\nLegend=ignored\r\n\r\n");
+    Main->Button1Click();
+    EXPECT_EQ(Chart(Network).GetWatch(0)->Legend, "Чувство сети");
+    EXPECT_FALSE(Chart(Network).GetWatch(0)->Visible);
+    EXPECT_EQ(Chart(Network).GetWatch(1)->Legend, "Model.LifeControl[1:0]");
+    EXPECT_NE(Chart(Energy).GetWatch(0)->Legend, "ignored");
+
+    // A file that does not read is reported once the network stands.
+    write("FNetworkWatchFrame", "[x]\r\nLegend=bad\r\n");
+    const std::string message = ErrorOf([&] { Main->Button1Click(); });
+    EXPECT_NE(message.find("FNetworkWatchFrame"), std::string::npos) << message;
+    EXPECT_NE(Main->LifeNet(), nullptr);
+    EXPECT_EQ(SeriesCount("FNetworkWatchFrame"), 2);
+}
+
+TEST_F(MainWindowTest, EditedParameterReachesTheModelAndTheTreeShowsWhatItTook)
+{
+    AttachFakes();
+    Main->Button1Click();
+    ASSERT_EQ(Parameters.Registry, &Main->GetRegistry());
+    const std::string net = "Model: NModel.LifeControl: NLifeNet";
+    Utilities::UClassRegistry* node = Main->GetRegistry().Find(net);
+    ASSERT_NE(node, nullptr);
+    EXPECT_EQ(node->GetOwnData()["NLifeNet"]["AvailableEnergy"], "9");
+
+    Parameters.Edit(net, "NLifeNet", "AvailableEnergy", "5");
+    Parameters.Edit(net, "NAContainer", "TimeStep", "0");
+    Main->ClassRegistryFrameLabeledEditKeyPress('a');
+    EXPECT_FLOAT_EQ(Net().AvailableEnergy.Value(), 9.0f);
+    const int updates = Parameters.Updates;
+    Main->ClassRegistryFrameLabeledEditKeyPress(13);
+    EXPECT_EQ(Parameters.Updates, updates + 1);
+    EXPECT_FLOAT_EQ(Net().AvailableEnergy.Value(), 5.0f);
+    EXPECT_EQ(Net().TimeStep.Value(), 10000);
+    EXPECT_EQ(Parameters.Changes.ChildCount(), 0);
+    node = Main->GetRegistry().Find(net);
+    ASSERT_NE(node, nullptr);
+    EXPECT_EQ(node->GetOwnData()["NLifeNet"]["AvailableEnergy"], "5");
+    EXPECT_EQ(node->GetOwnData()["NAContainer"]["TimeStep"], "10000");
+}

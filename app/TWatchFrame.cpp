@@ -643,27 +643,27 @@ bool TWatchFrame::LoadFromIni(const QString& fileName, bool withPoints)
 
 // ---- Pictures
 
-bool TWatchFrame::SaveToBitmap(const std::string& fileName)
+bool TWatchFrame::SavePictureWith(const std::string& fileName,
+                                  bool (Platform::Chart::*save)(const QString&))
 {
     LastError.clear();
     if (fileName.empty())
         return Fail("no picture file name");
     // A hidden frame has not laid its chart out; the picture still has the frame's size.
     Chart1->setGeometry(rect());
-    if (!Chart1->SaveToBitmap(QString::fromStdString(fileName)))
+    if (!(Chart1->*save)(QString::fromStdString(fileName)))
         return Fail("cannot write the picture " + Quoted(fileName));
     return true;
 }
 
+bool TWatchFrame::SaveToBitmap(const std::string& fileName)
+{
+    return SavePictureWith(fileName, &Platform::Chart::SaveToBitmap);
+}
+
 bool TWatchFrame::SaveToMetafile(const std::string& fileName)
 {
-    LastError.clear();
-    if (fileName.empty())
-        return Fail("no picture file name");
-    Chart1->setGeometry(rect());
-    if (!Chart1->SaveToMetafile(QString::fromStdString(fileName)))
-        return Fail("cannot write the picture " + Quoted(fileName));
-    return true;
+    return SavePictureWith(fileName, &Platform::Chart::SaveToMetafile);
 }
 
 QString TWatchFrame::PictureFileName(const QString& chosen, std::int32_t type)

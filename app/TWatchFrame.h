@@ -209,6 +209,7 @@ private:
     void DrawWatch(std::size_t index, bool throttled);
     void ScrollTimeAxis(std::size_t index, double window);
     bool Fail(std::string message);
+    bool SavePictureWith(const std::string& fileName, bool (Platform::Chart::*save)(const QString&));
 
     std::vector<OutGateWatchData> Watches;
     std::int32_t UpdateInterval = 100;

@@ -3,6 +3,8 @@
 #include <cstdint>
 #include <string_view>
 
+#include "models/pulse/NPulseNames.h"
+
 // Names and output numbers of the life neuron and the life network that the libraries and the
 // windows rely on (the charts read these outputs by number).
 namespace GLIMO::LifeNames {
@@ -15,7 +17,7 @@ inline constexpr std::string_view LifeNetClass = "NLifeNet";
 inline constexpr std::string_view NewNeuronName = "N";
 // The membrane a joining neuron copies to link with a neighbour, and the synapse inside the
 // copy that receives the neighbour's spikes.
-inline constexpr std::string_view HebbMembraneName = "PNeuronHebbMembrane";
+inline constexpr std::string_view HebbMembraneName = PulseNames::HebbMembraneName;
 inline constexpr std::string_view PosHebbSynapsePath = "PosHebbChannel.HebbSynapse";
 
 }  // namespace GLIMO::LifeNames

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "ProgramFixture.h"
+#include "TempFolder.h"
 #include "kernel/NModel.h"
 #include "models/pulse/NFileGenerator.h"
 #include "models/pulse/NLifeNames.h"
@@ -179,6 +180,36 @@ TEST_F(LifeNetworkTest, SensorsFeedOnlyTheFirstNeuronsAndFileGeneratorsStartSwit
     Program.Environment.Restart();
     Run(10);
     EXPECT_EQ(Output(*dynamic_cast<NADItem*>(net->ChildAt(1)), 0), 0.0f);
+}
+
+// A switched-on file sensor plays "FileGenerator.ini" from the current folder into the neuron
+// it feeds.
+TEST_F(LifeNetworkTest, FileSensorPlaysItsTableOnceSwitchedOn)
+{
+    TempFolder folder;
+    folder.Write("FileGenerator.ini", "[0]\nv={1}\n[0.0001]\nv={0}\n[0.0002]\nv={3}\n");
+    const CurrentFolder current(folder.Path);
+
+    LifeNetworkOptions options;
+    options.Sensors = 1;
+    options.Sensor = SensorKind::File;
+    NLifeNet* net = Create(options);
+    ASSERT_NE(net, nullptr);
+    auto* generator = dynamic_cast<NFileGenerator*>(net->ChildAt(1));
+    ASSERT_NE(generator, nullptr);
+    const auto* synapse = dynamic_cast<const NAConnector*>(
+        Neurons(*net).front()->ChildByPath(PulseNames::SensorSynapsePath));
+    ASSERT_NE(synapse, nullptr);
+    EXPECT_EQ(synapse->InputAt(0).Item, generator);
+
+    Program.Environment.Restart();
+    EXPECT_TRUE(generator->IsTableLoaded());
+    generator->Activity = true;
+    const float expected[] = {1.0f, 0.0f, 3.0f, 1.0f, 0.0f, 3.0f};
+    for (const float value : expected) {
+        Run(1);
+        EXPECT_EQ(Output(*generator, 0), value);
+    }
 }
 
 // "Слои" links the neighbours on the grid and not the diagonal ones; "Все-со-всеми" links

@@ -33,6 +33,7 @@
 #include "kernel/NClassNames.h"
 #include "kernel/NModel.h"
 #include "kernel/NStorage.h"
+#include "models/pulse/NFileGenerator.h"
 #include "models/pulse/NLifeNames.h"
 #include "models/pulse/NLifeNet.h"
 #include "models/pulse/NLifeNetworkBuilder.h"
@@ -618,9 +619,29 @@ void TMainForm::Button1Click()
         if (!chart->LoadFromIni(chart->objectName(), false))
             failures << chart->objectName() + QStringLiteral(": ") +
                             QString::fromStdString(chart->GetLastError());
+    QStringList problems;
     if (!failures.isEmpty())
-        Fail(QStringLiteral("Сеть создана, но настройки графиков не прочитаны:\n") +
-             failures.join(QLatin1Char('\n')));
+        problems << QStringLiteral("настройки графиков не прочитаны:\n") +
+                        failures.join(QLatin1Char('\n'));
+    // A file sensor whose table did not load gives only zeros: the user is told which.
+    const QStringList tables = UnloadedTables(*net);
+    if (!tables.isEmpty())
+        problems << QStringLiteral("таблицы генераторов не прочитаны:\n") +
+                        tables.join(QLatin1Char('\n'));
+    if (!problems.isEmpty())
+        Fail(QStringLiteral("Сеть создана, но ") + problems.join(QStringLiteral("\nи ")));
+}
+
+QStringList TMainForm::UnloadedTables(const NLifeNet& net)
+{
+    QStringList tables;
+    for (std::uint32_t i = 0; i < net.ChildCount(); ++i) {
+        const auto* generator = dynamic_cast<const GLIMO::NFileGenerator*>(net.ChildAt(i));
+        if (generator != nullptr && !generator->IsTableLoaded())
+            tables << QString::fromStdString(generator->GetName()) + QStringLiteral(": ") +
+                          QString::fromStdString(generator->FileName.Value());
+    }
+    return tables;
 }
 
 GLIMO::NLifeNet* TMainForm::LifeNet()

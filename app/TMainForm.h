@@ -8,6 +8,7 @@
 #include <QMainWindow>
 #include <QPointer>
 #include <QString>
+#include <QStringList>
 
 #include "app/TMainFormHooks.h"
 #include "kernel/NEnvironment.h"
@@ -178,6 +179,7 @@ private:
     void AddNetworkSeries(GLIMO::NLifeNet& net);
     void UpdatePopulation(GLIMO::NLifeNet& net);
     void RefreshRegistry();
+    static QStringList UnloadedTables(const GLIMO::NLifeNet& net);
     std::vector<TWatchFrame*> ResultCharts() const;
     // The charts in the order of the names.
     std::vector<TWatchFrame*> Charts(const std::vector<const char*>& names) const;

@@ -1,3 +1,5 @@
+#include <unistd.h>
+
 #include <cmath>
 #include <cstdint>
 #include <memory>
@@ -23,10 +25,12 @@
 #include "app/platform/Application.h"
 #include "app/platform/Chart.h"
 #include "app/platform/NumberConversion.h"
+#include "tests/app/FileSizeLimit.h"
 #include "kernel/NModel.h"
 #include "kernel/NModelTime.h"
 #include "kernel/NStorage.h"
 #include "models/pulse/NFileGenerator.h"
+#include "models/pulse/NGeneratorTable.h"
 #include "models/pulse/NLifeNet.h"
 #include "models/pulse/NPulseLTZone.h"
 #include "models/pulse/NPulseLifeNeuron.h"
@@ -375,6 +379,10 @@ TEST_F(MainWindowTest, SettingsShapeTheNetwork)
         {4, 2, TMainForm::PulseGenerators, TMainForm::LayeredNetwork, "0", 2, 1},
         {4, 2, TMainForm::PulseGenerators, TMainForm::LayeredNetwork, "-5", 2, 1},
     };
+    QFile table(QStringLiteral("FileGenerator.ini"));
+    ASSERT_TRUE(table.open(QIODevice::WriteOnly));
+    table.write("[0]\nv={1}\n");
+    table.close();
     GLIMO::NStorage& storage = *Main->GetStorage();
     const auto* sample = dynamic_cast<const NPulseLifeNeuron*>(storage.SampleOf(
         storage.ClassIdOf(GLIMO::PulseNames::SimpleLifeHebbNeuronClass)));
@@ -815,4 +823,133 @@ TEST_F(MainWindowTest, EditedParameterReachesTheModelAndTheTreeShowsWhatItTook)
     ASSERT_NE(node, nullptr);
     EXPECT_EQ(node->GetOwnData()["NLifeNet"]["AvailableEnergy"], "5");
     EXPECT_EQ(node->GetOwnData()["NAContainer"]["TimeStep"], "10000");
+}
+
+namespace {
+
+QByteArray ReadAll(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+void WriteFile(const QString& path, const QByteArray& text)
+{
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly)) << path.toStdString();
+    file.write(text);
+}
+
+}  // namespace
+
+// Settings files and generator tables that cannot be read are named in one message; the new
+// network stands with all its series and the files stay as they were.
+TEST_F(MainWindowTest, UnreadableSettingsAndTablesAreReportedAndTheNetworkStands)
+{
+    enum class Fault { Folder, Missing, Malformed, NoPermission };
+    struct Case {
+        const char* File;
+        Fault How;
+        bool FileSensors;
+    };
+    const Case cases[] = {
+        {"NetworkWatchFrame", Fault::Folder, false},
+        {"NetworkWatchFrame", Fault::NoPermission, false},
+        {"FileGenerator.ini", Fault::Folder, true},
+        {"FileGenerator.ini", Fault::Missing, true},
+        {"FileGenerator.ini", Fault::Malformed, true},
+        {"FileGenerator.ini", Fault::NoPermission, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.File) + " " + std::to_string(static_cast<int>(c.How)));
+        // Permissions do not stop root.
+        if (c.How == Fault::NoPermission && ::geteuid() == 0) {
+            continue;
+        }
+        const QString path = QString::fromLatin1(c.File);
+        QFile::remove(path);
+        QDir().rmdir(path);
+        if (c.How == Fault::Folder)
+            ASSERT_TRUE(QDir().mkdir(path));
+        if (c.How == Fault::Malformed)
+            WriteFile(path, "[0]\nv={" + QByteArray(GLIMO::NGeneratorTable::MaxLineLength, '1'));
+        if (c.How == Fault::NoPermission) {
+            WriteFile(path, "[0]\nv={1}\n");
+            ASSERT_TRUE(QFile::setPermissions(path, QFileDevice::WriteOwner));
+        }
+        const QByteArray before = ReadAll(path);
+
+        Main->GenTypeComboBox->setCurrentIndex(c.FileSensors ? TMainForm::FileGenerators
+                                                             : TMainForm::PulseGenerators);
+        const std::string message = ErrorOf([&] { Main->Button1Click(); });
+        EXPECT_NE(message.find(c.File), std::string::npos) << message;
+        ASSERT_NE(Main->LifeNet(), nullptr);
+        EXPECT_EQ(SeriesCount(Network), 5);
+        EXPECT_EQ(SeriesCount(Energy), 9);
+        EXPECT_EQ(ReadAll(path), before);
+        // The network runs all the same.
+        const double time = GLIMO::ModelTime();
+        Main->Tick();
+        EXPECT_GT(GLIMO::ModelTime(), time);
+
+        QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+        QFile::remove(path);
+        QDir().rmdir(path);
+    }
+}
+
+// A full disk at closing: each settings file that could not be written is named and keeps
+// what it held before.
+TEST_F(MainWindowTest, FullDiskAtClosingKeepsTheEarlierSettingsFiles)
+{
+    const QByteArray earlier = "[0]\r\nLegend=earlier\r\n\r\n";
+    for (const std::string& name : TMainForm::SettingsChartNames())
+        WriteFile(QString::fromStdString(name), earlier);
+    Main->Button1Click();
+    Main->Tick();
+    {
+        const FileSizeLimit full(static_cast<rlim_t>(earlier.size()));
+        Main->close();
+    }
+    EXPECT_EQ(Main->GetStorage(), nullptr);
+    ASSERT_EQ(Errors.size(), 1);
+    for (const std::string& name : TMainForm::SettingsChartNames()) {
+        EXPECT_TRUE(Errors[0].contains(QString::fromStdString(name))) << name;
+        EXPECT_EQ(ReadAll(QString::fromStdString(name)), earlier) << name;
+    }
+    EXPECT_EQ(Files(Folder.path()).size(), 15);
+}
+
+// A full disk while saving results: the pictures not written are named, the pictures saved
+// before stay whole, and the running network goes on.
+TEST_F(MainWindowTest, FullDiskWhileSavingKeepsTheEarlierPicturesAndTheRun)
+{
+    Main->Button3Click();
+    Main->Tick();
+    Main->SaveResults(Folder.path(), QStringLiteral("run"), TSaveResultsForm::BitmapImages);
+    const QString run = Folder.filePath(QStringLiteral("run"));
+    const QStringList pictures = Files(run);
+    ASSERT_EQ(pictures.size(), 17);
+    std::vector<QByteArray> earlier;
+    for (const QString& name : pictures)
+        earlier.push_back(ReadAll(run + QLatin1Char('/') + name));
+
+    Main->Tick();
+    std::string message;
+    {
+        const FileSizeLimit full(54);
+        message = ErrorOf([&] {
+            Main->SaveResults(Folder.path(), QStringLiteral("run"), TSaveResultsForm::BitmapImages);
+        });
+    }
+    for (std::size_t i = 0; i < earlier.size(); ++i) {
+        EXPECT_NE(message.find(pictures[static_cast<int>(i)].toStdString()), std::string::npos)
+            << pictures[static_cast<int>(i)].toStdString();
+        EXPECT_EQ(ReadAll(run + QLatin1Char('/') + pictures[static_cast<int>(i)]), earlier[i]);
+    }
+    EXPECT_EQ(Files(run), pictures);
+    EXPECT_TRUE(Main->IsRunning());
+    const double time = GLIMO::ModelTime();
+    Main->Tick();
+    EXPECT_GT(GLIMO::ModelTime(), time);
 }

@@ -26,7 +26,9 @@
 #include <QtDebug>
 
 #include "app/TMuscleTestForm.h"
+#include "app/TParameterImport.h"
 #include "app/TSaveResultsForm.h"
+#include "app/TUClassRegistryFrame.h"
 #include "app/TWatchFrame.h"
 #include "app/platform/Application.h"
 #include "app/platform/NumberConversion.h"
@@ -155,6 +157,9 @@ TMainForm::TMainForm(QWidget* parent)
 TMainForm::~TMainForm()
 {
     Timer->stop();
+    // The frame goes with the child widgets, after the tree it shows.
+    if (RegistryFrame)
+        RegistryFrame->SetRegistry(nullptr);
     // The results window may outlive this one: its charts must not keep the model's items.
     if (ResultsForm)
         for (TWatchFrame* chart : ResultCharts())
@@ -283,6 +288,13 @@ void TMainForm::BuildControls()
             Guarded([this] { SaveResultsButtonClick(); }));
     connect(Timer, &QTimer::timeout, this, Guarded([this] { TimerTimer(); }));
 
+    RegistryFrame = new TUClassRegistryFrame(client);
+    connect(RegistryFrame, &TUClassRegistryFrame::SetBitBtnClicked, this,
+            Guarded([this] { ClassRegistryFrameSetBitBtnClick(); }));
+    connect(RegistryFrame, &TUClassRegistryFrame::LabeledEditKeyPressed, this,
+            Guarded([this](char key) { ClassRegistryFrameLabeledEditKeyPress(key); }));
+    SetClassRegistryFrame(RegistryFrame);
+
     resize(ClientWidth, ClientHeight);
 }
 
@@ -352,6 +364,9 @@ void TMainForm::SetClassRegistryFrame(TParameterFrameHook* frame)
         ClientLayout->addWidget(next, 1);
         next->show();
     }
+    // The frame put aside keeps no pointer into the tree.
+    if (ClassRegistryFrame && ClassRegistryFrame != frame)
+        ClassRegistryFrame->SetRegistry(nullptr);
     ClassRegistryFrame = frame;
     if (ClassRegistryFrame)
         ClassRegistryFrame->SetRegistry(&Registry);
@@ -932,9 +947,13 @@ void TMainForm::ClassRegistryFrameSetBitBtnClick()
     if (!Model)
         return;
     Utilities::UClassRegistry* changes = ClassRegistryFrame->GetChanges();
+    std::vector<TRefusedValue> refused;
     if (changes != nullptr && changes->ChildCount() > 0)
-        Model->ImportFromRegistry(changes->ChildAt(0), nullptr, true);
+        refused = TParameterImport::Import(*Model, *changes->ChildAt(0));
+    // The rebuilt tree shows what the model holds; the user also learns what it did not take.
     RefreshRegistry();
+    if (!refused.empty())
+        ReportError(TParameterImport::Message(refused));
 }
 
 void TMainForm::ClassRegistryFrameLabeledEditKeyPress(char key)

@@ -29,6 +29,7 @@ class QVBoxLayout;
 class TMuscleTestForm;
 class TSaveResultsForm;
 class TShowProgressBarForm;
+class TUClassRegistryFrame;
 class TWatchFrame;
 
 namespace GLIMO {
@@ -147,6 +148,9 @@ public:
     QPushButton* SaveResultsButton;
     QStatusBar* StatusBar;
     QTimer* Timer;
+    // The window's own parameter-tree frame, embedded at construction; SetClassRegistryFrame
+    // may put another in its place.
+    TUClassRegistryFrame* RegistryFrame = nullptr;
 
     // Indexes of the settings controls.
     enum GenType : std::int32_t { PulseGenerators = 0, FileGenerators = 1 };

@@ -5,7 +5,10 @@
 
 #include "app/TMainForm.h"
 #include "app/TMuscleTestForm.h"
+#include "app/TNEnsembleActivityForm.h"
+#include "app/TNEnsembleControlForm.h"
 #include "app/TSaveResultsForm.h"
+#include "app/TSourcesControlForm.h"
 #include "app/platform/Application.h"
 #include "app/platform/TShowProgressBarForm.h"
 
@@ -17,6 +20,12 @@ struct Windows {
     std::unique_ptr<TMuscleTestForm> MuscleTestForm = std::make_unique<TMuscleTestForm>();
     std::unique_ptr<TShowProgressBarForm> ShowProgressBarForm =
         std::make_unique<TShowProgressBarForm>();
+    std::unique_ptr<TSourcesControlForm> SourcesControlForm =
+        std::make_unique<TSourcesControlForm>();
+    std::unique_ptr<TNEnsembleControlForm> NEnsembleControlForm =
+        std::make_unique<TNEnsembleControlForm>();
+    std::unique_ptr<TNEnsembleActivityForm> NEnsembleActivityForm =
+        std::make_unique<TNEnsembleActivityForm>();
     std::unique_ptr<TSaveResultsForm> SaveResultsForm =
         std::make_unique<TSaveResultsForm>(MainForm.get());
 };
@@ -34,6 +43,9 @@ int main(int argc, char** argv)
         TMainForm& main = *windows.MainForm;
         main.SetResultsForm(windows.MuscleTestForm.get());
         main.SetSaveResultsForm(windows.SaveResultsForm.get());
+        main.SetSourcesWindow(windows.SourcesControlForm.get());
+        main.SetEnsembleStatisticsWindow(windows.NEnsembleControlForm.get());
+        main.SetEnsembleActivityWindow(windows.NEnsembleActivityForm.get());
         windows.MuscleTestForm->SetProgressForm(windows.ShowProgressBarForm.get());
         QObject::connect(&main, &TMainForm::Closed, &application, &QApplication::quit,
                          Qt::QueuedConnection);

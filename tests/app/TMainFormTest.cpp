@@ -863,14 +863,14 @@ TEST_F(MainWindowTest, UnreadableSettingsAndTablesAreReportedAndTheNetworkStands
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.File) + " " + std::to_string(static_cast<int>(c.How)));
         // Permissions do not stop root.
-        if (c.How == Fault::NoPermission && ::geteuid() == 0) {
+        if (c.How == Fault::NoPermission && ::geteuid() == 0)
             continue;
-        }
         const QString path = QString::fromLatin1(c.File);
         QFile::remove(path);
         QDir().rmdir(path);
-        if (c.How == Fault::Folder)
+        if (c.How == Fault::Folder) {
             ASSERT_TRUE(QDir().mkdir(path));
+        }
         if (c.How == Fault::Malformed)
             WriteFile(path, "[0]\nv={" + QByteArray(GLIMO::NGeneratorTable::MaxLineLength, '1'));
         if (c.How == Fault::NoPermission) {

@@ -1,0 +1,345 @@
+#include "app/TNSourceControlFrame.h"
+
+#include <algorithm>
+#include <optional>
+#include <string>
+
+#include <QCoreApplication>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QSlider>
+#include <QSplitter>
+#include <QVBoxLayout>
+#include <QtDebug>
+
+#include "app/TFloatEdit.h"
+#include "app/TParameterImport.h"
+#include "app/TUClassRegistryFrame.h"
+#include "app/TWatchFrame.h"
+#include "app/platform/Application.h"
+#include "app/platform/StringGrid.h"
+#include "kernel/NSource.h"
+#include "models/pulse/NPulseGenerator.h"
+
+namespace {
+
+constexpr int AmplitudeMax = 10;
+constexpr int FrequencyMax = 500;
+// The grid's usual size: a header row and four rows to choose from.
+constexpr int ListRows = 5;
+constexpr int NameColWidth = 160;
+constexpr int RowColWidth = 24;
+constexpr std::int32_t SolidPen = 0;
+constexpr std::int32_t NextColor = 0;
+constexpr char EnterKey = 13;
+constexpr const char* TopNodeName = "Root";
+
+QSlider* MakeTrackBar(const char* name, int maximum)
+{
+    auto* bar = new QSlider(Qt::Horizontal);
+    bar->setObjectName(QString::fromLatin1(name));
+    bar->setRange(0, maximum);
+    return bar;
+}
+
+TFloatEdit* MakeEdit(const char* name)
+{
+    auto* edit = new TFloatEdit(QStringLiteral("0"));
+    edit->setObjectName(QString::fromLatin1(name));
+    edit->setMaximumWidth(100);
+    return edit;
+}
+
+QGroupBox* TrackBarGroup(QWidget* parent, const char* name, const QString& caption,
+                         QSlider* bar, TFloatEdit* edit)
+{
+    auto* group = new QGroupBox(caption, parent);
+    group->setObjectName(QString::fromLatin1(name));
+    auto* layout = new QHBoxLayout(group);
+    layout->addWidget(bar, 1);
+    layout->addWidget(edit);
+    return group;
+}
+
+// The component name of a node the tree names "name: class".
+std::string ComponentPart(const std::string& nodeName)
+{
+    return nodeName.substr(0, nodeName.find(':'));
+}
+
+void ReportError(const QString& message)
+{
+    if (auto* application = qobject_cast<Platform::Application*>(QCoreApplication::instance()))
+        application->ShowException(message);
+    else
+        qWarning().noquote() << message;
+}
+
+}  // namespace
+
+TNSourceControlFrame::TNSourceControlFrame(QWidget* parent) : QWidget(parent)
+{
+    setObjectName(QStringLiteral("NSourceControlFrame"));
+    SourceTree.SetName(TopNodeName);
+
+    Splitter1 = new QSplitter(Qt::Vertical, this);
+    Splitter1->setObjectName(QStringLiteral("Splitter1"));
+    Panel1 = new QWidget(Splitter1);
+    Panel1->setObjectName(QStringLiteral("Panel1"));
+    SourceWatchFrame = new TWatchFrame(Panel1);
+    SourceWatchFrame->setObjectName(QStringLiteral("SourceWatchFrame"));
+    auto* chartLayout = new QVBoxLayout(Panel1);
+    chartLayout->setContentsMargins(0, 0, 0, 0);
+    chartLayout->addWidget(SourceWatchFrame);
+
+    Panel2 = new QWidget(Splitter1);
+    Panel2->setObjectName(QStringLiteral("Panel2"));
+    GroupBox1 = new QGroupBox(QStringLiteral(" Источники сигнала "), Panel2);
+    GroupBox1->setObjectName(QStringLiteral("GroupBox1"));
+    SourcesStringGrid = new Platform::StringGrid(GroupBox1);
+    SourcesStringGrid->setObjectName(QStringLiteral("SourcesStringGrid"));
+    auto* gridLayout = new QVBoxLayout(GroupBox1);
+    gridLayout->addWidget(SourcesStringGrid);
+
+    Panel3 = new QWidget(Panel2);
+    Panel3->setObjectName(QStringLiteral("Panel3"));
+    AmplitudeTrackBar = MakeTrackBar("AmplitudeTrackBar", AmplitudeMax);
+    AmplitudeEdit = MakeEdit("AmplitudeEdit");
+    FrequencyTrackBar = MakeTrackBar("FrequencyTrackBar", FrequencyMax);
+    FrequencyEdit = MakeEdit("FrequencyEdit");
+    AmplitudeGroupBox = TrackBarGroup(Panel3, "AmplitudeGroupBox", QStringLiteral(" Амплитуда "),
+                                      AmplitudeTrackBar, AmplitudeEdit);
+    FrequencyGroupBox = TrackBarGroup(Panel3, "FrequencyGroupBox", QStringLiteral(" Частота "),
+                                      FrequencyTrackBar, FrequencyEdit);
+    auto* barsLayout = new QVBoxLayout(Panel3);
+    barsLayout->setContentsMargins(0, 0, 0, 0);
+    barsLayout->addWidget(AmplitudeGroupBox);
+    barsLayout->addWidget(FrequencyGroupBox);
+
+    // The parameters stand beside the list and the controls rather than over them, so that
+    // the row that picks the generator can be seen.
+    UClassRegistryFrame = new TUClassRegistryFrame(Panel2);
+    UClassRegistryFrame->setObjectName(QStringLiteral("UClassRegistryFrame"));
+    auto* left = new QVBoxLayout;
+    left->addWidget(GroupBox1, 1);
+    left->addWidget(Panel3);
+    auto* bottomLayout = new QHBoxLayout(Panel2);
+    bottomLayout->setContentsMargins(0, 0, 0, 0);
+    bottomLayout->addLayout(left);
+    bottomLayout->addWidget(UClassRegistryFrame, 1);
+
+    Splitter1->addWidget(Panel1);
+    Splitter1->addWidget(Panel2);
+    Splitter1->setStretchFactor(0, 1);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(Splitter1);
+
+    SourcesStringGrid->SetColCount(2);
+    SourcesStringGrid->SetColWidth(0, RowColWidth);
+    SourcesStringGrid->SetColWidth(1, NameColWidth);
+    UpdateSourceList();
+
+    using Platform::Guarded;
+    connect(AmplitudeTrackBar, &QSlider::valueChanged, this,
+            Guarded([this](int) { AmplitudeTrackBarChange(); }));
+    connect(AmplitudeEdit, &QLineEdit::textChanged, this,
+            Guarded([this](const QString&) { AmplitudeEditChange(); }));
+    connect(FrequencyTrackBar, &QSlider::valueChanged, this,
+            Guarded([this](int) { FrequencyTrackBarChange(); }));
+    connect(FrequencyEdit, &QLineEdit::textChanged, this,
+            Guarded([this](const QString&) { FrequencyEditChange(); }));
+    connect(UClassRegistryFrame, &TUClassRegistryFrame::SetBitBtnClicked, this,
+            Guarded([this] { UClassRegistryFrameSetBitBtnClick(); }));
+    connect(UClassRegistryFrame, &TUClassRegistryFrame::LabeledEditKeyPressed, this,
+            Guarded([this](char key) { UClassRegistryFrameLabeledEditKeyPress(key); }));
+}
+
+TNSourceControlFrame::~TNSourceControlFrame()
+{
+    // The parameter frame and the chart go with the child widgets, after the tree.
+    UClassRegistryFrame->SetRegistry(nullptr);
+    SourceWatchFrame->ClearWatches();
+}
+
+// ---- Sources
+
+bool TNSourceControlFrame::SetWatchWindow(float seconds)
+{
+    WatchWindow = seconds;
+    return true;
+}
+
+bool TNSourceControlFrame::AddSource(GLIMO::NSource* source)
+{
+    if (source == nullptr)
+        return false;
+    if (std::find(Sources.begin(), Sources.end(), source) != Sources.end())
+        return true;
+    Sources.push_back(source);
+    UClassRegistryFrame->SetRegistry(nullptr);
+    source->ExportToRegistry(&SourceTree);
+    UpdateSourceList();
+    UpdateRegistryView();
+    return true;
+}
+
+std::int32_t TNSourceControlFrame::AddSources(GLIMO::NAContainer* owner)
+{
+    if (owner == nullptr)
+        return 0;
+    std::int32_t added = 0;
+    for (std::uint32_t i = 0; i < owner->ChildCount(); ++i) {
+        auto* source = dynamic_cast<GLIMO::NSource*>(owner->ChildAt(i));
+        if (source == nullptr)
+            continue;
+        if (!AddSource(source))
+            break;
+        ++added;
+    }
+    return added;
+}
+
+bool TNSourceControlFrame::ClearSources()
+{
+    // The parameter frame lets go of the tree before its nodes are deleted.
+    UClassRegistryFrame->SetRegistry(nullptr);
+    Sources.clear();
+    SourceTree.DeleteChildren();
+    SourceWatchFrame->ClearWatches();
+    SourceWatchFrame->ClearPoints();
+    UpdateSourceList();
+    UpdateRegistryView();
+    return true;
+}
+
+void TNSourceControlFrame::UpdateWatches()
+{
+    for (GLIMO::NSource* source : Sources) {
+        bool watched = false;
+        for (std::int32_t i = 0; i < SourceWatchFrame->GetWatchCount() && !watched; ++i)
+            watched = SourceWatchFrame->GetWatch(i)->Item == source;
+        if (watched)
+            continue;
+        for (std::uint32_t j = 0; j < source->GetNumOutputs(); ++j) {
+            const auto output = static_cast<std::int32_t>(j);
+            const GLIMO::NIOData* data = source->OutputAt(output);
+            const std::uint32_t size = data != nullptr ? data->GetSize() : 0;
+            for (std::uint32_t k = 0; k < size; ++k) {
+                // Sizes are parameters a user may set to anything: the chart stops at what a
+                // chart can sensibly show.
+                if (SourceWatchFrame->GetWatchCount() >= TWatchFrame::MaxWatchCount)
+                    return;
+                AddOutputWatch(SourceWatchFrame, source, output, static_cast<std::int32_t>(k),
+                               WatchWindow, 0.0f, SolidPen, NextColor);
+            }
+        }
+    }
+}
+
+void TNSourceControlFrame::UpdateChart()
+{
+    SourceWatchFrame->SampleAndDraw(true);
+}
+
+void TNSourceControlFrame::UpdateRegistryView()
+{
+    UClassRegistryFrame->SetRegistry(&SourceTree);
+}
+
+void TNSourceControlFrame::UpdateSourceList()
+{
+    Platform::StringGrid& grid = *SourcesStringGrid;
+    grid.ClearCells();
+    grid.SetRowCount(std::max(static_cast<int>(Sources.size()) + 1, ListRows));
+    grid.SetFixedRows(1);
+    grid.SetFixedCols(1);
+    grid.SetCell(1, 0, QStringLiteral("Источник"));
+    for (std::size_t i = 0; i < Sources.size(); ++i) {
+        const int row = static_cast<int>(i) + 1;
+        grid.SetCell(0, row, QString::number(row));
+        grid.SetCell(1, row, QString::fromStdString(Sources[i]->GetName()));
+    }
+    // The row the controls act on is shown chosen.
+    if (!Sources.empty())
+        grid.SetRow(grid.Row());
+}
+
+void TNSourceControlFrame::RebuildTree()
+{
+    UClassRegistryFrame->SetRegistry(nullptr);
+    SourceTree.DeleteChildren();
+    for (const GLIMO::NSource* source : Sources)
+        source->ExportToRegistry(&SourceTree);
+    UpdateSourceList();
+    UpdateRegistryView();
+}
+
+GLIMO::NPulseGenerator* TNSourceControlFrame::PickedGenerator() const
+{
+    const int index = SourcesStringGrid->Row() - 1;
+    if (index < 0 || static_cast<std::size_t>(index) >= Sources.size())
+        return nullptr;
+    return dynamic_cast<GLIMO::NPulseGenerator*>(Sources[static_cast<std::size_t>(index)]);
+}
+
+// ---- Track bars and edits
+
+void TNSourceControlFrame::AmplitudeTrackBarChange()
+{
+    AmplitudeEdit->setText(TFloatEdit::FormatFixed(AmplitudeTrackBar->value(), 3, 3));
+}
+
+void TNSourceControlFrame::FrequencyTrackBarChange()
+{
+    FrequencyEdit->setText(TFloatEdit::FormatFixed(FrequencyTrackBar->value(), 3, 3));
+}
+
+// Bad text changes nothing; the edit tells the user once the editing ends.
+void TNSourceControlFrame::AmplitudeEditChange()
+{
+    GLIMO::NPulseGenerator* generator = PickedGenerator();
+    const std::optional<float> value = AmplitudeEdit->Value();
+    if (generator == nullptr || !value)
+        return;
+    generator->Amplitude = *value;
+}
+
+void TNSourceControlFrame::FrequencyEditChange()
+{
+    GLIMO::NPulseGenerator* generator = PickedGenerator();
+    const std::optional<float> value = FrequencyEdit->Value();
+    if (generator == nullptr || !value)
+        return;
+    generator->Frequency = *value;
+    generator->Activity = true;
+}
+
+// ---- Parameter edits
+
+void TNSourceControlFrame::UClassRegistryFrameSetBitBtnClick()
+{
+    Utilities::UClassRegistry* changes = UClassRegistryFrame->GetChanges();
+    if (changes == nullptr || changes->ChildCount() == 0)
+        return;
+    Utilities::UClassRegistry* node = changes->ChildAt(0);
+    const std::string name = ComponentPart(node->GetName());
+    std::vector<TRefusedValue> refused;
+    for (GLIMO::NSource* source : Sources) {
+        if (source->GetName() != name)
+            continue;
+        const std::vector<TRefusedValue> some = TParameterImport::Import(*source, *node);
+        refused.insert(refused.end(), some.begin(), some.end());
+    }
+    // Shown again from the sources, so the tree holds what they took (a renamed source is
+    // found under its new name at the next edit); this also empties the changes.
+    RebuildTree();
+    if (!refused.empty())
+        ReportError(TParameterImport::Message(refused));
+}
+
+void TNSourceControlFrame::UClassRegistryFrameLabeledEditKeyPress(char key)
+{
+    if (key == EnterKey)
+        UClassRegistryFrameSetBitBtnClick();
+}

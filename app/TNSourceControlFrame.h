@@ -1,0 +1,92 @@
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include <QWidget>
+
+#include "utilities/UClassRegistry.h"
+
+class QGroupBox;
+class QSlider;
+class QSplitter;
+class TFloatEdit;
+class TUClassRegistryFrame;
+class TWatchFrame;
+
+namespace GLIMO {
+class NAContainer;
+class NPulseGenerator;
+class NSource;
+}  // namespace GLIMO
+
+namespace Platform {
+class StringGrid;
+}
+
+// The signal sources that feed the life network: a chart of every element of every output of
+// each source, their parameters in a parameter-tree frame, and a frequency and an amplitude
+// control for the pulse generator chosen in the list. The sources are the network's: the frame
+// only refers to them, and the main window clears it before they go.
+class TNSourceControlFrame : public QWidget {
+    Q_OBJECT
+
+public:
+    explicit TNSourceControlFrame(QWidget* parent = nullptr);
+    ~TNSourceControlFrame() override;
+
+    // The X window of series added later, in seconds.
+    bool SetWatchWindow(float seconds);
+    float GetWatchWindow() const { return WatchWindow; }
+    // Lists a source once and exports its parameters into the frame's tree; false for null.
+    bool AddSource(GLIMO::NSource* source);
+    // Lists every source among the owner's children, in their order; the number listed.
+    std::int32_t AddSources(GLIMO::NAContainer* owner);
+    // Forgets every source, empties the tree and removes every series and point.
+    bool ClearSources();
+    const std::vector<GLIMO::NSource*>& GetSources() const { return Sources; }
+
+    // Series for every element of every output of each source that has none yet.
+    void UpdateWatches();
+    // One throttled sample of the chart.
+    void UpdateChart();
+    // Hands the tree to the parameter frame again.
+    void UpdateRegistryView();
+    Utilities::UClassRegistry& GetSourceTree() { return SourceTree; }
+
+    // The pulse generator of the list's current row; null for a row without one.
+    GLIMO::NPulseGenerator* PickedGenerator() const;
+
+    // Handlers.
+    void AmplitudeTrackBarChange();
+    void AmplitudeEditChange();
+    void FrequencyTrackBarChange();
+    void FrequencyEditChange();
+    // After the parameter frame has taken the edit: the edited source imports it.
+    void UClassRegistryFrameSetBitBtnClick();
+    void UClassRegistryFrameLabeledEditKeyPress(char key);
+
+    QWidget* Panel1;
+    TWatchFrame* SourceWatchFrame;
+    QSplitter* Splitter1;
+    QWidget* Panel2;
+    QGroupBox* GroupBox1;
+    Platform::StringGrid* SourcesStringGrid;
+    QWidget* Panel3;
+    QGroupBox* AmplitudeGroupBox;
+    QSlider* AmplitudeTrackBar;
+    TFloatEdit* AmplitudeEdit;
+    QGroupBox* FrequencyGroupBox;
+    QSlider* FrequencyTrackBar;
+    TFloatEdit* FrequencyEdit;
+    TUClassRegistryFrame* UClassRegistryFrame;
+
+private:
+    // The list shows one row per source below its header, and at least the grid's usual rows.
+    void UpdateSourceList();
+    void RebuildTree();
+
+    std::vector<GLIMO::NSource*> Sources;
+    Utilities::UClassRegistry SourceTree;
+    float WatchWindow = 0.5f;
+};

@@ -1,0 +1,201 @@
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include <QDir>
+#include <QFile>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QStringList>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+#include "app/TMainForm.h"
+#include "app/TMuscleTestForm.h"
+#include "app/TNEnsembleActivityForm.h"
+#include "app/TNEnsembleActivityFrame.h"
+#include "app/TNEnsembleControlForm.h"
+#include "app/TNEnsembleControlFrame.h"
+#include "app/TNSourceControlFrame.h"
+#include "app/TSaveResultsForm.h"
+#include "app/TSourcesControlForm.h"
+#include "app/TUClassRegistryFrame.h"
+#include "app/TWatchFrame.h"
+#include "app/platform/Application.h"
+#include "app/platform/StringGrid.h"
+#include "kernel/NSource.h"
+#include "models/pulse/NLifeNet.h"
+
+namespace {
+
+Platform::Application* App()
+{
+    return qobject_cast<Platform::Application*>(QCoreApplication::instance());
+}
+
+QByteArray ReadAll(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// The main window with the sources and ensemble windows as the program joins them, in a folder
+// of its own. A watch interval of 10 s makes a tick 0.01 model seconds and the ensemble period
+// 0.1 s; with every neuron linked and a threshold of -1 the nine neurons are one ensemble.
+class MainWindowWithWindowsTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(Folder.isValid());
+        Previous = QDir::currentPath();
+        QDir::setCurrent(Folder.path());
+        App()->SetExceptionDisplay([this](const QString& message) { Errors << message; });
+        Main = std::make_unique<TMainForm>();
+        Main->SetResultsForm(&Results);
+        Main->SetSaveResultsForm(&SaveDialog);
+        Main->SetSourcesWindow(&Sources);
+        Main->SetEnsembleStatisticsWindow(&Statistics);
+        Main->SetEnsembleActivityWindow(&Activity);
+        Main->show();
+        Main->WatchIntervalLabeledEdit->setText(QStringLiteral("10"));
+        Main->SetNetworkTypeIndex(TMainForm::AllToAllNetwork);
+    }
+
+    void TearDown() override
+    {
+        Main->close();
+        Main.reset();
+        App()->SetExceptionDisplay(nullptr);
+        QDir::setCurrent(Previous);
+    }
+
+    // Every ensemble found from now on passes.
+    void OpenThreshold()
+    {
+        ASSERT_NE(Main->LifeNet(), nullptr);
+        Main->LifeNet()->EnsembleThreshold = -1.0f;
+    }
+
+    void Ticks(int count)
+    {
+        for (int i = 0; i < count; ++i)
+            Main->Tick();
+    }
+
+    // Each listed source belongs to the current network.
+    void ExpectSourcesOfTheCurrentNetwork()
+    {
+        const auto& sources = Sources.NSourceControlFrame->GetSources();
+        ASSERT_EQ(sources.size(), 3u);
+        for (const GLIMO::NSource* source : sources)
+            EXPECT_EQ(source->GetOwner(), Main->LifeNet());
+        for (std::int32_t i = 0; i < Sources.Chart()->GetWatchCount(); ++i)
+            EXPECT_EQ(Sources.Chart()->GetWatch(i)->Item->GetOwner(), Main->LifeNet());
+    }
+
+    QTemporaryDir Folder;
+    QString Previous;
+    QStringList Errors;
+    TMuscleTestForm Results;
+    TSaveResultsForm SaveDialog;
+    TSourcesControlForm Sources;
+    TNEnsembleControlForm Statistics;
+    TNEnsembleActivityForm Activity;
+    std::unique_ptr<TMainForm> Main;
+};
+
+TEST_F(MainWindowWithWindowsTest, ButtonsShowTheWindowsAndTheSavedChartsAreTheirs)
+{
+    for (QPushButton* button : {Main->Button2, Main->EnsembleActivityButton, Main->Button5})
+        EXPECT_TRUE(button->isEnabled()) << button->text().toStdString();
+    EXPECT_EQ(Main->SourcesChart(), Sources.Chart());
+    EXPECT_EQ(Main->EnsembleActivityChart(), Activity.Chart());
+
+    // Before any network: shown empty.
+    Main->Button2->click();
+    Main->Button5->click();
+    Main->EnsembleActivityButton->click();
+    EXPECT_TRUE(Statistics.isVisible());
+    EXPECT_TRUE(Sources.isVisible());
+    EXPECT_TRUE(Activity.isVisible());
+    EXPECT_EQ(Statistics.NEnsembleControlFrame->GetNet(), nullptr);
+    EXPECT_EQ(Sources.NSourceControlFrame->GetSourceTree().ChildCount(), 0);
+
+    Main->Button1Click();
+    OpenThreshold();
+    Ticks(25);
+    EXPECT_EQ(Sources.Chart()->GetWatchCount(), 6);
+    EXPECT_EQ(Sources.Chart()->GetUpdateInterval(), 100);
+    EXPECT_EQ(Activity.Chart()->GetUpdateInterval(), 0);
+    ASSERT_EQ(Activity.Chart()->GetWatchCount(), 1);
+    EXPECT_EQ(Activity.Chart()->GetWatch(0)->Legend, "N+N2+N3+N4+N5+N6+N7+N8+N9");
+    EXPECT_DOUBLE_EQ(Activity.Chart()->GetWatch(0)->XWindow, 10.0);
+    EXPECT_EQ(Statistics.NEnsembleControlFrame->EnsembleStringGrid->RowCount(), 2);
+
+    // The two pictures after the fifteen are the windows' own charts.
+    Main->SaveResults(Folder.path(), QStringLiteral("run"), TSaveResultsForm::BitmapImages);
+    const QDir run(Folder.filePath(QStringLiteral("run")));
+    ASSERT_TRUE(Sources.Chart()->SaveToBitmap(Folder.filePath(QStringLiteral("sources.bmp")).toStdString()));
+    ASSERT_TRUE(Activity.Chart()->SaveToBitmap(Folder.filePath(QStringLiteral("activity.bmp")).toStdString()));
+    const QByteArray sources = ReadAll(run.filePath(QStringLiteral("Источники сигналов.bmp")));
+    const QByteArray activity = ReadAll(run.filePath(QStringLiteral("Ансамбли.bmp")));
+    EXPECT_FALSE(sources.isEmpty());
+    EXPECT_EQ(sources, ReadAll(Folder.filePath(QStringLiteral("sources.bmp"))));
+    EXPECT_EQ(activity, ReadAll(Folder.filePath(QStringLiteral("activity.bmp"))));
+    EXPECT_TRUE(Errors.isEmpty()) << Errors.join(QLatin1Char('\n')).toStdString();
+}
+
+// The old network and its sources are released while the windows are open and refer to them;
+// every window is given the new one first, so nothing reads a released object (AddressSanitizer
+// tells otherwise).
+TEST_F(MainWindowWithWindowsTest, ResetAndRecreateWithTheWindowsOpenAreSafe)
+{
+    Main->Button3Click();
+    Sources.ShowWindow();
+    Statistics.ShowWindow();
+    Activity.ShowWindow();
+    OpenThreshold();
+    Ticks(25);
+    ASSERT_EQ(Activity.Chart()->GetWatchCount(), 1);
+    ASSERT_EQ(Statistics.NEnsembleControlFrame->EnsembleStringGrid->RowCount(), 2);
+
+    struct Command {
+        const char* Name;
+        void (TMainForm::*Run)();
+    };
+    const Command commands[] = {{"Reset", &TMainForm::Button6Click},
+                                {"Создать сеть", &TMainForm::Button1Click},
+                                {"Reset", &TMainForm::Button6Click}};
+    for (const Command& command : commands) {
+        SCOPED_TRACE(command.Name);
+        (Main.get()->*command.Run)();
+        ASSERT_NE(Main->LifeNet(), nullptr);
+        EXPECT_TRUE(Main->IsRunning());
+        EXPECT_EQ(Activity.Chart()->GetWatchCount(), 0);
+        EXPECT_EQ(Statistics.NEnsembleControlFrame->GetNet(), Main->LifeNet());
+        EXPECT_EQ(Activity.NEnsembleActivityFrame->GetNet(), Main->LifeNet());
+        ExpectSourcesOfTheCurrentNetwork();
+        // Windows that refresh before the first search of the new network show what it has.
+        Statistics.UpdateView();
+        Activity.UpdateView();
+        Sources.NSourceControlFrame->UClassRegistryFrame->UpdateView();
+        EXPECT_EQ(Statistics.NEnsembleControlFrame->EnsembleStringGrid->RowCount(), 1);
+
+        OpenThreshold();
+        Ticks(25);
+        ExpectSourcesOfTheCurrentNetwork();
+        EXPECT_EQ(Sources.Chart()->GetWatchCount(), 6);
+        EXPECT_EQ(Activity.Chart()->GetWatchCount(), 1);
+        EXPECT_EQ(Statistics.NEnsembleControlFrame->EnsembleStringGrid->RowCount(), 2);
+    }
+
+    // The sources cleared with the window open: nothing is listed, shown or charted.
+    Sources.ClearSources();
+    Ticks(2);
+    Sources.NSourceControlFrame->UClassRegistryFrame->UpdateView();
+    EXPECT_EQ(Sources.Chart()->GetWatchCount(), 0);
+    EXPECT_EQ(Sources.NSourceControlFrame->GetSourceTree().ChildCount(), 0);
+    EXPECT_TRUE(Errors.isEmpty()) << Errors.join(QLatin1Char('\n')).toStdString();
+}
+
+}  // namespace

@@ -1,0 +1,259 @@
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSlider>
+#include <QStringList>
+#include <QTreeWidget>
+#include <gtest/gtest.h>
+
+#include "app/TFloatEdit.h"
+#include "app/TNSourceControlFrame.h"
+#include "app/TSourcesControlForm.h"
+#include "app/TUClassRegistryFrame.h"
+#include "app/TWatchFrame.h"
+#include "app/platform/Application.h"
+#include "app/platform/StringGrid.h"
+#include "models/pulse/NFileGenerator.h"
+#include "models/pulse/NPulseGenerator.h"
+#include "tests/app/LifeNetFixture.h"
+
+using GLIMO::NPulseGenerator;
+using lifenet::test::LifeNetFixture;
+
+namespace {
+
+Platform::Application* App()
+{
+    return qobject_cast<Platform::Application*>(QCoreApplication::instance());
+}
+
+// The default network: nine neurons, three pulse generators among the network's children.
+class SourcesWindowTest : public ::testing::Test {
+protected:
+    SourcesWindowTest() : Life(GLIMO::LifeNetworkOptions{})
+    {
+        App()->SetExceptionDisplay([this](const QString& message) { Messages << message; });
+    }
+    ~SourcesWindowTest() override { App()->SetExceptionDisplay(nullptr); }
+
+    std::vector<NPulseGenerator*> Generators() const
+    {
+        std::vector<NPulseGenerator*> list;
+        for (GLIMO::NSource* source : Frame.GetSources())
+            list.push_back(dynamic_cast<NPulseGenerator*>(source));
+        return list;
+    }
+
+    // The parameter row of the shown node, by its name.
+    QTreeWidgetItem* ParameterItem(const std::string& key) const
+    {
+        const QTreeWidget* list = Frame.UClassRegistryFrame->ListView;
+        for (int g = 0; g < list->topLevelItemCount(); ++g)
+            for (int i = 0; i < list->topLevelItem(g)->childCount(); ++i)
+                if (list->topLevelItem(g)->child(i)->text(0).toStdString() == key)
+                    return list->topLevelItem(g)->child(i);
+        return nullptr;
+    }
+
+    // The value the tree frame shows for a key of its selected node.
+    std::string Shown(const std::string& key) const
+    {
+        const QTreeWidgetItem* item = ParameterItem(key);
+        return item != nullptr ? item->text(1).toStdString() : "<none>";
+    }
+
+    LifeNetFixture Life;
+    QStringList Messages;
+    TSourcesControlForm Form;
+    TNSourceControlFrame& Frame = *Form.NSourceControlFrame;
+};
+
+TEST_F(SourcesWindowTest, ListsEachGeneratorOnceAndExportsIt)
+{
+    // Shown before any network: empty chart, empty list and tree.
+    Form.ShowWindow();
+    EXPECT_EQ(Form.Chart()->GetWatchCount(), 0);
+    EXPECT_EQ(Frame.UClassRegistryFrame->GetRegistry(), &Frame.GetSourceTree());
+    EXPECT_EQ(Frame.GetSourceTree().ChildCount(), 0);
+    EXPECT_EQ(Frame.SourcesStringGrid->Cell(1, 1), QString());
+
+    EXPECT_EQ(Form.AddSources(nullptr), 0);
+    EXPECT_EQ(Form.AddSources(Life.Neurons()[0]->GetLTZone()), 0);
+    EXPECT_FALSE(Frame.AddSource(nullptr));
+    ASSERT_EQ(Form.AddSources(Life.Net), 3);
+    EXPECT_TRUE(Frame.AddSource(Frame.GetSources()[1]));
+    ASSERT_EQ(Frame.GetSources().size(), 3u);
+    EXPECT_EQ(Frame.GetSourceTree().GetName(), "Root");
+    ASSERT_EQ(Frame.GetSourceTree().ChildCount(), 3);
+    for (std::size_t i = 0; i < 3; ++i) {
+        ASSERT_NE(Generators()[i], nullptr);
+        const std::string name = Generators()[i]->GetName();
+        EXPECT_EQ(Frame.SourcesStringGrid->Cell(1, static_cast<int>(i) + 1).toStdString(), name);
+        EXPECT_NE(Frame.GetSourceTree().Find(name + ": " + Generators()[i]->Class.Value()), nullptr)
+            << name;
+    }
+    // The open window shows the new tree at once, its first source selected.
+    EXPECT_EQ(Shown("Frequency"), "0");
+}
+
+TEST_F(SourcesWindowTest, EveryOutputElementGetsOneSeries)
+{
+    Form.SetWatchWindow(7.0f);
+    Form.AddSources(Life.Net);
+    Form.UpdateWatches();
+    TWatchFrame& chart = *Form.Chart();
+    // Two outputs of one element each per generator.
+    ASSERT_EQ(chart.GetWatchCount(), 6);
+    EXPECT_EQ(chart.GetWatch(0)->Legend, "LifeControl." + Generators()[0]->GetName() + "[0:0]");
+    EXPECT_EQ(chart.GetWatch(5)->Legend, "LifeControl." + Generators()[2]->GetName() + "[1:0]");
+    EXPECT_DOUBLE_EQ(chart.GetWatch(0)->XWindow, 7.0);
+    Form.UpdateWatches();
+    Form.UpdateChart();
+    EXPECT_EQ(chart.GetWatchCount(), 6);
+
+    Form.ClearSources();
+    EXPECT_TRUE(Frame.GetSources().empty());
+    EXPECT_EQ(Frame.GetSourceTree().ChildCount(), 0);
+    EXPECT_EQ(chart.GetWatchCount(), 0);
+    EXPECT_EQ(Frame.SourcesStringGrid->Cell(1, 1), QString());
+    Form.UpdateWatches();
+    EXPECT_EQ(chart.GetWatchCount(), 0);
+}
+
+TEST_F(SourcesWindowTest, TrackBarsAndEditsSetTheChosenGenerator)
+{
+    enum Control { FrequencyBar, AmplitudeBar, FrequencyText, AmplitudeText };
+    struct Case {
+        int Row;
+        Control What;
+        int Position;
+        const char* Text;
+        // For the generator of the row; the others keep Frequency 0, Amplitude 1, switched off.
+        float Frequency, Amplitude;
+        bool Active;
+        const char* EditShows;
+    };
+    const Case cases[] = {
+        {1, FrequencyBar, 250, nullptr, 250, 1, true, "250.000"},
+        {2, AmplitudeBar, 7, nullptr, 0, 7, false, "7.000"},
+        {3, FrequencyText, 0, "12.5", 12.5f, 1, true, "12.5"},
+        {3, AmplitudeText, 0, "0.75", 0, 0.75f, false, "0.75"},
+        // The setter refuses a negative frequency; the generator is switched on all the same.
+        {1, FrequencyText, 0, "-5", 0, 1, true, "-5"},
+        // No number: nothing changes.
+        {2, FrequencyText, 0, "4x", 0, 1, false, "4x"},
+        {2, AmplitudeText, 0, "", 0, 1, false, ""},
+        // A row below the last source picks none.
+        {4, FrequencyText, 0, "40", 0, 1, false, "40"},
+    };
+    Form.AddSources(Life.Net);
+    const std::vector<NPulseGenerator*> generators = Generators();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.Row) + " " + std::to_string(c.What));
+        for (NPulseGenerator* g : generators) {
+            g->Frequency = 0.0f;
+            g->Amplitude = 1.0f;
+            g->Activity = false;
+        }
+        Frame.SourcesStringGrid->SetRow(c.Row);
+        ASSERT_EQ(Frame.SourcesStringGrid->Row(), c.Row);
+        TFloatEdit* edit =
+            c.What == FrequencyBar || c.What == FrequencyText ? Frame.FrequencyEdit : Frame.AmplitudeEdit;
+        // A change is a change: the edit starts from another text.
+        edit->setText(QStringLiteral("?"));
+        for (NPulseGenerator* g : generators)
+            g->Activity = false;
+        switch (c.What) {
+        case FrequencyBar:
+            Frame.FrequencyTrackBar->setValue(c.Position);
+            break;
+        case AmplitudeBar:
+            Frame.AmplitudeTrackBar->setValue(c.Position);
+            break;
+        default:
+            edit->setText(QString::fromLatin1(c.Text));
+        }
+        EXPECT_EQ(edit->text().toStdString(), c.EditShows);
+        for (std::size_t i = 0; i < generators.size(); ++i) {
+            const bool chosen = static_cast<int>(i) == c.Row - 1;
+            EXPECT_EQ(generators[i]->Frequency.Value(), chosen ? c.Frequency : 0.0f) << i;
+            EXPECT_EQ(generators[i]->Amplitude.Value(), chosen ? c.Amplitude : 1.0f) << i;
+            EXPECT_EQ(generators[i]->Activity.Value(), chosen && c.Active) << i;
+        }
+    }
+}
+
+TEST_F(SourcesWindowTest, BadEditTextIsReportedOnceWhenTheEditingEnds)
+{
+    Form.AddSources(Life.Net);
+    Frame.SourcesStringGrid->SetRow(1);
+    // Typed key by key: the texts on the way are no numbers yet.
+    for (const char* text : {"-", "1", "1e", "1e1"})
+        Frame.FrequencyEdit->setText(QString::fromLatin1(text));
+    EXPECT_EQ(Generators()[0]->Frequency.Value(), 10.0f);
+    EXPECT_TRUE(Messages.isEmpty());
+    Frame.FrequencyEdit->setText(QStringLiteral("x"));
+    emit Frame.FrequencyEdit->editingFinished();
+    emit Frame.FrequencyEdit->editingFinished();
+    ASSERT_EQ(Messages.size(), 1);
+    EXPECT_TRUE(Messages[0].contains(QStringLiteral("«x»"))) << Messages[0].toStdString();
+    EXPECT_EQ(Generators()[0]->Frequency.Value(), 10.0f);
+}
+
+TEST_F(SourcesWindowTest, ParameterEditReachesTheSourceItNames)
+{
+    Form.AddSources(Life.Net);
+    Form.ShowWindow();
+    TUClassRegistryFrame& tree = *Frame.UClassRegistryFrame;
+    NPulseGenerator* first = Generators()[0];
+    struct Case {
+        const char* Text;
+        bool ByEnter;
+        float Frequency;
+        bool Refused;
+    };
+    const Case cases[] = {{"33", false, 33.0f, false}, {"44", true, 44.0f, false},
+                          {"-1", false, 44.0f, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Text);
+        Messages.clear();
+        QTreeWidgetItem* item = ParameterItem("Frequency");
+        ASSERT_NE(item, nullptr);
+        tree.ListView->setCurrentItem(item);
+        tree.LabeledEdit->setText(QString::fromLatin1(c.Text));
+        if (c.ByEnter) {
+            QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"));
+            QApplication::sendEvent(tree.LabeledEdit, &enter);
+        } else {
+            tree.SetBitBtn->click();
+        }
+        EXPECT_EQ(first->Frequency.Value(), c.Frequency);
+        EXPECT_EQ(Generators()[1]->Frequency.Value(), 0.0f);
+        // The tree is shown again from the sources: what the generator took.
+        EXPECT_EQ(Shown("Frequency"), std::to_string(static_cast<int>(c.Frequency)));
+        EXPECT_EQ(tree.GetChanges()->ChildCount(), 0);
+        EXPECT_EQ(Messages.size(), c.Refused ? 1 : 0);
+    }
+}
+
+TEST(SourcesWindow, FileGeneratorsAreListedButNotSetByTheControls)
+{
+    GLIMO::LifeNetworkOptions options;
+    options.Sensor = GLIMO::SensorKind::File;
+    LifeNetFixture life(options);
+    TSourcesControlForm form;
+    TNSourceControlFrame& frame = *form.NSourceControlFrame;
+    ASSERT_EQ(form.AddSources(life.Net), 3);
+    frame.SourcesStringGrid->SetRow(1);
+    EXPECT_EQ(frame.PickedGenerator(), nullptr);
+    frame.FrequencyTrackBar->setValue(100);
+    EXPECT_FALSE(frame.GetSources()[0]->Activity.Value());
+}
+
+}  // namespace

@@ -9,3 +9,4 @@ int FuzzTextForms(const std::uint8_t* data, std::size_t size);
 int FuzzByteQueue(const std::uint8_t* data, std::size_t size);
 int FuzzIniFile(const std::uint8_t* data, std::size_t size);
 int FuzzGeneratorTable(const std::uint8_t* data, std::size_t size);
+int FuzzRegistryImport(const std::uint8_t* data, std::size_t size);

@@ -43,6 +43,11 @@ NVesplin* NLifeNet::VesplinAt(std::int32_t index) const
                : nullptr;
 }
 
+bool NLifeNet::SetCellDivisionEnergy(float value)
+{
+    return value > 0.0f;
+}
+
 bool NLifeNet::OnSetDefaults()
 {
     NumOutputs = static_cast<std::uint32_t>(LifeNetOutput::Count);

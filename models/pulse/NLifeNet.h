@@ -76,10 +76,15 @@ public:
 
     std::int32_t GetEnsembleStepCounter() const { return EnsembleStepCounter; }
 
-    // Parameters; none has a setter.
+    // Above zero only: halving never brings a positive energy to or below a threshold of zero
+    // or less, so every neuron would divide at every step until memory ran out.
+    bool SetCellDivisionEnergy(float value);
+
+    // Parameters; only "CellDivisionEnergy" has a setter.
     NProperty<float, NLifeNet> AvailableEnergy{"AvailableEnergy", this, nullptr};
     NProperty<bool, NLifeNet> CellDivisionFlag{"CellDivisionFlag", this, nullptr};
-    NProperty<float, NLifeNet> CellDivisionEnergy{"CellDivisionEnergy", this, nullptr};
+    NProperty<float, NLifeNet> CellDivisionEnergy{"CellDivisionEnergy", this,
+                                                  &NLifeNet::SetCellDivisionEnergy};
     NProperty<float, NLifeNet> EnsembleThreshold{"EnsembleThreshold", this, nullptr};
     NProperty<float, NLifeNet> EnsembleLinkThreshold{"EnsembleLinkThreshold", this, nullptr};
     // 0: threshold alone; 1: above the neuron's own output 5; 2: above its mean over the live

@@ -286,6 +286,22 @@ TEST(NLifeNet, DividesOnlyAboveTheDivisionEnergyAndOnlyWhenAllowed)
     }
 }
 
+// A threshold of zero or below, or NaN, had every neuron divide at every step (the halves never
+// fall to it) until memory ran out.
+TEST(NLifeNet, RefusesADivisionEnergyThatWouldDivideForever)
+{
+    for (const float limit : {0.0f, -1.0f, std::nanf("")}) {
+        LifeStorage s;
+        NLifeNet* net = s.Net();
+        net->CellDivisionEnergy = limit;
+        EXPECT_EQ(net->CellDivisionEnergy.Value(), 0.5f) << limit;
+        NPulseLifeNeuron* n = s.Join(*net);
+        n->GetVesplin()->Energy = 0.8f;
+        ASSERT_TRUE(StepNet(*net, 5));
+        EXPECT_EQ(Neurons(*net).size(), 2u) << limit;
+    }
+}
+
 TEST(NLifeNet, DivisionLeavesTwoHalvesThatKeepTheirEnergyAfterTheChildSteps)
 {
     LifeStorage s;

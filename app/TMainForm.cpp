@@ -440,11 +440,7 @@ bool TMainForm::IsRunning() const
 void TMainForm::showEvent(QShowEvent* event)
 {
     QMainWindow::showEvent(event);
-    try {
-        FormShow();
-    } catch (...) {
-        Platform::ShowCurrentException();
-    }
+    Platform::Guarded([this] { FormShow(); })();
 }
 
 void TMainForm::FormShow()

@@ -34,11 +34,7 @@ void TNEnsembleControlForm::FormShow()
 void TNEnsembleControlForm::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);
-    try {
-        FormShow();
-    } catch (...) {
-        Platform::ShowCurrentException();
-    }
+    Platform::Guarded([this] { FormShow(); })();
 }
 
 void TNEnsembleControlForm::SetNet(GLIMO::NLifeNet* net)

@@ -34,11 +34,7 @@ void TSourcesControlForm::FormShow()
 void TSourcesControlForm::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);
-    try {
-        FormShow();
-    } catch (...) {
-        Platform::ShowCurrentException();
-    }
+    Platform::Guarded([this] { FormShow(); })();
 }
 
 void TSourcesControlForm::ClearSources()

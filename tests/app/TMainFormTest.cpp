@@ -26,6 +26,7 @@
 #include "app/platform/Chart.h"
 #include "app/platform/NumberConversion.h"
 #include "tests/app/FileSizeLimit.h"
+#include "tests/app/OwnFolderTest.h"
 #include "kernel/NModel.h"
 #include "kernel/NModelTime.h"
 #include "kernel/NStorage.h"
@@ -157,14 +158,13 @@ public:
 
 // The main window with its results window and save dialog, in a folder of its own (the
 // settings files and the generator table live in the current folder).
-class MainWindowTest : public ::testing::Test {
+class MainWindowTest : public OwnFolderTest {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(Folder.isValid());
-        Previous = QDir::currentPath();
-        QDir::setCurrent(Folder.path());
-        App()->SetExceptionDisplay([this](const QString& message) { Errors << message; });
+        OwnFolderTest::SetUp();
+        if (HasFatalFailure())
+            return;
         Main = std::make_unique<TMainForm>();
         Main->SetResultsForm(&Results);
         Main->SetSaveResultsForm(&SaveDialog);
@@ -174,13 +174,7 @@ protected:
     void TearDown() override
     {
         Main.reset();
-        App()->SetExceptionDisplay(nullptr);
-        QDir::setCurrent(Previous);
-    }
-
-    static Platform::Application* App()
-    {
-        return qobject_cast<Platform::Application*>(QCoreApplication::instance());
+        OwnFolderTest::TearDown();
     }
 
     void AttachFakes()
@@ -216,9 +210,6 @@ protected:
         return s != nullptr ? s->Count() : -1;
     }
 
-    QTemporaryDir Folder;
-    QString Previous;
-    QStringList Errors;
     FakeSources Sources;
     FakeEnsembleStatistics Statistics;
     FakeEnsembleActivity Activity;

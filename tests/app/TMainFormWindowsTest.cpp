@@ -25,13 +25,9 @@
 #include "app/platform/StringGrid.h"
 #include "kernel/NSource.h"
 #include "models/pulse/NLifeNet.h"
+#include "tests/app/OwnFolderTest.h"
 
 namespace {
-
-Platform::Application* App()
-{
-    return qobject_cast<Platform::Application*>(QCoreApplication::instance());
-}
 
 QByteArray ReadAll(const QString& path)
 {
@@ -42,14 +38,13 @@ QByteArray ReadAll(const QString& path)
 // The main window with the sources and ensemble windows as the program joins them, in a folder
 // of its own. A watch interval of 10 s makes a tick 0.01 model seconds and the ensemble period
 // 0.1 s; with every neuron linked and a threshold of -1 the nine neurons are one ensemble.
-class MainWindowWithWindowsTest : public ::testing::Test {
+class MainWindowWithWindowsTest : public OwnFolderTest {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(Folder.isValid());
-        Previous = QDir::currentPath();
-        QDir::setCurrent(Folder.path());
-        App()->SetExceptionDisplay([this](const QString& message) { Errors << message; });
+        OwnFolderTest::SetUp();
+        if (HasFatalFailure())
+            return;
         Main = std::make_unique<TMainForm>();
         Main->SetResultsForm(&Results);
         Main->SetSaveResultsForm(&SaveDialog);
@@ -63,10 +58,10 @@ protected:
 
     void TearDown() override
     {
-        Main->close();
+        if (Main)
+            Main->close();
         Main.reset();
-        App()->SetExceptionDisplay(nullptr);
-        QDir::setCurrent(Previous);
+        OwnFolderTest::TearDown();
     }
 
     // Every ensemble found from now on passes.
@@ -93,9 +88,6 @@ protected:
             EXPECT_EQ(Sources.Chart()->GetWatch(i)->Item->GetOwner(), Main->LifeNet());
     }
 
-    QTemporaryDir Folder;
-    QString Previous;
-    QStringList Errors;
     TMuscleTestForm Results;
     TSaveResultsForm SaveDialog;
     TSourcesControlForm Sources;

@@ -20,6 +20,7 @@
 #include "app/TUClassRegistryFrame.h"
 #include "app/platform/Application.h"
 #include "models/pulse/NLifeNet.h"
+#include "tests/app/OwnFolderTest.h"
 
 namespace {
 
@@ -320,14 +321,13 @@ TEST(TParameterImport, SameValueTextComparesValuesAsTheTreeShowsThem)
 }
 
 // The main window with its own frame, on a network of two neurons.
-class MainWindowFrameTest : public ::testing::Test {
+class MainWindowFrameTest : public OwnFolderTest {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(Folder.isValid());
-        Previous = QDir::currentPath();
-        QDir::setCurrent(Folder.path());
-        App()->SetExceptionDisplay([this](const QString& message) { Errors << message; });
+        OwnFolderTest::SetUp();
+        if (HasFatalFailure())
+            return;
         Main = std::make_unique<TMainForm>();
         Main->show();
         Main->NeuronsComboBox->setCurrentIndex(1);
@@ -343,13 +343,7 @@ protected:
     void TearDown() override
     {
         Main.reset();
-        App()->SetExceptionDisplay(nullptr);
-        QDir::setCurrent(Previous);
-    }
-
-    static Platform::Application* App()
-    {
-        return qobject_cast<Platform::Application*>(QCoreApplication::instance());
+        OwnFolderTest::TearDown();
     }
 
     // Types the text into the value edit key by key and presses Enter.
@@ -362,9 +356,6 @@ protected:
 
     GLIMO::NLifeNet& Net() { return *Main->LifeNet(); }
 
-    QTemporaryDir Folder;
-    QString Previous;
-    QStringList Errors;
     std::unique_ptr<TMainForm> Main;
     TUClassRegistryFrame* Frame = nullptr;
 };

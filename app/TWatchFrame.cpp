@@ -374,31 +374,34 @@ void TWatchFrame::SampleAndDraw(bool throttled)
     if (throttled && StepCounter < UpdateInterval)
         return;
     StepCounter = 0;
+    // Only a drawing that changed a series queues a render.
+    bool changed = false;
     for (std::size_t j = 0; j < Watches.size(); ++j)
-        DrawWatch(j, throttled);
-    Chart1->Invalidate();
+        changed = DrawWatch(j, throttled) || changed;
+    if (changed)
+        Chart1->Invalidate();
 }
 
-void TWatchFrame::DrawWatch(std::size_t index, bool throttled)
+bool TWatchFrame::DrawWatch(std::size_t index, bool throttled)
 {
     OutGateWatchData& watch = Watches[index];
     ChartSeries* series = Chart1->Series(static_cast<int>(index));
     if (series == nullptr)
-        return;
+        return false;
     series->SetDrawAllPoints(!throttled);
     if (!watch.Visible)
-        return;
+        return false;
     if (watch.FullRedraw) {
         series->Clear();
         if (!watch.HasSource())
-            return;
+            return true;
         const YValues y = ReadableY(watch);
         for (std::int32_t k = 0; k < y.Count; ++k)
             series->AddPoint(watch.XData[k], y.Data[k] + watch.YShift);
     } else {
         // An empty envelope has nothing to show: no made-up point at time 0.
         if (watch.XWindow == 0 || !watch.HasSource() || watch.EnvelopeEmpty)
-            return;
+            return false;
         if (watch.MinX >= watch.MaxX) {
             series->AddPoint(watch.MaxX, watch.MaxY + watch.YShift);
             series->AddPoint(watch.MinX, watch.MinY + watch.YShift);
@@ -411,6 +414,7 @@ void TWatchFrame::DrawWatch(std::size_t index, bool throttled)
     }
     Modified = true;
     watch.ClearEnvelope();
+    return true;
 }
 
 void TWatchFrame::ScrollTimeAxis(std::size_t index, double window)

@@ -69,7 +69,7 @@ struct OutGateWatchData {
 // record per series in the chart's order. Sampling folds values into a min/max envelope per
 // series; every UpdateInterval counted samples the envelopes are drawn as two points each and
 // the time axis scrolls. Drawing only stores points: the chart renders later, coalesced, and
-// only while it is visible.
+// only while it is visible (Platform::Chart).
 class TWatchFrame : public QWidget {
     Q_OBJECT
 
@@ -206,7 +206,8 @@ private:
     void ApplySettings(const std::vector<SeriesSettings>& settings, bool withPoints);
     void Progress(std::int32_t maximum) const;
     void ProgressStep(const QString& base, const std::string& name) const;
-    void DrawWatch(std::size_t index, bool throttled);
+    // Whether the series changed.
+    bool DrawWatch(std::size_t index, bool throttled);
     void ScrollTimeAxis(std::size_t index, double window);
     bool Fail(std::string message);
     bool SavePictureWith(const std::string& fileName, bool (Platform::Chart::*save)(const QString&));

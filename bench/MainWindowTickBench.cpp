@@ -1,14 +1,22 @@
-// Does one timer tick of the default network leave the window responsive? The tick's batch of
-// model steps (BM_StepBatch, 1000 steps of the default network) against the sampling and
-// drawing of the fifteen result charts with the results window visible, the chart renders that
-// fall due included (BM_SampleAndDraw, timed after an untimed batch, so the charts see the
-// model time advance as in the program), and the whole tick (BM_Tick). Offscreen.
-// Result (8-core 2.1 GHz VM, Release): batch 2.9 to 4.6 ms (it falls as neurons die); sampling
-// alone 0.06 ms; whole tick 11.7 ms. The goal is missed by the renders of the visible chart:
-// about 87 ms each for the nine series of the feeling chart over a full 100 s window, drawn
-// antialiased 3 pixels wide; without antialiasing of the series about 18 ms.
+// Does one timer tick of the default network leave the window responsive? BM_Tick runs the
+// tick as the program does with the results window shown, offscreen: the batch of model steps
+// (1000 steps of the default network), the sampling of the fifteen result charts, then the
+// event loop, where the renders that fell due run (only the visible chart renders, at most
+// once per replot interval). Counters per tick: "batch" ms of model steps, "draw" ms of
+// sampling and rendering together, "sampling" the part of it spent sampling and adding
+// points, "frames" renders. BM_Frame is one render of the visible chart (the nine-series
+// feeling chart over a full 100 s window), the most drawing a single tick can add; BM_Picture
+// the same chart as a bitmap picture. BM_WholeTick is TMainForm::Tick itself with the event
+// loop, as a check that the parts add up.
+// Result (8-core 2.1 GHz VM, Release, other builds running; each run is a new random network):
+// batch 2.8 to 4.3 ms, draw 0.22 to 0.46 ms per tick (sampling 0.03 to 0.1 ms, a render every
+// 10 to 14 ticks); a frame 1.1 to 1.3 ms at 110 s, 2.3 to 2.9 ms once the lines grow busier
+// (87 ms before the line was drawn as segments without antialiasing); a picture 72 to 83 ms
+// (unchanged: antialiased polylines); the whole tick 3.0 to 4.8 ms, against 8.8 to 10.7 ms
+// before.
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <memory>
 
 #include <QApplication>
@@ -17,8 +25,12 @@
 
 #include "app/TMainForm.h"
 #include "app/TMuscleTestForm.h"
+#include "app/TWatchFrame.h"
+#include "app/platform/Chart.h"
 
 namespace {
+
+using Clock = std::chrono::steady_clock;
 
 // One program for every benchmark, as the running program has one.
 struct Program {
@@ -37,7 +49,19 @@ struct Program {
         // the rest of a run.
         for (int i = 0; i < 1100; ++i)
             Main->Tick();
+        QCoreApplication::processEvents();
     }
+
+    // Renders of all fifteen charts; only the visible one ever renders.
+    int Frames() const
+    {
+        int frames = 0;
+        for (const TMuscleTestForm::Page& page : TMuscleTestForm::Pages())
+            frames += ((*Results).*page.Frame)->Chart1->ReplotCount();
+        return frames;
+    }
+
+    Platform::Chart& VisibleChart() const { return *Results->QualityWatchFrame->Chart1; }
 
     int Argc = 1;
     char Name[16] = "lifenet_bench";
@@ -55,29 +79,61 @@ Program& TheProgram()
     return *program;
 }
 
-void BM_StepBatch(benchmark::State& state)
+double Ms(Clock::duration d)
 {
-    TMainForm& main = *TheProgram().Main;
-    for (auto _ : state)
-        main.StepBatch();
-    state.counters["steps"] = main.BatchSize();
+    return std::chrono::duration<double, std::milli>(d).count();
 }
-BENCHMARK(BM_StepBatch)->Unit(benchmark::kMillisecond);
 
-void BM_SampleAndDraw(benchmark::State& state)
-{
-    TMainForm& main = *TheProgram().Main;
-    for (auto _ : state) {
-        state.PauseTiming();
-        main.StepBatch();
-        state.ResumeTiming();
-        main.SampleResultCharts();
-        QCoreApplication::processEvents();
-    }
-}
-BENCHMARK(BM_SampleAndDraw)->Unit(benchmark::kMillisecond);
-
+// TMainForm::Tick with the results window shown, no sources or ensemble windows and no cell
+// division is exactly these parts.
 void BM_Tick(benchmark::State& state)
+{
+    Program& program = TheProgram();
+    TMainForm& main = *program.Main;
+    double batch = 0;
+    double sampling = 0;
+    double draw = 0;
+    const int framesBefore = program.Frames();
+    for (auto _ : state) {
+        const Clock::time_point start = Clock::now();
+        main.StepBatch();
+        const Clock::time_point stepped = Clock::now();
+        main.SampleResultCharts();
+        const Clock::time_point sampled = Clock::now();
+        QCoreApplication::processEvents();
+        const Clock::time_point end = Clock::now();
+        batch += Ms(stepped - start);
+        sampling += Ms(sampled - stepped);
+        draw += Ms(end - stepped);
+    }
+    const auto perTick = benchmark::Counter::kAvgIterations;
+    state.counters["batch"] = benchmark::Counter(batch, perTick);
+    state.counters["sampling"] = benchmark::Counter(sampling, perTick);
+    state.counters["draw"] = benchmark::Counter(draw, perTick);
+    state.counters["frames"] = benchmark::Counter(program.Frames() - framesBefore, perTick);
+}
+BENCHMARK(BM_Tick)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_Frame(benchmark::State& state)
+{
+    Platform::Chart& chart = TheProgram().VisibleChart();
+    for (auto _ : state)
+        chart.Render();
+    state.counters["series"] = chart.SeriesCount();
+    state.counters["points"] = chart.SeriesCount() > 0 ? chart.Series(0)->Count() : 0;
+    state.counters["interval"] = chart.CurrentReplotIntervalMs();
+}
+BENCHMARK(BM_Frame)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_Picture(benchmark::State& state)
+{
+    Platform::Chart& chart = TheProgram().VisibleChart();
+    for (auto _ : state)
+        benchmark::DoNotOptimize(chart.ToImage());
+}
+BENCHMARK(BM_Picture)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_WholeTick(benchmark::State& state)
 {
     TMainForm& main = *TheProgram().Main;
     for (auto _ : state) {
@@ -85,6 +141,6 @@ void BM_Tick(benchmark::State& state)
         QCoreApplication::processEvents();
     }
 }
-BENCHMARK(BM_Tick)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_WholeTick)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <limits>
 
+#include <QElapsedTimer>
 #include <QShowEvent>
 #include <QVBoxLayout>
 #include <qcustomplot.h>
@@ -19,7 +20,65 @@ namespace {
 // Smallest stretch QCustomPlot accepts: the legend's cell keeps just its own size.
 constexpr double LegendStretch = 0.001;
 
+// A legend entry that measures its text only when the text or its look changed: QCustomPlot
+// lays the legend out at every render, and shaping the titles again is a good part of it.
+class SeriesLegendItem : public QCPPlottableLegendItem {
+public:
+    using QCPPlottableLegendItem::QCPPlottableLegendItem;
+
+protected:
+    QSize minimumOuterSizeHint() const override
+    {
+        const QString name = mPlottable->name();
+        const QFont font = getFont();
+        const QSize icon = mParentLegend->iconSize();
+        const int padding = mParentLegend->iconTextPadding();
+        if (!Measured || name != Name || font != Font || icon != Icon || padding != Padding ||
+            margins() != Margins) {
+            Size = QCPPlottableLegendItem::minimumOuterSizeHint();
+            Name = name;
+            Font = font;
+            Icon = icon;
+            Padding = padding;
+            Margins = margins();
+            Measured = true;
+        }
+        return Size;
+    }
+
+private:
+    mutable bool Measured = false;
+    mutable QString Name;
+    mutable QFont Font;
+    mutable QSize Icon;
+    mutable int Padding = 0;
+    mutable QMargins Margins;
+    mutable QSize Size;
+};
+
 }  // namespace
+
+// While it lives the plot draws a picture: antialiased, each line one polyline (ChartSeries).
+class Chart::PictureMode {
+public:
+    explicit PictureMode(Chart& chart)
+        : Owner(chart), ScreenOnly(chart.Plot->notAntialiasedElements())
+    {
+        Owner.PictureDrawing = true;
+        Owner.Plot->setNotAntialiasedElements(QCP::aeNone);
+    }
+    ~PictureMode()
+    {
+        Owner.Plot->setNotAntialiasedElements(ScreenOnly);
+        Owner.PictureDrawing = false;
+    }
+    PictureMode(const PictureMode&) = delete;
+    PictureMode& operator=(const PictureMode&) = delete;
+
+private:
+    Chart& Owner;
+    QCP::AntialiasedElements ScreenOnly;
+};
 
 Chart::Chart(QWidget* parent)
     : QWidget(parent), Plot(new QCustomPlot(this))
@@ -30,6 +89,9 @@ Chart::Chart(QWidget* parent)
 
     Plot->setBackground(QBrush(ToQColor(BackgroundColor)));
     Plot->setAutoAddPlottableToLegend(false);
+    // Antialiasing a wide line is most of what a render costs: the screen goes without it,
+    // pictures keep it (PictureMode).
+    Plot->setNotAntialiasedElements(QCP::aePlottables);
     PlotArea = Plot->axisRect();
     Legend = Plot->legend;
     Legend->setIconSize(50, 10);
@@ -63,9 +125,8 @@ Chart::~Chart()
 
 ChartSeries& Chart::AddSeries()
 {
-    QCPGraph* graph = Plot->addGraph(Plot->xAxis, Plot->yAxis);
-    SeriesList.push_back(std::unique_ptr<ChartSeries>(
-        new ChartSeries(*this, graph, ToQColor(FreeSeriesColorExcept(nullptr)))));
+    SeriesList.push_back(std::unique_ptr<ChartSeries>(new ChartSeries(
+        *this, Plot->xAxis, Plot->yAxis, ToQColor(FreeSeriesColorExcept(nullptr)))));
     SeriesAppearanceChanged(true);
     return *SeriesList.back();
 }
@@ -200,18 +261,40 @@ void Chart::SetLegendPlacement(LegendAlignment alignment, bool resizeChart)
 void Chart::Invalidate()
 {
     NeedsReplot = true;
-    if (!ReplotTimer.isActive())
+    // A hidden chart waits for showEvent: no timer runs for the pages nobody looks at.
+    if (isVisible() && !ReplotTimer.isActive())
         ReplotTimer.start();
+}
+
+int Chart::ReplotIntervalFor(double renderMs)
+{
+    const double share = std::ceil(renderMs * RenderShare);
+    if (!(share > ReplotIntervalMs))
+        return ReplotIntervalMs;
+    return share < MaxReplotIntervalMs ? static_cast<int>(share) : MaxReplotIntervalMs;
 }
 
 void Chart::ReplotTimeout()
 {
     // A hidden chart stays pending; showEvent queues the render again.
-    if (!NeedsReplot || !isVisible())
-        return;
+    if (NeedsReplot)
+        Render();
+}
+
+bool Chart::Render()
+{
+    if (!isVisible())
+        return false;
+    ReplotTimer.stop();
     NeedsReplot = false;
     ++Replots;
+    QElapsedTimer clock;
+    clock.start();
+    // Paints the widget too, so the cost is the whole frame.
     Plot->replot();
+    LastRenderCost = static_cast<double>(clock.nsecsElapsed()) / 1e6;
+    ReplotTimer.setInterval(ReplotIntervalFor(LastRenderCost));
+    return true;
 }
 
 void Chart::showEvent(QShowEvent* event)
@@ -225,6 +308,7 @@ void Chart::SeriesAppearanceChanged(bool legendToo)
 {
     if (legendToo)
         LegendDirty = true;
+    LegendWidestDirty = true;
     Invalidate();
 }
 
@@ -299,7 +383,7 @@ void Chart::RebuildLegend()
     Legend->clearItems();
     for (auto it = SeriesList.rbegin(); it != SeriesList.rend(); ++it)
         if ((*it)->IsVisible())
-            (*it)->Graph->addToLegend(Legend);
+            Legend->addItem(new SeriesLegendItem(Legend, (*it)->Graph));
     LegendDirty = false;
 }
 
@@ -309,11 +393,15 @@ void Chart::FitLegendColumns(int width)
         return;
     // QCustomPlot does not wrap by width, so a line holds as many entries as fit beside
     // each other at the widest entry's width.
-    const QFontMetrics metrics(Legend->font());
-    int widest = 0;
-    for (const auto& series : SeriesList)
-        if (series->IsVisible())
-            widest = std::max(widest, metrics.horizontalAdvance(series->Title()));
+    if (LegendWidestDirty) {
+        const QFontMetrics metrics(Legend->font());
+        LegendWidest = 0;
+        for (const auto& series : SeriesList)
+            if (series->IsVisible())
+                LegendWidest = std::max(LegendWidest, metrics.horizontalAdvance(series->Title()));
+        LegendWidestDirty = false;
+    }
+    const int widest = LegendWidest;
     const QMargins itemMargins(8, 2, 8, 2);  // QCustomPlot's margins of every legend entry
     const int entry = widest + Legend->iconSize().width() + Legend->iconTextPadding() +
                       itemMargins.left() + itemMargins.right() + Legend->columnSpacing();
@@ -381,6 +469,7 @@ QSize Chart::PictureSize() const
 QImage Chart::ToImage()
 {
     const QSize size = PictureSize();
+    const PictureMode picture(*this);
     SyncToPlot(size.width());
     QImage image(size, QImage::Format_RGB32);
     image.fill(ToQColor(BackgroundColor));
@@ -402,6 +491,7 @@ bool Chart::SaveToMetafile(const QString& fileName)
     if (fileName.isEmpty())
         return false;
     const QSize size = PictureSize();
+    const PictureMode picture(*this);
     SyncToPlot(size.width());
     EmfPaintDevice metafile(size.width(), size.height());
     QCPPainter painter(&metafile);

@@ -28,9 +28,17 @@ enum class LegendAlignment { Left, Right, Top, Bottom };
 // axis, and a legend listing the visible series, last series first.
 //
 // Changes never render at once. Invalidate queues one render; renders are coalesced, at most
-// one per ReplotIntervalMs, and happen only while the chart is visible (a hidden chart renders
+// one per replot interval, and happen only while the chart is visible (a hidden chart renders
 // when it is shown again). Point operations of the series do not even queue: the caller
 // invalidates after a batch.
+//
+// The replot interval is ReplotIntervalMs, longer for a chart whose renders are slow, so that
+// rendering takes at most about one part in RenderShare of the time, but never longer than
+// MaxReplotIntervalMs: a busy chart still shows several frames a second.
+//
+// On screen series are drawn without antialiasing, as separate segments, and throttled
+// series (DrawAllPoints off) may leave out points that do not change the line; pictures draw
+// each line as one antialiased polyline, with the same pens.
 class Chart : public QWidget {
     Q_OBJECT
 
@@ -39,6 +47,10 @@ public:
     ~Chart() override;
 
     static constexpr int ReplotIntervalMs = 33;
+    static constexpr int MaxReplotIntervalMs = 200;
+    static constexpr int RenderShare = 8;
+    // The interval that follows a render of the given cost.
+    static int ReplotIntervalFor(double renderMs);
 
     // The new series is last, visible, solid, 1 pixel wide, titled "", in DefaultColor.
     ChartSeries& AddSeries();
@@ -84,8 +96,13 @@ public:
     // Queues a render; cheap enough to call after every drawing of the caller.
     void Invalidate();
     bool IsReplotPending() const { return NeedsReplot; }
-    // Renders done for Invalidate since construction.
+    // Renders at once, whether queued or not, when the chart is visible; whether it rendered.
+    bool Render();
+    // Renders done since construction.
     int ReplotCount() const { return Replots; }
+    // Milliseconds the last render took, and the replot interval that follows from it.
+    double LastRenderMs() const { return LastRenderCost; }
+    int CurrentReplotIntervalMs() const { return ReplotTimer.interval(); }
 
     // The chart as it would render now, at its current size.
     QImage ToImage();
@@ -100,6 +117,8 @@ protected:
 
 private:
     friend class ChartSeries;
+    friend class SeriesGraph;
+    class PictureMode;
 
     struct AxisState {
         bool AutomaticMinimum = true;
@@ -125,6 +144,7 @@ private:
     void SyncToPlot(int width);
     void ReplotTimeout();
     QSize PictureSize() const;
+    bool DrawingPicture() const { return PictureDrawing; }
 
     QCustomPlot* Plot;  // child widget
     QCPAxisRect* PlotArea;
@@ -143,9 +163,15 @@ private:
     LegendAlignment LegendAlign = LegendAlignment::Bottom;
     bool LegendResize = true;
     bool LegendDirty = true;
+    // The widest visible title, for FitLegendColumns; measured again after any change of the
+    // series.
+    int LegendWidest = 0;
+    bool LegendWidestDirty = true;
     QTimer ReplotTimer;
     bool NeedsReplot = false;
     int Replots = 0;
+    double LastRenderCost = 0;
+    bool PictureDrawing = false;
 };
 
 }  // namespace Platform

@@ -2,15 +2,22 @@
 
 #include <cstdint>
 #include <deque>
+#include <limits>
 
 #include <QColor>
+#include <QLineF>
+#include <QPointF>
+#include <QRectF>
 #include <QString>
+#include <QVector>
 
+class QCPAxis;
 class QCPGraph;
 
 namespace Platform {
 
 class Chart;
+class SeriesGraph;
 
 struct ChartPoint {
     double X = 0;
@@ -18,7 +25,8 @@ struct ChartPoint {
 };
 
 // One line series of a chart. Its points live here, in the order they were added; the plot
-// gets a copy only when the chart renders, so adding and deleting points never draws.
+// gets a copy, ordered by X, only when the chart renders, so adding and deleting points never
+// draws and a chart that is not shown pays nothing for its plot.
 // Created and destroyed only by its chart (Chart::AddSeries, Chart::DeleteSeries).
 class ChartSeries {
 public:
@@ -56,20 +64,25 @@ public:
     void SetVisible(bool visible);
     bool IsVisible() const { return Visible; }
 
-    // Off: points that fall on the same pixel may be merged when drawn.
+    // Off: points that fall on the same pixel may be merged, and on screen a point that lies
+    // within half a pixel of the line through its neighbours may be left out.
     void SetDrawAllPoints(bool drawAll);
     bool DrawAllPoints() const { return DrawAll; }
 
 private:
     friend class Chart;
-    ChartSeries(Chart& owner, QCPGraph* graph, QColor drawn);
+    friend class SeriesGraph;
+    ChartSeries(Chart& owner, QCPAxis* keyAxis, QCPAxis* valueAxis, QColor drawn);
     void ApplyPen();
+    // Gives the plot a copy of the points when they changed.
     void SyncData();
 
     Chart& Owner;
-    QCPGraph* Graph;  // owned by the plot
+    QCPGraph* Graph;  // a SeriesGraph, owned by the plot
     std::deque<ChartPoint> Points;
+    // The finite X values were added in order; LastX is the last of them.
     bool Sorted = true;
+    double LastX = -std::numeric_limits<double>::infinity();
     bool DataDirty = false;
     QString TitleText;
     std::int32_t ColorValue;
@@ -79,5 +92,22 @@ private:
     bool Visible = true;
     bool DrawAll = false;
 };
+
+// The polyline through the points as separate segments, the form the raster engine draws a
+// wide line fastest in; a point that is not finite breaks the line. With a tolerance above 0,
+// each run of points that stays within it of one straight segment from the run's first point
+// becomes that segment: the segments still join point to point, in order, and every point
+// left out lies within the tolerance of the segment drawn in its place.
+QVector<QLineF> PolylineSegments(const QVector<QPointF>& points, double tolerance);
+
+// The pieces of chained segments that a dash pattern draws, within the clip rectangle:
+// lengths in pixels, dash first, then space, and so on. The pattern runs on across segments
+// that join and starts again after a gap; a pattern without length leaves the segments whole.
+QVector<QLineF> DashPieces(const QVector<QLineF>& segments, const QVector<qreal>& pattern,
+                           const QRectF& clip);
+
+// On screen a left-out point lies within this many pixels of the segment drawn in its place:
+// below what a line of a pixel or more can show.
+inline constexpr double ScreenMergeTolerance = 0.5;
 
 }  // namespace Platform

@@ -1,4 +1,9 @@
+#include <algorithm>
+#include <cmath>
 #include <cstdint>
+#include <limits>
+#include <random>
+#include <vector>
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -52,6 +57,90 @@ std::uint32_t U32At(const QByteArray& data, int offset)
         value = (value << 8) | static_cast<std::uint8_t>(data[offset + k]);
     return value;
 }
+
+// Pixels of an image in a colour.
+int CountColor(const QImage& image, QColor color)
+{
+    const QRgb rgb = color.rgb();
+    int count = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            count += image.pixel(x, y) == rgb;
+    return count;
+}
+
+// Pixels that blend red into white, as antialiasing draws the edges of a red line.
+int CountBlendedRed(const QImage& image)
+{
+    int count = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x) {
+            const QColor c = image.pixelColor(x, y);
+            count += c.red() == 255 && c.green() == c.blue() && c.green() > 0 && c.green() < 255;
+        }
+    return count;
+}
+
+// The first row that holds a pixel of the colour, -1 when none does.
+int TopRowOf(const QImage& image, QColor color)
+{
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            if (image.pixel(x, y) == color.rgb())
+                return y;
+    return -1;
+}
+
+// Columns that hold a pixel of pure red.
+int RedColumns(const QImage& image)
+{
+    int count = 0;
+    for (int x = 0; x < image.width(); ++x) {
+        bool red = false;
+        for (int y = 0; y < image.height() && !red; ++y)
+            red = image.pixel(x, y) == QColor(Qt::red).rgb();
+        count += red;
+    }
+    return count;
+}
+
+// What the chart shows on screen after a render.
+QImage Screen(Chart& chart)
+{
+    chart.Render();
+    return chart.grab().toImage().convertToFormat(QImage::Format_RGB32);
+}
+
+double DistanceToSegment(const QPointF& p, const QLineF& s)
+{
+    const QPointF d = s.p2() - s.p1();
+    const double length2 = QPointF::dotProduct(d, d);
+    double t = length2 > 0 ? QPointF::dotProduct(p - s.p1(), d) / length2 : 0;
+    t = std::clamp(t, 0.0, 1.0);
+    const QPointF nearest = s.p1() + t * d;
+    return std::hypot(p.x() - nearest.x(), p.y() - nearest.y());
+}
+
+// A chart on fixed axes 0 to 10 with one red series, no legend.
+class FixedChart : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        chart.resize(320, 200);
+        chart.SetLegendVisible(false);
+        for (const ChartAxis axis : {ChartAxis::Bottom, ChartAxis::Left}) {
+            chart.SetAxisAutomatic(axis, false);
+            chart.SetAxisMinimum(axis, 0);
+            chart.SetAxisMaximum(axis, 10);
+        }
+        series = &chart.AddSeries();
+        series->SetColor(Red);
+        series->SetWidth(3);
+    }
+    static constexpr std::int32_t Red = RgbColor(255, 0, 0);
+    Chart chart;
+    ChartSeries* series = nullptr;
+};
 
 // A three-series chart.
 class ChartFixture : public ::testing::Test {
@@ -260,4 +349,284 @@ TEST_F(ChartFixture, FailedPictureSaveKeepsTheEarlierFile)
         EXPECT_FALSE(chart.SaveToMetafile(fileName));
     }
     EXPECT_EQ(ReadAll(fileName), before);
+}
+
+TEST(PolylineSegments, JoinPointToPointAndBreakAtPointsThatAreNotFinite)
+{
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const double inf = std::numeric_limits<double>::infinity();
+    struct Case {
+        const char* Name;
+        QVector<QPointF> Points;
+        double Tolerance;
+        QVector<QLineF> Expected;
+    };
+    const Case cases[] = {
+        {"none", {}, 0, {}},
+        {"one point", {{1, 1}}, 0.5, {}},
+        {"every pair", {{0, 0}, {1, 0}, {2, 0}}, 0, {{0, 0, 1, 0}, {1, 0, 2, 0}}},
+        {"a gap", {{0, 0}, {1, 1}, {2, nan}, {3, 3}, {4, inf}, {5, 5}, {6, 6}}, 0,
+         {{0, 0, 1, 1}, {5, 5, 6, 6}}},
+        {"a gap while merging", {{0, 0}, {1, 0}, {2, 0}, {nan, 1}, {3, 3}, {4, 3}}, 0.5,
+         {{0, 0, 2, 0}, {3, 3, 4, 3}}},
+        {"jitter below the tolerance", {{0, 0}, {1, 0.2}, {2, -0.2}, {3, 0.1}, {4, 0}}, 0.5,
+         {{0, 0, 4, 0}}},
+        {"jitter above it", {{0, 0}, {1, 2}, {2, 0}}, 0.5, {{0, 0, 1, 2}, {1, 2, 2, 0}}},
+        {"a spike stays", {{0, 0}, {1, 0}, {2, 0}, {2, -10}, {3, 0}, {4, 0}}, 0.5,
+         {{0, 0, 2, 0}, {2, 0, 2, -10}, {2, -10, 3, 0}, {3, 0, 4, 0}}},
+        {"a line turning back stays", {{0, 0}, {5, 0}, {10, 0}, {5, 0}}, 0.5,
+         {{0, 0, 10, 0}, {10, 0, 5, 0}}},
+        {"repeated points", {{1, 1}, {1, 1}, {1, 1}}, 0.5, {{1, 1, 1, 1}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        EXPECT_EQ(PolylineSegments(c.Points, c.Tolerance), c.Expected);
+    }
+}
+
+TEST(PolylineSegments, MergedPointsStayWithinTheToleranceOfTheirSegment)
+{
+    std::mt19937 random(7);
+    std::normal_distribution<double> step(0, 1);
+    for (const double tolerance : {0.25, 0.5, 2.0}) {
+        for (int run = 0; run < 20; ++run) {
+            // Model values a pixel or so apart: a smooth drift, jitter, now and then a jump.
+            QVector<QPointF> points;
+            double y = 100;
+            for (int k = 0; k < 1000; ++k) {
+                y += 0.05 * step(random) * (run % 4 + 1) + (k % 97 == 0 ? 30 * step(random) : 0);
+                points.append(QPointF(k * 0.9, y));
+            }
+            const QVector<QLineF> segments = PolylineSegments(points, tolerance);
+            ASSERT_FALSE(segments.empty());
+            EXPECT_LT(segments.size(), points.size() - 1);
+            EXPECT_EQ(segments.front().p1(), points.front());
+            EXPECT_EQ(segments.back().p2(), points.back());
+            // A chain of the given points, in their order.
+            qsizetype at = 0;
+            for (qsizetype i = 0; i < segments.size(); ++i) {
+                if (i > 0) {
+                    ASSERT_EQ(segments[i].p1(), segments[i - 1].p2());
+                }
+                const qsizetype start = at;
+                while (at < points.size() && points[at] != segments[i].p2())
+                    ++at;
+                ASSERT_LT(at, points.size()) << "segment " << i << " ends off the points";
+                // Every point left out lies near the segment drawn in its place.
+                for (qsizetype k = start; k <= at; ++k)
+                    ASSERT_LE(DistanceToSegment(points[k], segments[i]), tolerance + 1e-9)
+                        << "point " << k << ", tolerance " << tolerance;
+            }
+        }
+    }
+}
+
+TEST(ChartReplotInterval, SlowRendersSpaceTheFramesOutWithinLimits)
+{
+    struct Case {
+        double RenderMs;
+        int Interval;
+    };
+    const Case cases[] = {
+        {0, Chart::ReplotIntervalMs},
+        {1.5, Chart::ReplotIntervalMs},
+        {5, 40},
+        {10.01, 81},
+        {25, Chart::MaxReplotIntervalMs},
+        {1000, Chart::MaxReplotIntervalMs},
+        {-1, Chart::ReplotIntervalMs},
+        {std::numeric_limits<double>::quiet_NaN(), Chart::ReplotIntervalMs},
+        {std::numeric_limits<double>::infinity(), Chart::MaxReplotIntervalMs},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(Chart::ReplotIntervalFor(c.RenderMs), c.Interval) << c.RenderMs;
+
+    Chart chart;
+    chart.show();
+    EXPECT_TRUE(chart.Render());
+    EXPECT_EQ(chart.CurrentReplotIntervalMs(), Chart::ReplotIntervalFor(chart.LastRenderMs()));
+    chart.hide();
+    EXPECT_FALSE(chart.Render());  // a hidden chart does not render
+}
+
+TEST_F(FixedChart, ThePlotShowsThePointsInXOrder)
+{
+    struct Point {
+        double X;
+        double Y;
+    };
+    // Each change, then the points the plot must show, in X order.
+    struct Case {
+        const char* Name;
+        void (*Change)(ChartSeries&);
+        std::vector<Point> Shown;
+    };
+    const Case cases[] = {
+        {"points dropped at the front",
+         [](ChartSeries& s) {
+             for (int k = 0; k <= 10; ++k)
+                 s.AddPoint(k, k % 2 == 0 ? 2 : 8);
+             for (int k = 0; k < 5; ++k)
+                 s.DeleteFirst();
+         },
+         {{5, 8}, {6, 2}, {7, 8}, {8, 2}, {9, 8}, {10, 2}}},
+        {"a point out of order, then the first as added dropped",
+         [](ChartSeries& s) {
+             s.AddPoint(4, 8);
+             s.AddPoint(6, 8);
+             s.AddPoint(2, 2);
+             s.DeleteFirst();
+             s.AddPoint(9, 5);
+         },
+         {{2, 2}, {6, 8}, {9, 5}}},
+        {"equal times keep their order",
+         [](ChartSeries& s) {
+             s.AddPoint(1, 1);
+             s.AddPoint(3, 9);
+             s.AddPoint(3, 1);
+             s.AddPoint(5, 9);
+             s.DeleteFirst();
+         },
+         {{3, 9}, {3, 1}, {5, 9}}},
+        {"a time that is no number has no place",
+         [](ChartSeries& s) {
+             s.AddPoint(1, 1);
+             s.AddPoint(std::numeric_limits<double>::quiet_NaN(), 5);
+             s.AddPoint(8, 9);
+         },
+         {{1, 1}, {8, 9}}},
+        {"cleared and filled again",
+         [](ChartSeries& s) {
+             s.AddPoint(9, 1);
+             s.AddPoint(1, 9);
+             s.Clear();
+             s.AddPoint(2, 2);
+             s.AddPoint(7, 7);
+         },
+         {{2, 2}, {7, 7}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        series->Clear();
+        c.Change(*series);
+        const QImage changed = chart.ToImage();
+        series->Clear();
+        for (const Point& p : c.Shown)
+            series->AddPoint(p.X, p.Y);
+        EXPECT_EQ(changed, chart.ToImage());
+        EXPECT_GT(CountBlendedRed(changed), 0);  // something was drawn
+    }
+}
+
+TEST_F(FixedChart, ScreenDrawsWithoutAntialiasingPicturesWithIt)
+{
+    series->AddPoint(1, 1);
+    series->AddPoint(9, 7);
+    series->AddPoint(9.5, 5);
+    chart.show();
+    const QImage screen = Screen(chart);
+    EXPECT_GT(CountColor(screen, Qt::red), 100);
+    EXPECT_EQ(CountBlendedRed(screen), 0);
+    const QImage picture = chart.ToImage();
+    EXPECT_GT(CountBlendedRed(picture), 100);
+    EXPECT_EQ(Screen(chart), screen);  // a picture leaves the screen as it was
+}
+
+TEST_F(FixedChart, PensKeepTheirWidthOnScreen)
+{
+    for (const std::int32_t width : {1, 3, 5}) {
+        series->SetWidth(width);
+        series->Clear();
+        for (int k = 0; k <= 100; ++k)
+            series->AddPoint(k * 0.1, 5 + (k % 2) * 0.001);  // flat, with jitter to merge
+        chart.show();
+        const QImage screen = Screen(chart);
+        // Away from the ends, every column of the line is the pen's width thick.
+        for (const int x : {120, 160, 200}) {
+            int thickness = 0;
+            for (int y = 0; y < screen.height(); ++y)
+                thickness += screen.pixel(x, y) == QColor(Qt::red).rgb();
+            EXPECT_EQ(thickness, width) << "column " << x;
+        }
+    }
+}
+
+TEST_F(FixedChart, ThrottledSeriesShowTheSameLineOnScreen)
+{
+    // A flat, jittery line with one spike: what merging must not lose.
+    std::mt19937 random(3);
+    std::uniform_real_distribution<double> jitter(-0.005, 0.005);
+    for (int k = 0; k < 2000; ++k)
+        series->AddPoint(k * 0.005, (k == 1000 ? 9 : 2) + jitter(random));
+    chart.show();
+    series->SetDrawAllPoints(false);
+    const QImage merged = Screen(chart);
+    series->SetDrawAllPoints(true);
+    EXPECT_TRUE(chart.IsReplotPending());  // the switch alone queues a render
+    const QImage all = Screen(chart);
+    // The spike keeps its height and the line its length; every point drawn shows jitter
+    // as a ragged edge that merging smooths.
+    EXPECT_EQ(TopRowOf(merged, Qt::red), TopRowOf(all, Qt::red));
+    EXPECT_NEAR(RedColumns(merged), RedColumns(all), 2);
+    EXPECT_GT(RedColumns(all), 200);
+}
+
+TEST(DashPieces, ThePatternRunsOnAcrossJoinedSegments)
+{
+    const QRectF everywhere(-1e6, -1e6, 2e6, 2e6);
+    struct Case {
+        const char* Name;
+        QVector<QLineF> Segments;
+        QVector<qreal> Pattern;
+        QRectF Clip;
+        QVector<QLineF> Expected;
+    };
+    const Case cases[] = {
+        {"one segment", {{0, 0, 10, 0}}, {2, 1}, everywhere,
+         {{0, 0, 2, 0}, {3, 0, 5, 0}, {6, 0, 8, 0}, {9, 0, 10, 0}}},
+        {"round a corner", {{0, 0, 3, 0}, {3, 0, 3, 4}}, {2, 2}, everywhere,
+         {{0, 0, 2, 0}, {3, 1, 3, 3}}},
+        {"over many short segments", {{0, 0, 1, 0}, {1, 0, 2, 0}, {2, 0, 3, 0}, {3, 0, 4, 0}},
+         {1, 2}, everywhere, {{0, 0, 1, 0}, {3, 0, 4, 0}}},
+        {"again after a gap", {{0, 0, 3, 0}, {10, 0, 13, 0}}, {2, 2}, everywhere,
+         {{0, 0, 2, 0}, {10, 0, 12, 0}}},
+        {"no pattern", {{0, 0, 3, 0}}, {0, 0}, everywhere, {{0, 0, 3, 0}}},
+        {"outside the clip", {{0, 0, 10, 0}}, {2, 1}, QRectF(0, 5, 10, 10), {}},
+        {"clipped on the pattern's phase", {{-6, 0, 10, 0}}, {2, 1}, QRectF(0, -1, 5, 2),
+         {{0, 0, 2, 0}, {3, 0, 5, 0}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        EXPECT_EQ(DashPieces(c.Segments, c.Pattern, c.Clip), c.Expected);
+    }
+    // A segment from far away is walked only where it is seen.
+    const QVector<QLineF> far = DashPieces({{-1e300, 0, 10, 0}, {10, 0, 1e300, 1e300}}, {2, 1},
+                                           QRectF(0, -1, 20, 2));
+    ASSERT_FALSE(far.empty());
+    for (const QLineF& piece : far) {
+        EXPECT_LE(piece.length(), 2 + 1e-6);
+        EXPECT_GE(piece.x1(), -1e-6);
+        EXPECT_LE(piece.x2(), 20 + 1e-6);
+    }
+}
+
+TEST_F(FixedChart, DashesShowOnScreenHoweverDenseThePoints)
+{
+    const auto coverage = [&](std::int32_t style, bool drawAll) {
+        series->SetPenStyle(style);
+        series->SetDrawAllPoints(drawAll);
+        series->Clear();
+        for (int k = 0; k <= 2000; ++k)
+            series->AddPoint(k * 0.005, 5 + (k % 2) * 0.002);
+        chart.show();
+        return RedColumns(Screen(chart));
+    };
+    for (const bool drawAll : {false, true}) {
+        SCOPED_TRACE(drawAll ? "every point" : "throttled");
+        const double solid = coverage(PenSolid, drawAll);
+        ASSERT_GT(solid, 200);
+        // Dash 4, space 2: two thirds of the line; dot 1, space 2: one third.
+        EXPECT_NEAR(coverage(PenDash, drawAll) / solid, 4.0 / 6, 0.05);
+        EXPECT_NEAR(coverage(PenDot, drawAll) / solid, 1.0 / 3, 0.05);
+    }
 }

@@ -1,9 +1,12 @@
 #include <string>
 
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QLineEdit>
 #include <QTabWidget>
+#include <QThread>
 #include <gtest/gtest.h>
 
 #include "app/TMuscleTestForm.h"
@@ -34,6 +37,42 @@ TEST(ResultsWindow, FifteenPagesInTabOrderOpeningOnTheFeeling)
     EXPECT_EQ(form.ChartByName("SourcesWatchFrame"), nullptr);
     EXPECT_STREQ(TMuscleTestForm::Pages()[4].Picture, "Число входов");
     EXPECT_STREQ(TMuscleTestForm::Pages()[14].Picture, "Вся сеть частоты");
+}
+
+TEST(ResultsWindow, OnlyTheShownPageRenders)
+{
+    TMuscleTestForm form;
+    float time = 1;
+    float value = 2;
+    for (const TMuscleTestForm::Page& page : TMuscleTestForm::Pages()) {
+        TWatchFrame* chart = form.*page.Frame;
+        chart->SetTimeSource(&time);
+        ASSERT_TRUE(AddVariableWatch(chart, "v", &value, -1, 0, 0, 0));
+        chart->SampleAndDraw(false);
+    }
+    form.show();
+    const auto settled = [](const TWatchFrame* chart) {
+        QElapsedTimer clock;
+        clock.start();
+        while (chart->Chart1->IsReplotPending() && clock.elapsed() < 5000) {
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+            QThread::msleep(1);
+        }
+        return !chart->Chart1->IsReplotPending();
+    };
+    ASSERT_TRUE(settled(form.QualityWatchFrame));
+    for (const TMuscleTestForm::Page& page : TMuscleTestForm::Pages()) {
+        const TWatchFrame* chart = form.*page.Frame;
+        if (chart == form.QualityWatchFrame)
+            continue;
+        EXPECT_EQ(chart->Chart1->ReplotCount(), 0) << page.Name;
+        EXPECT_TRUE(chart->Chart1->IsReplotPending()) << page.Name;
+    }
+    // The page shown next draws what it was given while hidden.
+    form.PageControl1->setCurrentWidget(form.EnergyWatchFrame);
+    ASSERT_TRUE(settled(form.EnergyWatchFrame));
+    EXPECT_EQ(form.EnergyWatchFrame->Chart1->ReplotCount(), 1);
+    EXPECT_EQ(form.WearOutWatchFrame->Chart1->ReplotCount(), 0);
 }
 
 TEST(SaveResultsDialog, DefaultsAndTheResultsFolderRule)

@@ -762,6 +762,17 @@ TEST_F(WatchFrameTest, DrawingOnlyQueuesARenderOfAVisibleChart)
     frame.show();
     ASSERT_TRUE(ProcessEventsUntil([&] { return !frame.Chart1->IsReplotPending(); }));
     EXPECT_EQ(frame.Chart1->ReplotCount(), start + 1);
+
+    // A drawing that changes no series queues nothing: hidden series, or nothing sampled.
+    for (std::int32_t i = 0; i < frame.GetWatchCount(); ++i)
+        frame.SetWatchVisible(i, false);
+    ASSERT_TRUE(ProcessEventsUntil([&] { return !frame.Chart1->IsReplotPending(); }));
+    frame.SampleAndDraw(false);
+    EXPECT_FALSE(frame.Chart1->IsReplotPending());
+    frame.SetWatchVisible(0, true);
+    ASSERT_TRUE(ProcessEventsUntil([&] { return !frame.Chart1->IsReplotPending(); }));
+    frame.SampleAndDraw(false);  // the envelope of series 0 kept growing while it was hidden
+    EXPECT_TRUE(frame.Chart1->IsReplotPending());
 }
 
 TEST_F(WatchFrameTest, LegendPositionsAndMenu)

@@ -14,6 +14,9 @@
 
 #include "app/TMainForm.h"
 #include "app/TMuscleTestForm.h"
+#include "app/TNEnsembleActivityForm.h"
+#include "app/TNEnsembleControlForm.h"
+#include "app/TSourcesControlForm.h"
 #include "app/TWatchFrame.h"
 #include "app/platform/Application.h"
 #include "app/platform/Chart.h"
@@ -60,7 +63,13 @@ int main(int argc, char** argv)
 
     TMainForm main;
     TMuscleTestForm results;
+    TSourcesControlForm sources;
+    TNEnsembleControlForm statistics;
+    TNEnsembleActivityForm activity;
     main.SetResultsForm(&results);
+    main.SetSourcesWindow(&sources);
+    main.SetEnsembleStatisticsWindow(&statistics);
+    main.SetEnsembleActivityWindow(&activity);
     main.show();
     main.Button3Click();
     GLIMO::NLifeNet* net = main.LifeNet();

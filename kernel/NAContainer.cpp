@@ -233,6 +233,7 @@ bool NAContainer::SetTimeStep(std::int32_t value)
     if (value < 1)
         return false;
     OwnerTimeStep = Owner ? Owner->TimeStep.Value() : value;
+    TimeStepCopy = value;
     for (auto& child : Children) {
         child->OwnerTimeStep = value;
         child->PlanDirty = true;
@@ -837,19 +838,19 @@ void NAContainer::BuildPlan()
         if (child->Activity.Value())
             child->AppendToPlan(StepPlan);
     }
-    StepPlan.push_back({this, RunsHook | (IsRated() ? Rated : 0u)});
+    StepPlan.push_back({this, IsRated() ? RunsRatedHook : RunsHook});
     PlanDirty = false;
 }
 
 void NAContainer::AppendToPlan(std::vector<PlanEntry>& plan)
 {
-    const std::uint32_t hook = RunsHook | (IsRated() ? Rated : 0u);
+    const std::uint32_t hook = IsRated() ? RunsRatedHook : RunsHook;
     if (Children.empty()) {
         plan.push_back({this, ChecksReady | hook});
         return;
     }
     // The ready check stands where the walk enters the component, before its children step.
-    plan.push_back({this, ChecksReady});
+    plan.push_back({this, Enters});
     for (auto& child : Children) {
         if (child->Activity.Value())
             child->AppendToPlan(plan);
@@ -868,14 +869,19 @@ bool NAContainer::RunPlan()
         // the rest of this step then takes the plain walk.
         if ((flags & ChecksReady) && !c->Ready)
             return c->StepTree() && ResumeAfter(c);
-        if (flags & RunsHook) {
-            if (!((flags & Rated) ? c->RunRatedStep() : c->OnStep()))
+        // A component without children at its owner's rate is the common entry: one call.
+        if (flags == (ChecksReady | RunsHook)) {
+            if (!c->OnStep())
                 return false;
-            // The hook changed the tree, an "Activity" or a "TimeStep": the plan may name
-            // components that are gone, so the step goes on from the live tree.
-            if (PlanDirty)
-                return ResumeAfter(c);
+        } else if (flags == Enters) {
+            continue;
+        } else if (!((flags & Rated) ? c->RunRatedStep() : c->OnStep())) {
+            return false;
         }
+        // The hook changed the tree, an "Activity" or a "TimeStep": the plan may name
+        // components that are gone, so the step goes on from the live tree.
+        if (PlanDirty)
+            return ResumeAfter(c);
     }
     return true;
 }

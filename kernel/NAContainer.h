@@ -213,6 +213,10 @@ protected:
     virtual void BeforePrepare() {}
     virtual void BeforeRestart() {}
 
+    // "TimeStep" as its setter last accepted it, read by step hooks from the object's first
+    // cache line rather than from the property.
+    std::int32_t TimeStepValue() const { return TimeStepCopy; }
+
     // Set on a whole subtree when its destruction begins: no hook of it runs any more, and no
     // link is made to it.
     bool IsDying() const { return Dying; }
@@ -228,14 +232,18 @@ private:
         std::int32_t Id = InvalidId;
     };
 
-    // One step of the flat plan that Step walks.
+    // One step of the flat plan that Step walks: where the walk enters a component (a ready
+    // check), where it runs its hook, or both for a component without children. The rate rule
+    // is decided when the plan is built, so a component at its owner's rate costs one call.
     struct PlanEntry {
         NAContainer* Component;
         std::uint32_t Flags;
     };
     static constexpr std::uint32_t ChecksReady = 1;
-    static constexpr std::uint32_t RunsHook = 2;
-    static constexpr std::uint32_t Rated = 4;
+    static constexpr std::uint32_t Rated = 2;
+    static constexpr std::uint32_t Enters = ChecksReady;
+    static constexpr std::uint32_t RunsHook = 4;
+    static constexpr std::uint32_t RunsRatedHook = RunsHook | Rated;
 
     std::unique_ptr<NAContainer> TakeOut(NAContainer* child, bool askOwner);
     void ClearOuterRootOwners();
@@ -249,6 +257,9 @@ private:
     bool ResumeAfter(NAContainer* done);
     bool IsRated() const { return Owner && TimeStep.Value() != OwnerTimeStep; }
     std::vector<std::unique_ptr<NAContainer>>::iterator FindChild(const NAContainer* child);
+
+    // Beside the virtual table pointer and the ready flag, which every step reads too.
+    std::int32_t TimeStepCopy = DefaultTimeStep;
 
     // The tables come first: the properties below register in them as they are built.
     NVariableTable Parameters;

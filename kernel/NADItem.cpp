@@ -26,19 +26,70 @@ bool NADItem::GrowBuffers(std::size_t count)
 void NADItem::SetBufferCount(std::size_t count)
 {
     // Existing buffer objects never move: readers hold pointers to them.
-    while (OutputData.size() < count)
-        OutputData.push_back(std::make_unique<NIOData>());
-    if (OutputData.size() > count)
+    if (count > OutputData.size()) {
+        if (count > BufferCapacity) {
+            const std::size_t added = count - BufferCapacity;
+            BufferBlocks.push_back({std::make_unique<NIOData[]>(added), added});
+            BufferCapacity = count;
+        }
+        // The buffers in use are always the first slots of the blocks, in block order.
+        OutputData.clear();
+        for (const BufferBlockT& block : BufferBlocks) {
+            for (std::size_t i = 0; i < block.Count && OutputData.size() < count; ++i)
+                OutputData.push_back(&block.Buffers[i]);
+        }
+    } else if (count < OutputData.size()) {
+        // The buffers that go are left as new, spare ones; whole blocks past the rest are freed.
+        for (std::size_t i = count; i < OutputData.size(); ++i)
+            *OutputData[i] = NIOData();
         OutputData.resize(count);
+        while (!BufferBlocks.empty() && BufferCapacity - BufferBlocks.back().Count >= count) {
+            BufferCapacity -= BufferBlocks.back().Count;
+            BufferBlocks.pop_back();
+        }
+    }
     RefreshOutputTable();
 }
 
 void NADItem::RefreshOutputTable()
 {
-    OutputPointers.resize(OutputData.size());
-    for (std::size_t i = 0; i < OutputData.size(); ++i)
-        OutputPointers[i] = OutputData[i].get();
-    POutputData = OutputPointers.empty() ? nullptr : OutputPointers.data();
+    const std::size_t count = OutputData.size();
+    if (count <= InlineOutputs)
+        std::copy(OutputData.begin(), OutputData.end(), InlineOutputPointers);
+    OutputTableCount = static_cast<std::uint32_t>(count);
+    POutputData = count == 0               ? nullptr
+                  : count > InlineOutputs ? OutputData.data()
+                                          : InlineOutputPointers;
+}
+
+void NADItem::SizeInputTables(std::uint32_t count)
+{
+    const bool inlineNow = InputDataTable == InlineInputData;
+    if (count <= InlineInputs) {
+        if (!inlineNow) {
+            const std::uint32_t keep = std::min(count, InputTableCount);
+            std::copy_n(InputDataHeap.begin(), keep, InlineInputData);
+            std::copy_n(InputSizeHeap.begin(), keep, InlineInputSizes);
+            InputDataHeap = {};
+            InputSizeHeap = {};
+            InputDataTable = InlineInputData;
+            InputSizeTable = InlineInputSizes;
+        }
+        const std::uint32_t kept = std::min(count, InputTableCount);
+        std::fill(InlineInputData + kept, InlineInputData + InlineInputs, nullptr);
+        std::fill(InlineInputSizes + kept, InlineInputSizes + InlineInputs, 0u);
+    } else {
+        if (inlineNow) {
+            const std::uint32_t keep = InputTableCount;
+            InputDataHeap.assign(InlineInputData, InlineInputData + keep);
+            InputSizeHeap.assign(InlineInputSizes, InlineInputSizes + keep);
+        }
+        InputDataHeap.resize(count, nullptr);
+        InputSizeHeap.resize(count, 0);
+        InputDataTable = InputDataHeap.data();
+        InputSizeTable = InputSizeHeap.data();
+    }
+    InputTableCount = count;
 }
 
 bool NADItem::ResizeOutput(std::int32_t index, std::uint32_t size, bool keepReady)
@@ -96,7 +147,7 @@ void NADItem::FillOutputs(const void* value)
 
 NIOData* NADItem::OutputAt(std::int32_t index) const
 {
-    return (index >= 0 && static_cast<std::size_t>(index) < OutputPointers.size())
+    return (index >= 0 && static_cast<std::uint32_t>(index) < OutputTableCount)
                ? POutputData[index]
                : nullptr;
 }
@@ -109,15 +160,15 @@ std::uint32_t NADItem::OutputSizeAt(std::int32_t index) const
 
 const NIOData* NADItem::InputDataAt(std::int32_t index) const
 {
-    return (index >= 0 && static_cast<std::uint32_t>(index) < InputCount)
-               ? InputData[static_cast<std::size_t>(index)]
+    return (index >= 0 && static_cast<std::uint32_t>(index) < InputTableCount)
+               ? InputDataTable[index]
                : nullptr;
 }
 
 std::uint32_t NADItem::InputSizeAt(std::int32_t index) const
 {
-    return (index >= 0 && static_cast<std::uint32_t>(index) < InputCount)
-               ? InputSizes[static_cast<std::size_t>(index)]
+    return (index >= 0 && static_cast<std::uint32_t>(index) < InputTableCount)
+               ? InputSizeTable[index]
                : 0;
 }
 
@@ -134,38 +185,40 @@ void NADItem::BindInput(std::int32_t index)
     const CItemT& input = Inputs[static_cast<std::size_t>(index)];
     const auto* data = dynamic_cast<const NADItem*>(input.Item);
     const NIOData* buffer = data ? data->OutputAt(input.Index) : nullptr;
-    InputData[static_cast<std::size_t>(index)] = buffer;
-    InputSizes[static_cast<std::size_t>(index)] = buffer ? buffer->GetSize() : 0;
+    InputDataTable[index] = buffer;
+    InputSizeTable[index] = buffer ? buffer->GetSize() : 0;
     RefreshInputTables();
     UpdateInputSizeRange();
 }
 
 void NADItem::UnbindInput(std::int32_t index)
 {
-    InputData[static_cast<std::size_t>(index)] = nullptr;
-    InputSizes[static_cast<std::size_t>(index)] = 0;
+    InputDataTable[index] = nullptr;
+    InputSizeTable[index] = 0;
     RefreshInputTables();
     UpdateInputSizeRange();
 }
 
 void NADItem::RefreshInputTables()
 {
-    POutputData = OutputPointers.empty() ? nullptr : OutputPointers.data();
-    PInputData = InputCount ? InputData.data() : nullptr;
-    PInputSizes = InputCount ? InputSizes.data() : nullptr;
+    POutputData = OutputTableCount == 0             ? nullptr
+                  : OutputTableCount > InlineOutputs ? OutputData.data()
+                                                     : InlineOutputPointers;
+    PInputData = InputTableCount ? InputDataTable : nullptr;
+    PInputSizes = InputTableCount ? InputSizeTable : nullptr;
     TotalInputSize = 0;
-    for (std::uint32_t i = 0; i < InputCount; ++i)
-        TotalInputSize += InputSizes[i];
+    for (std::uint32_t i = 0; i < InputTableCount; ++i)
+        TotalInputSize += InputSizeTable[i];
 }
 
 void NADItem::UpdateInputSizeRange()
 {
-    if (InputCount == 0) {
+    if (InputTableCount == 0) {
         MinInputSize = 0;
         MaxInputSize = 0;
         return;
     }
-    const auto range = std::minmax_element(InputSizes.begin(), InputSizes.begin() + InputCount);
+    const auto range = std::minmax_element(InputSizeTable, InputSizeTable + InputTableCount);
     MinInputSize = *range.first;
     MaxInputSize = *range.second;
 }
@@ -181,9 +234,9 @@ void NADItem::ClampReaders(const NIOData* buffer, std::uint32_t size)
 void NADItem::ClampInputsReading(const NIOData* buffer, std::uint32_t size)
 {
     bool changed = false;
-    for (std::uint32_t i = 0; i < InputCount; ++i) {
-        if (InputData[i] == buffer && InputSizes[i] > size) {
-            InputSizes[i] = size;
+    for (std::uint32_t i = 0; i < InputTableCount; ++i) {
+        if (InputDataTable[i] == buffer && InputSizeTable[i] > size) {
+            InputSizeTable[i] = size;
             changed = true;
         }
     }
@@ -195,8 +248,7 @@ void NADItem::ClampInputsReading(const NIOData* buffer, std::uint32_t size)
 
 void NADItem::OnInputCountChanged()
 {
-    InputData.resize(InputCount, nullptr);
-    InputSizes.resize(InputCount, 0);
+    SizeInputTables(InputCount);
     RefreshInputTables();
     UpdateInputSizeRange();
 }
@@ -314,8 +366,7 @@ void NADItem::BeforeSetDefaults()
 void NADItem::BeforePrepare()
 {
     SetBufferCount(GetNumOutputs());
-    InputData.resize(InputCount, nullptr);
-    InputSizes.resize(InputCount, 0);
+    SizeInputTables(InputCount);
     RefreshInputTables();
     UpdateInputSizeRange();
     NAItem::BeforePrepare();

@@ -15,8 +15,8 @@ namespace GLIMO {
 // An item whose outputs are data buffers that its readers read in place: an input points at
 // the producer's buffer object, resolved when it is attached. The base of every model class.
 //
-// Model hooks read the cached tables (PInputData, PInputSizes, InputCount, the size range and
-// POutputData), never the lists or the live parameters. A buffer object lives as long as its
+// Model hooks read the cached tables (PInputData, PInputSizes, InputTableCount, the size range
+// and POutputData), never the lists or the live parameters. A buffer object lives as long as its
 // output, and a reader's recorded size never exceeds what the buffer holds: a shrinking buffer
 // lowers it at once, a growing one is taken up at the next prepare.
 class NADItem : public NAItem {
@@ -37,7 +37,7 @@ public:
     std::uint32_t OutputSizeAt(std::int32_t index) const;
     const NIOData* InputDataAt(std::int32_t index) const;
     std::uint32_t InputSizeAt(std::int32_t index) const;
-    std::uint32_t GetOutputCount() const { return static_cast<std::uint32_t>(OutputData.size()); }
+    std::uint32_t GetOutputCount() const { return OutputTableCount; }
 
     // Only data items are read.
     bool AttachInput(NAItem* item, std::int32_t outIndex, std::int32_t& inIndex) override;
@@ -87,6 +87,8 @@ private:
     bool GrowBuffers(std::size_t count);
     void SetBufferCount(std::size_t count);
     void RefreshOutputTable();
+    // Sizes the input tables to count entries, keeping the first ones; new entries are empty.
+    void SizeInputTables(std::uint32_t count);
     // Lowers every reader's recorded size of buffer to at most size.
     void ClampReaders(const NIOData* buffer, std::uint32_t size);
     void ClampInputsReading(const NIOData* buffer, std::uint32_t size);
@@ -96,10 +98,19 @@ private:
                         const std::vector<std::uint32_t>& elementSizes) const;
 
     std::vector<std::uint32_t> RequiredOutputs;
-    std::vector<std::unique_ptr<NIOData>> OutputData;
-    std::vector<NIOData*> OutputPointers;
-    std::vector<const NIOData*> InputData;
-    std::vector<std::uint32_t> InputSizes;
+    // The buffers in output order. They live in blocks allocated as the outputs grow, so that
+    // the buffers an item writes at every step lie side by side; the slots past the outputs in
+    // use are spare, empty buffers.
+    struct BufferBlockT {
+        std::unique_ptr<NIOData[]> Buffers;
+        std::size_t Count = 0;
+    };
+    std::vector<BufferBlockT> BufferBlocks;
+    std::size_t BufferCapacity = 0;
+    std::vector<NIOData*> OutputData;
+    // The input tables of items with more inputs than fit inside the object.
+    std::vector<const NIOData*> InputDataHeap;
+    std::vector<std::uint32_t> InputSizeHeap;
 
 public:
     NVProperty<std::vector<std::uint32_t>, NADItem> OutputSize{
@@ -107,14 +118,35 @@ public:
     NVProperty<std::vector<std::uint32_t>, NADItem> DataOutputSize{
         "DataOutputSize", this, &NADItem::SetDataOutputSize, &NADItem::GetDataOutputSize};
 
+private:
+    const NIOData** InputDataTable = InlineInputData;
+    std::uint32_t* InputSizeTable = InlineInputSizes;
+
+protected:
+    std::uint64_t TotalInputSize = 0;
+    std::uint32_t MinInputSize = 0;
+    std::uint32_t MaxInputSize = 0;
+
+private:
+    // Items whose tables fit keep them inside the object, as the last fields of this class, so
+    // that a step finds them beside the cached pointers and the derived class's own step
+    // fields, which follow, rather than in heap blocks of their own.
+    static constexpr std::uint32_t InlineInputs = 4;
+    static constexpr std::uint32_t InlineOutputs = 8;
+    NIOData* InlineOutputPointers[InlineOutputs] = {};
+
 protected:
     // Renewed when links or sizes change; null when there is nothing to point at.
     const NIOData* const* PInputData = nullptr;
     const std::uint32_t* PInputSizes = nullptr;
-    std::uint64_t TotalInputSize = 0;
-    std::uint32_t MinInputSize = 0;
-    std::uint32_t MaxInputSize = 0;
     NIOData* const* POutputData = nullptr;
+    // InputCount as the tables hold it, kept here so that a step reads it beside them.
+    std::uint32_t InputTableCount = 0;
+
+private:
+    std::uint32_t OutputTableCount = 0;
+    const NIOData* InlineInputData[InlineInputs] = {};
+    std::uint32_t InlineInputSizes[InlineInputs] = {};
 };
 
 }  // namespace GLIMO

@@ -6,31 +6,26 @@
 
 namespace GLIMO {
 
-namespace {
-std::unique_ptr<unsigned char[]> Allocate(std::uint32_t bytes)
+NIOData::NIOData(const NIOData& other) : Size(other.Size), ElementSize(other.ElementSize)
 {
-    if (bytes == 0)
-        return nullptr;
-    return std::unique_ptr<unsigned char[]>(new (std::nothrow) unsigned char[bytes]());
-}
-}  // namespace
-
-NIOData::NIOData(const NIOData& other)
-    : Data(other.ByteSize ? std::make_unique<unsigned char[]>(other.ByteSize) : nullptr),
-      Size(other.Size), ByteSize(other.ByteSize), ElementSize(other.ElementSize)
-{
-    if (ByteSize)
-        std::memcpy(Data.get(), other.Data.get(), ByteSize);
+    // A copy that cannot get its block stays empty rather than pointing at nothing.
+    if (Reallocate(other.ByteSize, 0)) {
+        if (ByteSize)
+            std::memcpy(Data, other.Data, ByteSize);
+    } else {
+        Size = 0;
+    }
 }
 
 NIOData& NIOData::operator=(const NIOData& other)
 {
     if (this != &other) {
-        NIOData copy(other);
-        Data = std::move(copy.Data);
-        Size = copy.Size;
-        ByteSize = copy.ByteSize;
-        ElementSize = copy.ElementSize;
+        if (!Reallocate(other.ByteSize, 0))
+            return *this;
+        if (ByteSize)
+            std::memcpy(Data, other.Data, ByteSize);
+        Size = other.Size;
+        ElementSize = other.ElementSize;
     }
     return *this;
 }
@@ -40,27 +35,51 @@ bool NIOData::CanHold(std::uint32_t size, std::uint32_t elementSize)
     return static_cast<std::uint64_t>(size) * elementSize <= MaxByteSize;
 }
 
+void NIOData::Release()
+{
+    if (OnHeap())
+        delete[] Data;
+    Data = nullptr;
+}
+
+bool NIOData::Reallocate(std::uint32_t bytes, std::uint32_t keep)
+{
+    keep = std::min({keep, bytes, ByteSize});
+    if (bytes == 0) {
+        Release();
+        ByteSize = 0;
+        return true;
+    }
+    if (bytes <= InlineBytes) {
+        // Inline bytes stay where they are; a heap block is copied before it goes.
+        if (OnHeap())
+            std::memcpy(Inline, Data, keep);
+        std::memset(Inline + keep, 0, InlineBytes - keep);
+        Release();
+        Data = Inline;
+        ByteSize = bytes;
+        return true;
+    }
+    auto* block = new (std::nothrow) unsigned char[bytes]();
+    if (!block)
+        return false;
+    if (keep)
+        std::memcpy(block, Data, keep);
+    Release();
+    Data = block;
+    ByteSize = bytes;
+    return true;
+}
+
 bool NIOData::Resize(std::uint32_t size)
 {
     if (size == Size)
         return true;
     if (!CanHold(size, ElementSize))
         return false;
-    if (size == 0) {
-        Data.reset();
-        Size = 0;
-        ByteSize = 0;
-        return true;
-    }
-    const std::uint32_t bytes = size * ElementSize;
-    std::unique_ptr<unsigned char[]> block = Allocate(bytes);
-    if (!block)
+    if (!Reallocate(size * ElementSize, ByteSize))
         return false;
-    if (Data)
-        std::memcpy(block.get(), Data.get(), std::min(bytes, ByteSize));
-    Data = std::move(block);
     Size = size;
-    ByteSize = bytes;
     return true;
 }
 
@@ -80,13 +99,9 @@ bool NIOData::SetElementSize(std::uint32_t bytes)
         return true;
     if (!CanHold(Size, bytes))
         return false;
-    const std::uint32_t total = Size * bytes;
-    std::unique_ptr<unsigned char[]> block = Allocate(total);
-    if (total && !block)
+    if (!Reallocate(Size * bytes, 0))
         return false;
-    Data = std::move(block);
     ElementSize = bytes;
-    ByteSize = total;
     return true;
 }
 
@@ -95,11 +110,11 @@ void NIOData::Fill(const void* value)
     if (!Data)
         return;
     if (!value) {
-        std::memset(Data.get(), 0, ByteSize);
+        std::memset(Data, 0, ByteSize);
         return;
     }
     for (std::uint32_t i = 0; i < Size; ++i)
-        std::memcpy(Data.get() + static_cast<std::size_t>(i) * ElementSize, value, ElementSize);
+        std::memcpy(Data + static_cast<std::size_t>(i) * ElementSize, value, ElementSize);
 }
 
 }  // namespace GLIMO

@@ -138,6 +138,50 @@ public:
     using Base::operator=;
 };
 
+// A state variable whose value lives in a field of its owner instead of inside the property, so
+// that a class keeps what its step reads and writes side by side rather than one property object
+// apart. It has no setter and otherwise behaves as an NStateProperty without one: the tables,
+// copies and the parameter tree reach the field through it.
+template <typename T, typename OwnerT>
+class NStateField : public Utilities::UVProperty<T, OwnerT> {
+    using Base = Utilities::UVProperty<T, OwnerT>;
+
+public:
+    NStateField(std::string_view name, OwnerT* owner, T& field) : Base(owner, nullptr), Field(field)
+    {
+        RegisterNamedProperty(detail::AsContainer(owner), name, this, NTableKind::States);
+    }
+
+    NStateField& operator=(const T& value)
+    {
+        Field = value;
+        return *this;
+    }
+
+    T Get() const { return Field; }
+    T& Value() { return Field; }
+    const T& Value() const { return Field; }
+
+    T& operator+=(const T& v) { return Field += v; }
+    T& operator-=(const T& v) { return Field -= v; }
+    T& operator*=(const T& v) { return Field *= v; }
+    T& operator/=(const T& v) { return Field /= v; }
+    bool operator==(const T& v) const { return Field == v; }
+    bool operator!=(const T& v) const { return !(Field == v); }
+    bool operator<(const T& v) const { return Field < v; }
+    bool operator>(const T& v) const { return Field > v; }
+    bool operator<=(const T& v) const { return Field <= v; }
+    bool operator>=(const T& v) const { return Field >= v; }
+    bool operator!() const { return !Field; }
+
+protected:
+    T Current() const override { return Field; }
+    void Assign(const T& value) override { Field = value; }
+
+private:
+    T& Field;
+};
+
 // A stored container state variable.
 template <typename T, typename OwnerT>
 class NCStateProperty : public detail::NCPropertyOf<T, OwnerT, NTableKind::States> {

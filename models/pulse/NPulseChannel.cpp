@@ -69,6 +69,9 @@ bool NPulseChannel::SetFBResistance(float value)
 bool NPulseChannel::SetType(float value)
 {
     Electrical.Type = value;
+    // The synapses count on the neuron by the channel's sign.
+    for (NPulseSynapse* synapse : Synapses)
+        synapse->BindCounters();
     return true;
 }
 
@@ -111,9 +114,15 @@ bool NPulseChannel::LinkSynapses(NPulseSynapse* synapse)
     return ok;
 }
 
-void NPulseChannel::BindParts()
+void NPulseChannel::BindMembrane()
 {
     Membrane = dynamic_cast<const NPulseMembrane*>(GetOwner());
+    Feedback = Membrane ? &Membrane->Feedback.Value() : nullptr;
+}
+
+void NPulseChannel::BindParts()
+{
+    BindMembrane();
     for (NPulseSynapse* synapse : Synapses)
         synapse->BindCounters();
 }
@@ -127,6 +136,7 @@ void NPulseChannel::UnbindNeuron()
 void NPulseChannel::LeaveMembrane()
 {
     Membrane = nullptr;
+    Feedback = nullptr;
     UnbindNeuron();
 }
 
@@ -141,7 +151,7 @@ bool NPulseChannel::OnSetDefaults()
 
 bool NPulseChannel::OnPrepare()
 {
-    Membrane = dynamic_cast<const NPulseMembrane*>(GetOwner());
+    BindMembrane();
     return true;
 }
 
@@ -158,9 +168,9 @@ bool NPulseChannel::OnStep()
     for (const NPulseSynapse* synapse : Synapses)
         g += synapse->GetConductance();
 
-    const PulseIO::InputSumT input = PulseIO::SumInputs(PInputData, PInputSizes, InputCount);
+    const PulseIO::InputSumT input = PulseIO::SumInputs(PInputData, PInputSizes, InputTableCount);
     float u = input.Count ? input.Sum / static_cast<float>(input.Count) : 0.0f;
-    const float feedback = Membrane ? Membrane->Feedback.Value() : 0.0f;
+    const float feedback = Feedback ? *Feedback : 0.0f;
     u = u - feedback;
     const float r = (feedback != 0.0f) ? Electrical.FBResistance : Electrical.Resistance;
     const float tau = Electrical.Capacity / (1.0f / r + g);
@@ -172,7 +182,7 @@ bool NPulseChannel::OnStep()
     if (output->GetByteSize() < 4u)
         return true;
     float& y = output->GetFloats()[0];
-    const float ts = static_cast<float>(TimeStep.Value());
+    const float ts = static_cast<float>(TimeStepValue());
     y = y + (u - y * k) / (ts * tau);
     return true;
 }

@@ -45,6 +45,25 @@ public:
     bool SetFBResistance(float value);
     bool SetType(float value);
 
+private:
+    // The parameters the step reads, side by side; the setters keep them as they accept them.
+    struct ElectricalT {
+        float Capacity = 0.0f;
+        float Resistance = 0.0f;
+        float FBResistance = 0.0f;
+        float Type = 0.0f;
+    };
+    ElectricalT Electrical;
+    const float* Feedback = nullptr;
+    // The children in order of addition, kept beside the kernel's list so that the step sums
+    // their conductances without a look-up.
+    std::vector<NPulseSynapse*> Synapses;
+    // The owner when it is a membrane; its "Feedback" is read in every step.
+    const NPulseMembrane* Membrane = nullptr;
+
+    void BindMembrane();
+
+public:
     NProperty<float, NPulseChannel> Capacity{"Capacity", this, &NPulseChannel::SetCapacity};
     NProperty<float, NPulseChannel> Resistance{"Resistance", this, &NPulseChannel::SetResistance};
     NProperty<float, NPulseChannel> FBResistance{"FBResistance", this,
@@ -58,21 +77,6 @@ protected:
     bool OnStep() override;
     bool OnChildAdded(NAContainer* child) override;
     bool OnChildRemoving(NAContainer* child) override;
-
-private:
-    // The parameters the step reads, side by side; the setters keep them as they accept them.
-    struct ElectricalT {
-        float Capacity = 0.0f;
-        float Resistance = 0.0f;
-        float FBResistance = 0.0f;
-        float Type = 0.0f;
-    };
-    ElectricalT Electrical;
-    // The children in order of addition, kept beside the kernel's list so that the step sums
-    // their conductances without a look-up.
-    std::vector<NPulseSynapse*> Synapses;
-    // The owner when it is a membrane: its "Feedback" is read in every step.
-    const NPulseMembrane* Membrane = nullptr;
 };
 
 }  // namespace GLIMO

@@ -52,21 +52,20 @@ bool NPulseHebbSynapse::OnRestart()
 bool NPulseHebbSynapse::OnStep()
 {
     float m = 1.0f;
-    if (!NPulseSynapse::OnStep())
-        return false;
-
+    // The transmitter step reads input 0 as the learning does.
     float a = 0.0f;
     float b = 0.0f;
-    if (!PulseIO::FirstInput(PInputData, PInputSizes, InputCount, PresynapticInput, a) ||
-        !PulseIO::FirstInput(PInputData, PInputSizes, InputCount, PostsynapticInput, b))
+    if (!StepTransmitter(a) ||
+        !PulseIO::FirstInput(PInputData, PInputSizes, InputTableCount, PostsynapticInput, b))
         return true;
-    PulseIO::FirstInput(PInputData, PInputSizes, InputCount, MotivationInput, m);
+    PulseIO::FirstInput(PInputData, PInputSizes, InputTableCount, MotivationInput, m);
 
-    const float ts = static_cast<float>(TimeStep.Value());
-    float& win = Win.Value();
-    float& wout = Wout.Value();
-    float& gd = Gd.Value();
-    float& gs = Gs.Value();
+    const float ts = static_cast<float>(TimeStepValue());
+    LearningStateT& state = LearningState;
+    float& win = state.Win;
+    float& wout = state.Wout;
+    float& gd = state.Gd;
+    float& gs = state.Gs;
     const LearningT& k = Learning;
     win += (k.Kin * a - k.Min * win) / ts;
     wout += (k.Kout * b - k.Mout * wout) / ts;
@@ -76,7 +75,7 @@ bool NPulseHebbSynapse::OnStep()
     const float weightedGd = k.GdGain * gd;
     const float weightedGs = k.GsGain * gs;
     const float g = weightedGd + weightedGs;
-    G.Value() = g;
+    state.G = g;
 
     const auto outputs = static_cast<std::int32_t>(GetOutputCount());
     NIOData* const* out = POutputData;
@@ -95,8 +94,7 @@ bool NPulseHebbSynapse::OnStep()
     if (outputs > HebbSynapseOutput::Wout)
         PulseIO::SetFirst(out[HebbSynapseOutput::Wout], wout);
 
-    const NHebbSumsT* sums = Channel ? (Channel->IsExcitatory() ? PosSums : NegSums) : nullptr;
-    if (sums) {
+    if (const NHebbSumsT* sums = StepData.Sums) {
         *sums->Gs += weightedGs;
         *sums->Gd += weightedGd;
         *sums->G += g;

@@ -25,8 +25,8 @@ public:
     std::unique_ptr<NAContainer> CreateSame(const std::string& name) const override;
 
 private:
-    // The learning constants the step reads, side by side; every parameter is accepted as it
-    // is, and its setter keeps the value here.
+    // The learning constants the step reads, side by side with the learning state; every
+    // parameter is accepted as it is, and its setter keeps the value here.
     struct LearningT {
         float Min = 0.0f;
         float Mout = 0.0f;
@@ -38,6 +38,14 @@ private:
         float GdGain = 0.0f;
         float GsGain = 0.0f;
     };
+    struct LearningStateT {
+        float G = 0.0f;
+        float Gd = 0.0f;
+        float Gs = 0.0f;
+        float Win = 0.0f;
+        float Wout = 0.0f;
+    };
+    LearningStateT LearningState;
     LearningT Learning;
 
     template <float LearningT::*Field>
@@ -66,11 +74,11 @@ public:
     NProperty<float, NPulseHebbSynapse> GsGain{"GsGain", this,
                                                &NPulseHebbSynapse::Keep<&LearningT::GsGain>};
 
-    NStateProperty<float, NPulseHebbSynapse> G{"G", this, nullptr};
-    NStateProperty<float, NPulseHebbSynapse> Gd{"Gd", this, nullptr};
-    NStateProperty<float, NPulseHebbSynapse> Gs{"Gs", this, nullptr};
-    NStateProperty<float, NPulseHebbSynapse> Win{"Win", this, nullptr};
-    NStateProperty<float, NPulseHebbSynapse> Wout{"Wout", this, nullptr};
+    NStateField<float, NPulseHebbSynapse> G{"G", this, LearningState.G};
+    NStateField<float, NPulseHebbSynapse> Gd{"Gd", this, LearningState.Gd};
+    NStateField<float, NPulseHebbSynapse> Gs{"Gs", this, LearningState.Gs};
+    NStateField<float, NPulseHebbSynapse> Win{"Win", this, LearningState.Win};
+    NStateField<float, NPulseHebbSynapse> Wout{"Wout", this, LearningState.Wout};
 
 protected:
     bool OnSetDefaults() override;

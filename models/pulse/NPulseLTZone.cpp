@@ -44,30 +44,48 @@ bool NPulseLTZone::AcceptsChild(const NAContainer*) const
 
 void NPulseLTZone::BindCounter()
 {
-    CounterRoot = GetRootOwner();
+    StepData.CounterRoot = GetRootOwner();
     auto* neuron = dynamic_cast<NPulseNeuron*>(GetRootOwner());
-    ActiveOutputsCounter = neuron ? &neuron->NumActiveOutputs.Value() : nullptr;
+    StepData.ActiveOutputsCounter = neuron ? &neuron->NumActiveOutputs.Value() : nullptr;
 }
 
 void NPulseLTZone::UnbindCounter()
 {
-    CounterRoot = nullptr;
-    ActiveOutputsCounter = nullptr;
+    StepData.CounterRoot = nullptr;
+    StepData.ActiveOutputsCounter = nullptr;
 }
 
 bool NPulseLTZone::SetTimeConstant(float value)
 {
-    return value > 0.0f;
+    if (!(value > 0.0f))
+        return false;
+    StepData.TimeConstant = value;
+    return true;
+}
+
+bool NPulseLTZone::SetThreshold(float value)
+{
+    StepData.Threshold = value;
+    return true;
 }
 
 bool NPulseLTZone::SetPulseAmplitude(float value)
 {
-    return value > 0.0f;
+    if (!(value > 0.0f))
+        return false;
+    StepData.PulseAmplitude = value;
+    return true;
+}
+
+bool NPulseLTZone::SetAvgInterval(float value)
+{
+    StepData.AvgInterval = value;
+    return true;
 }
 
 bool NPulseLTZone::SetAvgFrequencyCounter(const Utilities::FloatList& value)
 {
-    OnsetsAscending = IsAscending(value);
+    StepData.OnsetsAscending = IsAscending(value);
     return true;
 }
 
@@ -98,7 +116,7 @@ bool NPulseLTZone::OnRestart()
     PrePotential = 0.0f;
     PulseCounter = 0;
     SpareOnsets.splice(SpareOnsets.end(), AvgFrequencyCounter.Value());
-    OnsetsAscending = true;
+    StepData.OnsetsAscending = true;
     PulseFlag = false;
     if (GetOutputCount() > 0)
         PulseIO::SetAll(POutputData[LTZoneOutput::Pulse], 0.0f);
@@ -109,15 +127,16 @@ bool NPulseLTZone::OnStep()
 {
     const float now = ModelTime();
 
+    StepT& step = StepData;
     float potential = 0.0f;
-    if (InputCount > 0) {
-        potential = PulseIO::SumInputs(PInputData, PInputSizes, InputCount).Sum;
-        potential = potential / (0.5f * static_cast<float>(InputCount));
+    if (InputTableCount > 0) {
+        potential = PulseIO::SumInputs(PInputData, PInputSizes, InputTableCount).Sum;
+        potential = potential / (0.5f * static_cast<float>(InputTableCount));
     }
-    NeuralPotential.Value() = potential;
+    step.NeuralPotential = potential;
 
-    float& pre = PrePotential.Value();
-    const float steps = static_cast<float>(TimeStep.Value()) * TimeConstant.Value();
+    float& pre = step.PrePotential;
+    const float steps = static_cast<float>(TimeStepValue()) * step.TimeConstant;
     pre = pre + (potential - pre) / steps;
 
     const std::uint32_t outputs = GetOutputCount();
@@ -125,14 +144,14 @@ bool NPulseLTZone::OnStep()
     NIOData* const level = outputs > 1 ? POutputData[LTZoneOutput::Potential] : nullptr;
     NIOData* const frequency = outputs > 2 ? POutputData[LTZoneOutput::AvgFrequency] : nullptr;
 
-    if (pre > Threshold.Value()) {
-        PulseIO::SetFirst(pulse, PulseAmplitude.Value());
-        PulseIO::SetFirst(level, PulseAmplitude.Value());
-        if (!PulseFlag.Value())
+    if (pre > step.Threshold) {
+        PulseIO::SetFirst(pulse, step.PulseAmplitude);
+        PulseIO::SetFirst(level, step.PulseAmplitude);
+        if (!step.PulseFlag)
             RecordOnset(now);
-        PulseFlag.Value() = true;
+        step.PulseFlag = true;
     } else if (!(pre > 0.0f)) {
-        PulseFlag.Value() = false;
+        step.PulseFlag = false;
         PulseIO::SetFirst(pulse, 0.0f);
         PulseIO::SetFirst(level, pre);
     } else {
@@ -151,10 +170,10 @@ bool NPulseLTZone::OnStep()
     }
     PulseIO::SetFirst(frequency, average);
 
-    if (GetRootOwner() != CounterRoot)
+    if (GetRootOwner() != step.CounterRoot)
         BindCounter();
-    if (ActiveOutputsCounter)
-        *ActiveOutputsCounter += static_cast<float>(ReaderCount(LTZoneOutput::Pulse));
+    if (step.ActiveOutputsCounter)
+        *step.ActiveOutputsCounter += static_cast<float>(ReaderCount(LTZoneOutput::Pulse));
     return true;
 }
 
@@ -162,7 +181,7 @@ void NPulseLTZone::RecordOnset(float now)
 {
     Utilities::FloatList& onsets = AvgFrequencyCounter.Value();
     if (!onsets.empty() && !(onsets.back() <= now))
-        OnsetsAscending = false;
+        StepData.OnsetsAscending = false;
     // Allocates only when more onsets are held at once than ever before.
     if (SpareOnsets.empty()) {
         onsets.push_back(now);
@@ -176,8 +195,8 @@ void NPulseLTZone::RecordOnset(float now)
 void NPulseLTZone::DropOldOnsets(float now)
 {
     Utilities::FloatList& onsets = AvgFrequencyCounter.Value();
-    const float interval = AvgInterval.Value();
-    if (OnsetsAscending) {
+    const float interval = StepData.AvgInterval;
+    if (StepData.OnsetsAscending) {
         // Every time after the first one kept is younger still.
         while (onsets.size() > 3 && now - onsets.front() > interval)
             SpareOnsets.splice(SpareOnsets.end(), onsets, onsets.begin());

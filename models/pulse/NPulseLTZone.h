@@ -34,26 +34,52 @@ public:
     void UnbindCounter();
 
     bool SetTimeConstant(float value);
+    bool SetThreshold(float value);
     bool SetPulseAmplitude(float value);
+    bool SetAvgInterval(float value);
     bool SetAvgFrequencyCounter(const Utilities::FloatList& value);
 
+private:
+    // What the step reads and writes, side by side: the state, and the parameters as their
+    // setters last accepted them.
+    struct StepT {
+        float NeuralPotential = 0.0f;
+        float PrePotential = 0.0f;
+        bool PulseFlag = false;
+        // While the onsets rise with time the old ones are a prefix of the list.
+        bool OnsetsAscending = true;
+        std::int32_t PulseCounter = 0;
+        float TimeConstant = 0.0f;
+        float Threshold = 0.0f;
+        float PulseAmplitude = 0.0f;
+        float AvgInterval = 0.0f;
+        // The root owner the counter was resolved from, and the counter (null when it is no
+        // pulse neuron).
+        const NAContainer* CounterRoot = nullptr;
+        float* ActiveOutputsCounter = nullptr;
+    };
+    StepT StepData;
+
+public:
     // Parameters.
     NProperty<float, NPulseLTZone> TimeConstant{"TimeConstant", this,
                                                 &NPulseLTZone::SetTimeConstant};
-    NProperty<float, NPulseLTZone> Threshold{"Threshold", this, nullptr};
+    NProperty<float, NPulseLTZone> Threshold{"Threshold", this, &NPulseLTZone::SetThreshold};
     NProperty<float, NPulseLTZone> PulseAmplitude{"PulseAmplitude", this,
                                                   &NPulseLTZone::SetPulseAmplitude};
     NProperty<float, NPulseLTZone> PulseLength{"PulseLength", this, nullptr};
-    NProperty<float, NPulseLTZone> AvgInterval{"AvgInterval", this, nullptr};
+    NProperty<float, NPulseLTZone> AvgInterval{"AvgInterval", this, &NPulseLTZone::SetAvgInterval};
 
     // State.
-    NStateProperty<float, NPulseLTZone> NeuralPotential{"NeuralPotential", this, nullptr};
-    NStateProperty<float, NPulseLTZone> PrePotential{"PrePotential", this, nullptr};
-    NStateProperty<std::int32_t, NPulseLTZone> PulseCounter{"PulseCounter", this, nullptr};
+    NStateField<float, NPulseLTZone> NeuralPotential{"NeuralPotential", this,
+                                                     StepData.NeuralPotential};
+    NStateField<float, NPulseLTZone> PrePotential{"PrePotential", this, StepData.PrePotential};
+    NStateField<std::int32_t, NPulseLTZone> PulseCounter{"PulseCounter", this,
+                                                         StepData.PulseCounter};
     // Model times of recent onsets, oldest first.
     NCStateProperty<Utilities::FloatList, NPulseLTZone> AvgFrequencyCounter{
         "AvgFrequencyCounter", this, &NPulseLTZone::SetAvgFrequencyCounter};
-    NStateProperty<bool, NPulseLTZone> PulseFlag{"PulseFlag", this, nullptr};
+    NStateField<bool, NPulseLTZone> PulseFlag{"PulseFlag", this, StepData.PulseFlag};
 
 protected:
     bool OnSetDefaults() override;
@@ -67,12 +93,6 @@ private:
 
     // Nodes of onsets that were dropped, reused for new ones so that a step does not allocate.
     Utilities::FloatList SpareOnsets;
-    // While the onsets rise with time the old ones are a prefix of the list.
-    bool OnsetsAscending = true;
-    // The root owner the counter was resolved from, and the counter (null when it is no
-    // pulse neuron).
-    const NAContainer* CounterRoot = nullptr;
-    float* ActiveOutputsCounter = nullptr;
 };
 
 }  // namespace GLIMO

@@ -86,12 +86,12 @@ bool NPulseLifeNeuron::OnStep()
         PulseIO::SetFirst(out[index + 1], count != 0.0f ? sum / count : 0.0f);
         sum = 0.0f;
     };
-    publish(LifeNeuronOutput::PosGd, SummaryPosGd.Value(), positive);
-    publish(LifeNeuronOutput::PosGs, SummaryPosGs.Value(), positive);
-    publish(LifeNeuronOutput::PosG, SummaryPosG.Value(), positive);
-    publish(LifeNeuronOutput::NegGd, SummaryNegGd.Value(), negative);
-    publish(LifeNeuronOutput::NegGs, SummaryNegGs.Value(), negative);
-    publish(LifeNeuronOutput::NegG, SummaryNegG.Value(), negative);
+    publish(LifeNeuronOutput::PosGd, Summary.PosGd, positive);
+    publish(LifeNeuronOutput::PosGs, Summary.PosGs, positive);
+    publish(LifeNeuronOutput::PosG, Summary.PosG, positive);
+    publish(LifeNeuronOutput::NegGd, Summary.NegGd, negative);
+    publish(LifeNeuronOutput::NegGs, Summary.NegGs, negative);
+    publish(LifeNeuronOutput::NegG, Summary.NegG, negative);
     return true;
 }
 

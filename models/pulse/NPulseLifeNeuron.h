@@ -37,13 +37,26 @@ public:
     // Written as a plain value by whoever places the neuron; no defaults hook sets it.
     NProperty<Math::MVector, NPulseLifeNeuron> Coord{"Coord", this, nullptr};
 
+private:
+    // The six sums side by side, as every Hebbian synapse adds to three of them in every step.
+    struct SummaryT {
+        float PosGd = 0.0f;
+        float PosGs = 0.0f;
+        float PosG = 0.0f;
+        float NegGd = 0.0f;
+        float NegGs = 0.0f;
+        float NegG = 0.0f;
+    };
+    SummaryT Summary;
+
+public:
     // Filled in place by the Hebbian synapses during a step, emptied by the neuron's step.
-    NStateProperty<float, NPulseLifeNeuron> SummaryPosGd{"SummaryPosGd", this, nullptr};
-    NStateProperty<float, NPulseLifeNeuron> SummaryPosGs{"SummaryPosGs", this, nullptr};
-    NStateProperty<float, NPulseLifeNeuron> SummaryPosG{"SummaryPosG", this, nullptr};
-    NStateProperty<float, NPulseLifeNeuron> SummaryNegGd{"SummaryNegGd", this, nullptr};
-    NStateProperty<float, NPulseLifeNeuron> SummaryNegGs{"SummaryNegGs", this, nullptr};
-    NStateProperty<float, NPulseLifeNeuron> SummaryNegG{"SummaryNegG", this, nullptr};
+    NStateField<float, NPulseLifeNeuron> SummaryPosGd{"SummaryPosGd", this, Summary.PosGd};
+    NStateField<float, NPulseLifeNeuron> SummaryPosGs{"SummaryPosGs", this, Summary.PosGs};
+    NStateField<float, NPulseLifeNeuron> SummaryPosG{"SummaryPosG", this, Summary.PosG};
+    NStateField<float, NPulseLifeNeuron> SummaryNegGd{"SummaryNegGd", this, Summary.NegGd};
+    NStateField<float, NPulseLifeNeuron> SummaryNegGs{"SummaryNegGs", this, Summary.NegGs};
+    NStateField<float, NPulseLifeNeuron> SummaryNegG{"SummaryNegG", this, Summary.NegG};
 
 protected:
     bool OnSetDefaults() override;

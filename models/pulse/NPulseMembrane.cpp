@@ -23,7 +23,7 @@ bool NPulseMembrane::SetFeedbackGain(float value)
 {
     if (value < 0.0f)
         return false;
-    Gain = value;
+    StepData.Gain = value;
     return true;
 }
 
@@ -62,10 +62,10 @@ bool NPulseMembrane::OnRestart()
 
 bool NPulseMembrane::OnStep()
 {
-    const PulseIO::InputSumT input = PulseIO::SumInputs(PInputData, PInputSizes, InputCount);
-    float& feedback = Feedback.Value();
+    const PulseIO::InputSumT input = PulseIO::SumInputs(PInputData, PInputSizes, InputTableCount);
+    float& feedback = StepData.Feedback;
     feedback = input.Sum;
-    feedback *= Gain;
+    feedback *= StepData.Gain;
     return true;
 }
 

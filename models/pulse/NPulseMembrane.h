@@ -29,9 +29,18 @@ public:
     // Every synapse below stops counting on the neuron; called before the membrane leaves it.
     void UnbindNeuron();
 
+private:
+    // "FeedbackGain" as its setter last accepted it, and the feedback that the channels read.
+    struct StepT {
+        float Feedback = 0.0f;
+        float Gain = 0.0f;
+    };
+    StepT StepData;
+
+public:
     NProperty<float, NPulseMembrane> FeedbackGain{"FeedbackGain", this,
                                                   &NPulseMembrane::SetFeedbackGain};
-    NStateProperty<float, NPulseMembrane> Feedback{"Feedback", this, nullptr};
+    NStateField<float, NPulseMembrane> Feedback{"Feedback", this, StepData.Feedback};
 
 protected:
     bool OnSetDefaults() override;
@@ -40,10 +49,6 @@ protected:
     bool OnStep() override;
     bool OnChildAdded(NAContainer* child) override;
     bool OnChildRemoving(NAContainer* child) override;
-
-private:
-    // "FeedbackGain" as its setter last accepted it, beside the rest of what the step reads.
-    float Gain = 0.0f;
 };
 
 }  // namespace GLIMO

@@ -144,8 +144,8 @@ bool NPulseNeuron::OnStep()
     // Runs after every part has stepped, so the counts belong to the step just taken; a part
     // that restarted the neuron during the step has left them at 0.
     const std::uint32_t outputs = GetOutputCount();
-    float* const counts[] = {&NumActiveOutputs.Value(), &NumActivePosInputs.Value(),
-                             &NumActiveNegInputs.Value()};
+    float* const counts[] = {&Counts.ActiveOutputs, &Counts.ActivePosInputs,
+                             &Counts.ActiveNegInputs};
     for (std::uint32_t i = 0; i < 3; ++i) {
         if (i < outputs)
             PulseIO::SetFirst(POutputData[i], *counts[i]);

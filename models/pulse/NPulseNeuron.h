@@ -56,10 +56,23 @@ public:
         return HasHebbSums ? &HebbSums[excitatory ? 0 : 1] : nullptr;
     }
 
+private:
+    // The counts side by side, as every part of the neuron adds to them in every step.
+    struct CountsT {
+        float ActiveOutputs = 0.0f;
+        float ActivePosInputs = 0.0f;
+        float ActiveNegInputs = 0.0f;
+    };
+    CountsT Counts;
+
+public:
     // Counts that the parts add during a step, bypassing the setters.
-    NStateProperty<float, NPulseNeuron> NumActiveOutputs{"NumActiveOutputs", this, nullptr};
-    NStateProperty<float, NPulseNeuron> NumActivePosInputs{"NumActivePosInputs", this, nullptr};
-    NStateProperty<float, NPulseNeuron> NumActiveNegInputs{"NumActiveNegInputs", this, nullptr};
+    NStateField<float, NPulseNeuron> NumActiveOutputs{"NumActiveOutputs", this,
+                                                      Counts.ActiveOutputs};
+    NStateField<float, NPulseNeuron> NumActivePosInputs{"NumActivePosInputs", this,
+                                                        Counts.ActivePosInputs};
+    NStateField<float, NPulseNeuron> NumActiveNegInputs{"NumActiveNegInputs", this,
+                                                        Counts.ActiveNegInputs};
 
 protected:
     bool OnSetDefaults() override;

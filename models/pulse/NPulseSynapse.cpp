@@ -21,25 +21,21 @@ void NPulseSynapse::BindCounters()
     auto* neuron = dynamic_cast<NPulseNeuron*>(GetRootOwner());
     if (!channel || !neuron)
         return;
-    Channel = channel;
-    PosCounter = &neuron->NumActivePosInputs.Value();
-    NegCounter = &neuron->NumActiveNegInputs.Value();
-    PosSums = neuron->GetHebbSums(true);
-    NegSums = neuron->GetHebbSums(false);
+    const bool excitatory = channel->IsExcitatory();
+    StepData.Counter = excitatory ? &neuron->NumActivePosInputs.Value()
+                              : &neuron->NumActiveNegInputs.Value();
+    StepData.Sums = neuron->GetHebbSums(excitatory);
 }
 
 void NPulseSynapse::UnbindCounters()
 {
-    Channel = nullptr;
-    PosCounter = nullptr;
-    NegCounter = nullptr;
-    PosSums = nullptr;
-    NegSums = nullptr;
+    StepData.Counter = nullptr;
+    StepData.Sums = nullptr;
 }
 
 bool NPulseSynapse::SetPulseAmplitude(float value)
 {
-    Amplitude = value;
+    StepData.Amplitude = value;
     return true;
 }
 
@@ -63,8 +59,8 @@ bool NPulseSynapse::SetInhibitionCoeff(float value)
 {
     // The factor takes k + 1 here but k in the resistance setter; both are kept as they are.
     const float r = Resistance.Value();
-    OutputFactor = (r > 0.0f) ? (value + 1.0f) * 4.0f / r : 0.0f;
-    Inhibition = value;
+    StepData.OutputFactor = (r > 0.0f) ? (value + 1.0f) * 4.0f / r : 0.0f;
+    StepData.Inhibition = value;
     return true;
 }
 
@@ -72,7 +68,7 @@ bool NPulseSynapse::SetResistance(float value)
 {
     if (!(value > 0.0f))
         return false;
-    OutputFactor = Inhibition * 4.0f / value;
+    StepData.OutputFactor = StepData.Inhibition * 4.0f / value;
     return true;
 }
 
@@ -88,9 +84,9 @@ bool NPulseSynapse::OnSetDefaults()
 
 bool NPulseSynapse::OnPrepare()
 {
-    const float ts = static_cast<float>(TimeStep.Value());
-    SecretionSteps = SecretionTC.Value() * ts;
-    DissociationSteps = DissociationTC.Value() * ts;
+    const float ts = static_cast<float>(TimeStepValue());
+    StepData.SecretionSteps = SecretionTC.Value() * ts;
+    StepData.DissociationSteps = DissociationTC.Value() * ts;
     BindCounters();
     return true;
 }
@@ -103,26 +99,33 @@ bool NPulseSynapse::OnRestart()
 
 bool NPulseSynapse::OnStep()
 {
-    // A linked input counts once per step, whatever it carries.
     float x = 0.0f;
+    StepTransmitter(x);
+    return true;
+}
+
+bool NPulseSynapse::StepTransmitter(float& x)
+{
+    // A linked input counts once per step, whatever it carries.
+    x = 0.0f;
     const bool linked =
-        PulseIO::FirstInput(PInputData, PInputSizes, InputCount, PresynapticInput, x);
-    if (linked && PosCounter)
-        *(Channel->IsExcitatory() ? PosCounter : NegCounter) += 1.0f;
+        PulseIO::FirstInput(PInputData, PInputSizes, InputTableCount, PresynapticInput, x);
+    if (linked && StepData.Counter)
+        *StepData.Counter += 1.0f;
 
-    float& pre = PreOutput.Value();
+    float& pre = StepData.PreOutput;
     if (x > 0.0f)
-        pre += (x / Amplitude - pre) / SecretionSteps;
+        pre += (x / StepData.Amplitude - pre) / StepData.SecretionSteps;
     else
-        pre -= pre / DissociationSteps;
+        pre -= pre / StepData.DissociationSteps;
 
-    float out = pre * (1.0f - Inhibition * pre) * OutputFactor;
+    float out = pre * (1.0f - StepData.Inhibition * pre) * StepData.OutputFactor;
     // Also catches NaN, so a diverged transmitter level never reaches the channel.
     if (!(out >= 0.0f))
         out = 0.0f;
     if (GetOutputCount())
         PulseIO::SetFirst(POutputData[0], out);
-    return true;
+    return linked;
 }
 
 }  // namespace GLIMO

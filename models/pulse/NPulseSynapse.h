@@ -33,13 +33,14 @@ public:
     {
         return GetOutputCount() ? PulseIO::FirstFloat(POutputData[0]) : 0.0f;
     }
-    float GetOutputFactor() const { return OutputFactor; }
-    float GetSecretionSteps() const { return SecretionSteps; }
-    float GetDissociationSteps() const { return DissociationSteps; }
+    float GetOutputFactor() const { return StepData.OutputFactor; }
+    float GetSecretionSteps() const { return StepData.SecretionSteps; }
+    float GetDissociationSteps() const { return StepData.DissociationSteps; }
 
     // Resolves, from the owner and the root owner as they are now, the channel that holds this
-    // synapse and the neuron it counts on. Called when the synapse is prepared and whenever it,
-    // its channel or its membrane joins a new owner, so the step finds nothing by itself.
+    // synapse and the neuron it counts on. Called when the synapse is prepared, whenever it,
+    // its channel or its membrane joins a new owner, and when its channel changes sign, so the
+    // step finds nothing by itself.
     void BindCounters();
     // Stops all counting; called before the synapse, its channel or its membrane leaves.
     void UnbindCounters();
@@ -50,6 +51,28 @@ public:
     bool SetInhibitionCoeff(float value);
     bool SetResistance(float value);
 
+protected:
+    // What the step reads and writes, side by side rather than spread over the property
+    // objects, right after the kernel's input tables: the setters keep the parameters here as
+    // they accept them, prepare derives the rest.
+    struct StepT {
+        float PreOutput = 0.0f;
+        float Amplitude = 0.0f;
+        float Inhibition = 0.0f;
+        // The time constants in steps.
+        float SecretionSteps = 0.0f;
+        float DissociationSteps = 0.0f;
+        // Follows whichever of "InhibitionCoeff" and "Resistance" last took a changed value.
+        float OutputFactor = 0.0f;
+        // Resolved by BindCounters, all null while the synapse counts nothing: the neuron's
+        // count of active inputs of the channel's sign, and the life neuron's summary sums of
+        // that sign for Hebbian synapses (null in any other neuron).
+        float* Counter = nullptr;
+        const NHebbSumsT* Sums = nullptr;
+    };
+    StepT StepData;
+
+public:
     NProperty<float, NPulseSynapse> PulseAmplitude{"PulseAmplitude", this,
                                                    &NPulseSynapse::SetPulseAmplitude};
     NProperty<float, NPulseSynapse> SecretionTC{"SecretionTC", this,
@@ -60,7 +83,7 @@ public:
                                                     &NPulseSynapse::SetInhibitionCoeff};
     NProperty<float, NPulseSynapse> Resistance{"Resistance", this, &NPulseSynapse::SetResistance};
 
-    NStateProperty<float, NPulseSynapse> PreOutput{"PreOutput", this, nullptr};
+    NStateField<float, NPulseSynapse> PreOutput{"PreOutput", this, StepData.PreOutput};
 
 protected:
     bool OnSetDefaults() override;
@@ -68,24 +91,10 @@ protected:
     bool OnRestart() override;
     bool OnStep() override;
 
-    // Resolved by BindCounters; all null while the synapse counts nothing.
-    NPulseChannel* Channel = nullptr;
-    float* PosCounter = nullptr;
-    float* NegCounter = nullptr;
-    // The life neuron's summary sums for Hebbian synapses; null in any other neuron.
-    const NHebbSumsT* PosSums = nullptr;
-    const NHebbSumsT* NegSums = nullptr;
+    // Reads input 0 and writes output 0; true when input 0 is linked. The Hebbian synapse
+    // builds its step on it.
+    bool StepTransmitter(float& x);
 
-private:
-    // What the step reads, side by side rather than spread over the property objects: the
-    // setters keep the two parameters here as they accept them.
-    float Amplitude = 0.0f;
-    float Inhibition = 0.0f;
-    // The time constants in steps, set by prepare.
-    float SecretionSteps = 0.0f;
-    float DissociationSteps = 0.0f;
-    // Follows whichever of "InhibitionCoeff" and "Resistance" last took a changed value.
-    float OutputFactor = 0.0f;
 };
 
 }  // namespace GLIMO

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
-#include <initializer_list>
 #include <numbers>
 #include <vector>
 
@@ -15,15 +14,17 @@ namespace GLIMO {
 namespace {
 
 // Writes as many of the values as the buffer holds: a user may have resized the output.
-void PutElements(NIOData* data, std::initializer_list<float> values)
+template <std::uint32_t N>
+void PutElements(NIOData* data, const float (&values)[N])
 {
     if (!data)
         return;
     const std::uint32_t room =
         std::min<std::uint32_t>(data->GetSize(), data->GetByteSize() / sizeof(float));
-    const std::uint32_t n =
-        std::min<std::uint32_t>(room, static_cast<std::uint32_t>(values.size()));
-    std::copy_n(values.begin(), n, data->GetFloats());
+    const std::uint32_t n = std::min<std::uint32_t>(room, N);
+    float* out = data->GetFloats();
+    for (std::uint32_t i = 0; i < n; ++i)
+        out[i] = values[i];
 }
 
 float PositivePart(double v)
@@ -52,6 +53,7 @@ bool NVesplin::SetMaxPotentialGradient(float value)
 {
     if (!(value > 0.0f))
         return false;
+    Params.MaxPotentialGradient = value;
     Ready = false;
     return true;
 }
@@ -60,6 +62,7 @@ bool NVesplin::SetEmax(float value)
 {
     if (!(value > 0.0f))
         return false;
+    Params.Emax = value;
     Ready = false;
     return true;
 }
@@ -68,6 +71,7 @@ bool NVesplin::SetEn(float value)
 {
     if (!(value > 0.0f))
         return false;
+    Params.En = value;
     Ready = false;
     return true;
 }
@@ -76,6 +80,7 @@ bool NVesplin::SetPdmax(float value)
 {
     if (!(value > 1.0f))
         return false;
+    Params.Pdmax = value;
     Ready = false;
     return true;
 }
@@ -84,8 +89,19 @@ bool NVesplin::SetQsummax(float value)
 {
     if (!(value > 1.0f))
         return false;
+    Params.Qsummax = value;
     Ready = false;
     return true;
+}
+
+double NVesplin::ExpMemoT::operator()(double x)
+{
+    // Equal arguments give equal results; a NaN never equals and is computed each time.
+    if (!(x == Argument)) {
+        Argument = x;
+        Result = std::exp(x);
+    }
+    return Result;
 }
 
 float NVesplin::CenteredSigmoid(float k, float x, float c)
@@ -109,10 +125,10 @@ bool NVesplin::OnSetDefaults()
     MaxPotentialGradient = 1.0f;
     WearOutConstPositive = 0.5f;
     WearOutConstNegative = 1000.0f;
-    Kw = static_cast<float>(std::numbers::ln2 / MaxPotentialGradient.Value());
+    Kw = static_cast<float>(std::numbers::ln2 / Params.MaxPotentialGradient);
     Emax = 1.0f;
     En = 0.1f;
-    Kq = static_cast<float>(-std::log(0.1) / Emax.Value());
+    Kq = static_cast<float>(-std::log(0.1) / Params.Emax);
     Ee0 = 0.1f;
     Es = 1.0f;
     Eh0 = 0.1f;
@@ -142,14 +158,14 @@ bool NVesplin::OnRestart()
     Usum = 0.0f;
     EsumProizv = 0.0f;
     EsumOld = 0.9f;
-    Energy = EsumOld.Value();
+    Energy = State.EsumOld;
     Feel = 0.0f;
     Qsum = 0.0f;
     ThresholdWearOut = 1.0f;
     ThresholdFeel = 1.0f;
-    ThresholdLife = static_cast<float>(double(Threshold.Value()) *
-                                       (double(ThresholdWearOut.Value()) +
-                                        double(ThresholdFeel.Value()) + 1.0));
+    ThresholdLife = static_cast<float>(double(Params.Threshold) *
+                                       (double(State.ThresholdWearOut) +
+                                        double(State.ThresholdFeel) + 1.0));
     WearOut = 0.1f;
     return true;
 }
@@ -168,15 +184,15 @@ bool NVesplin::OnStep()
         !PulseIO::FirstInput(PInputData, PInputSizes, InputCount, 2, feeling))
         return true;
 
-    const double ts = TimeStep.Value();
-    Usum.Value() = spikes;
-    Qsum.Value() = feeling;
-    Energy.Value() = static_cast<float>(double(Energy.Value()) + double(income) / ts);
+    const double ts = TimeStepValue();
+    State.Usum = spikes;
+    State.Qsum = feeling;
+    State.Energy = static_cast<float>(double(State.Energy) + double(income) / ts);
 
     if (!UpdateWearOut() || !UpdateEnergy() || !UpdateFeeling() || !UpdateThresholds())
         return false;
 
-    if (Energy.Value() < 0.0f) {
+    if (State.Energy < 0.0f) {
         if (auto* owner = dynamic_cast<NADItem*>(GetOwner())) {
             // This restarts the owner and, with it, this controller in the middle of its own
             // step: nothing read before this line is used after it, and the buffers are looked
@@ -196,68 +212,68 @@ bool NVesplin::OnStep()
 
 bool NVesplin::UpdateWearOut()
 {
-    const double ts = TimeStep.Value();
-    WearOut.Value() =
-        static_cast<float>(double(WearOut.Value()) + double(WearOutConstPositive.Value()) / ts);
+    const double ts = TimeStepValue();
+    State.WearOut =
+        static_cast<float>(double(State.WearOut) + double(Params.WearOutConstPositive) / ts);
 
-    const double w = WearOut.Value();
+    const double w = State.WearOut;
     const double sigmoid =
-        1.0 / (1.0 + std::exp(-double(Kw.Value()) * std::fabs(double(Usum.Value()))));
-    WearOut.Value() =
-        static_cast<float>(w - w * (sigmoid - 0.5) * double(WearOutConstNegative.Value()) / ts);
+        1.0 / (1.0 + WearOutExp(-double(Params.Kw) * std::fabs(double(State.Usum))));
+    State.WearOut =
+        static_cast<float>(w - w * (sigmoid - 0.5) * double(Params.WearOutConstNegative) / ts);
     return true;
 }
 
 bool NVesplin::UpdateEnergy()
 {
-    const double ts = TimeStep.Value();
-    Ey.Value() =
-        static_cast<float>(double(EyConst.Value()) * std::fabs(double(Usum.Value())) / ts);
-    Ee.Value() = static_cast<float>(
-        double(Ee0.Value()) *
-        std::exp(double(Energy.Value()) * std::numbers::ln2 / double(Ecr.Value())) / ts);
-    Eh.Value() = static_cast<float>(
-        double(Eh0.Value()) *
-        (std::exp(double(WearOut.Value()) * std::numbers::ln2 / double(WearOutcr.Value())) + 1.0) /
+    const double ts = TimeStepValue();
+    State.Ey =
+        static_cast<float>(double(Params.EyConst) * std::fabs(double(State.Usum)) / ts);
+    State.Ee = static_cast<float>(
+        double(Params.Ee0) *
+        std::exp(double(State.Energy) * std::numbers::ln2 / double(Params.Ecr)) / ts);
+    State.Eh = static_cast<float>(
+        double(Params.Eh0) *
+        (std::exp(double(State.WearOut) * std::numbers::ln2 / double(Params.WearOutcr)) + 1.0) /
         ts);
-    Energy.Value() = static_cast<float>(
-        double(Energy.Value()) -
-        (double(Ey.Value()) + double(Ee.Value()) + double(Eh.Value())));
+    State.Energy = static_cast<float>(
+        double(State.Energy) -
+        (double(State.Ey) + double(State.Ee) + double(State.Eh)));
     return true;
 }
 
 bool NVesplin::UpdateFeeling()
 {
-    const double ts = TimeStep.Value();
-    EsumProizv.Value() =
-        static_cast<float>((double(Energy.Value()) - double(EsumOld.Value())) * ts);
-    EsumOld.Value() = Energy.Value();
-    Feel.Value() = static_cast<float>(
-        double(Energy.Value()) - double(En.Value()) +
-        double(CenteredSigmoid(Kq.Value(), EsumProizv.Value(), En.Value())));
+    const double ts = TimeStepValue();
+    State.EsumProizv =
+        static_cast<float>((double(State.Energy) - double(State.EsumOld)) * ts);
+    State.EsumOld = State.Energy;
+    State.Feel = static_cast<float>(
+        double(State.Energy) - double(Params.En) +
+        double(CenteredSigmoid(Params.Kq, State.EsumProizv, Params.En)));
     return true;
 }
 
 bool NVesplin::UpdateThresholds()
 {
-    ThresholdFeel.Value() = static_cast<float>(
-        double(Pdmax.Value()) /
-        (std::exp(-double(Kdp.Value()) * (double(Qsum.Value()) - double(Qd.Value()))) + 1.0));
+    State.ThresholdFeel = static_cast<float>(
+        double(Params.Pdmax) /
+        (std::exp(-double(Params.Kdp) * (double(State.Qsum) - double(Params.Qd))) + 1.0));
 
-    const double w = WearOut.Value();
-    const double critical = WearOutcr.Value();
-    if (!(WearOut.Value() < WearOutcr.Value()))
-        ThresholdWearOut.Value() =
-            static_cast<float>(1.0 - std::exp(double(Khp1.Value()) * (w - critical)));
-    else if (WearOut.Value() < 0.05f)
-        ThresholdWearOut.Value() = 1e10f;
+    const double w = State.WearOut;
+    const double critical = Params.WearOutcr;
+    if (!(State.WearOut < Params.WearOutcr))
+        State.ThresholdWearOut =
+            static_cast<float>(1.0 - std::exp(double(Params.Khp1) * (w - critical)));
+    else if (State.WearOut < 0.05f)
+        State.ThresholdWearOut = 1e10f;
     else
-        ThresholdWearOut.Value() = static_cast<float>(std::exp(double(Khp0.Value()) / w) -
-                                                      std::exp(double(Khp0.Value()) / critical));
+        State.ThresholdWearOut = static_cast<float>(
+            std::exp(double(Params.Khp0) / w) - CriticalWearOutExp(double(Params.Khp0) / critical));
 
-    ThresholdLife.Value() = static_cast<float>(
-        double(Threshold.Value()) *
-        (double(ThresholdWearOut.Value()) + double(ThresholdFeel.Value()) + 1.0));
+    State.ThresholdLife = static_cast<float>(
+        double(Params.Threshold) *
+        (double(State.ThresholdWearOut) + double(State.ThresholdFeel) + 1.0));
     return true;
 }
 
@@ -269,18 +285,18 @@ void NVesplin::WriteOutputs()
         return static_cast<std::uint32_t>(i) < count ? out[i] : nullptr;
     };
 
-    const float costs = static_cast<float>(double(Ey.Value()) + double(Ee.Value()) +
-                                           double(Eh.Value()));
-    PutElements(at(VesplinOutput::Thresholds), {Threshold.Value(), ThresholdWearOut.Value(),
-                                                ThresholdFeel.Value(), ThresholdLife.Value()});
-    PutElements(at(VesplinOutput::Feel), {Feel.Value()});
-    PutElements(at(VesplinOutput::WearOut), {WearOut.Value()});
-    PutElements(at(VesplinOutput::Costs), {Ey.Value(), Ee.Value(), Eh.Value(), costs});
-    PutElements(at(VesplinOutput::Energy), {Energy.Value()});
+    const float costs = static_cast<float>(double(State.Ey) + double(State.Ee) +
+                                           double(State.Eh));
+    PutElements(at(VesplinOutput::Thresholds), {Params.Threshold, State.ThresholdWearOut,
+                                                State.ThresholdFeel, State.ThresholdLife});
+    PutElements(at(VesplinOutput::Feel), {State.Feel});
+    PutElements(at(VesplinOutput::WearOut), {State.WearOut});
+    PutElements(at(VesplinOutput::Costs), {State.Ey, State.Ee, State.Eh, costs});
+    PutElements(at(VesplinOutput::Energy), {State.Energy});
     PutElements(at(VesplinOutput::WearOutExcess),
-                {PositivePart(double(WearOut.Value()) - double(WearOutcr.Value()))});
+                {PositivePart(double(State.WearOut) - double(Params.WearOutcr))});
     PutElements(at(VesplinOutput::EnergyDeficit),
-                {PositivePart(double(CriticalEnergy.Value()) - double(Energy.Value()))});
+                {PositivePart(double(Params.CriticalEnergy) - double(State.Energy))});
 }
 
 }  // namespace GLIMO

@@ -40,46 +40,113 @@ public:
     bool SetPdmax(float value);
     bool SetQsummax(float value);
 
+private:
+    // What the step reads and writes, side by side rather than one property object apart: the
+    // parameters as their setters last accepted them, and the state.
+    struct ParamsT {
+        float Threshold = 0.0f;
+        float CriticalEnergy = 0.0f;
+        float MaxPotentialGradient = 0.0f;
+        float WearOutConstPositive = 0.0f;
+        float WearOutConstNegative = 0.0f;
+        float Kw = 0.0f;
+        float Emax = 0.0f;
+        float En = 0.0f;
+        float Kq = 0.0f;
+        float Ee0 = 0.0f;
+        float Es = 0.0f;
+        float Eh0 = 0.0f;
+        float Econst = 0.0f;
+        float Ecr = 0.0f;
+        float WearOutcr = 0.0f;
+        float EyConst = 0.0f;
+        float Kdp = 0.0f;
+        float Pdmax = 0.0f;
+        float Qd = 0.0f;
+        float Khp0 = 0.0f;
+        float Khp1 = 0.0f;
+        float Qsummax = 0.0f;
+    };
+    struct StateT {
+        float Energy = 0.0f;
+        float WearOut = 0.0f;
+        float ThresholdLife = 0.0f;
+        float ThresholdWearOut = 0.0f;
+        float ThresholdFeel = 0.0f;
+        float Feel = 0.0f;
+        float Qsum = 0.0f;
+        float Esum = 0.0f;
+        float EsumOld = 0.0f;
+        float EsumProizv = 0.0f;
+        float Ey = 0.0f;
+        float Ee = 0.0f;
+        float Eh = 0.0f;
+        float Usum = 0.0f;
+    };
+    // exp of the argument it was last asked for: some arguments repeat from step to step (a
+    // spike signal of 0 or its amplitude, a ratio of parameters), and the same argument gives
+    // the same result.
+    struct ExpMemoT {
+        double Argument = 0.0;
+        double Result = 1.0;
+        double operator()(double x);
+    };
+    ParamsT Params;
+    StateT State;
+    ExpMemoT WearOutExp;
+    ExpMemoT CriticalWearOutExp;
+
+    template <float ParamsT::*Field>
+    bool Keep(float value)
+    {
+        Params.*Field = value;
+        return true;
+    }
+
+public:
     // Parameters.
-    NProperty<float, NVesplin> Threshold{"Threshold", this, nullptr};
-    NProperty<float, NVesplin> CriticalEnergy{"CriticalEnergy", this, nullptr};
+    NProperty<float, NVesplin> Threshold{"Threshold", this, &NVesplin::Keep<&ParamsT::Threshold>};
+    NProperty<float, NVesplin> CriticalEnergy{"CriticalEnergy", this,
+                                              &NVesplin::Keep<&ParamsT::CriticalEnergy>};
     NProperty<float, NVesplin> MaxPotentialGradient{"MaxPotentialGradient", this,
                                                     &NVesplin::SetMaxPotentialGradient};
-    NProperty<float, NVesplin> WearOutConstPositive{"WearOutConstPositive", this, nullptr};
-    NProperty<float, NVesplin> WearOutConstNegative{"WearOutConstNegative", this, nullptr};
-    NProperty<float, NVesplin> Kw{"Kw", this, nullptr};
+    NProperty<float, NVesplin> WearOutConstPositive{
+        "WearOutConstPositive", this, &NVesplin::Keep<&ParamsT::WearOutConstPositive>};
+    NProperty<float, NVesplin> WearOutConstNegative{
+        "WearOutConstNegative", this, &NVesplin::Keep<&ParamsT::WearOutConstNegative>};
+    NProperty<float, NVesplin> Kw{"Kw", this, &NVesplin::Keep<&ParamsT::Kw>};
     NProperty<float, NVesplin> Emax{"Emax", this, &NVesplin::SetEmax};
     NProperty<float, NVesplin> En{"En", this, &NVesplin::SetEn};
-    NProperty<float, NVesplin> Kq{"Kq", this, nullptr};
-    NProperty<float, NVesplin> Ee0{"Ee0", this, nullptr};
-    NProperty<float, NVesplin> Es{"Es", this, nullptr};
-    NProperty<float, NVesplin> Eh0{"Eh0", this, nullptr};
-    NProperty<float, NVesplin> Econst{"Econst", this, nullptr};
-    NProperty<float, NVesplin> Ecr{"Ecr", this, nullptr};
-    NProperty<float, NVesplin> WearOutcr{"WearOutcr", this, nullptr};
-    NProperty<float, NVesplin> EyConst{"EyConst", this, nullptr};
-    NProperty<float, NVesplin> Kdp{"Kdp", this, nullptr};
+    NProperty<float, NVesplin> Kq{"Kq", this, &NVesplin::Keep<&ParamsT::Kq>};
+    NProperty<float, NVesplin> Ee0{"Ee0", this, &NVesplin::Keep<&ParamsT::Ee0>};
+    NProperty<float, NVesplin> Es{"Es", this, &NVesplin::Keep<&ParamsT::Es>};
+    NProperty<float, NVesplin> Eh0{"Eh0", this, &NVesplin::Keep<&ParamsT::Eh0>};
+    NProperty<float, NVesplin> Econst{"Econst", this, &NVesplin::Keep<&ParamsT::Econst>};
+    NProperty<float, NVesplin> Ecr{"Ecr", this, &NVesplin::Keep<&ParamsT::Ecr>};
+    NProperty<float, NVesplin> WearOutcr{"WearOutcr", this, &NVesplin::Keep<&ParamsT::WearOutcr>};
+    NProperty<float, NVesplin> EyConst{"EyConst", this, &NVesplin::Keep<&ParamsT::EyConst>};
+    NProperty<float, NVesplin> Kdp{"Kdp", this, &NVesplin::Keep<&ParamsT::Kdp>};
     NProperty<float, NVesplin> Pdmax{"Pdmax", this, &NVesplin::SetPdmax};
-    NProperty<float, NVesplin> Qd{"Qd", this, nullptr};
-    NProperty<float, NVesplin> Khp0{"Khp0", this, nullptr};
-    NProperty<float, NVesplin> Khp1{"Khp1", this, nullptr};
+    NProperty<float, NVesplin> Qd{"Qd", this, &NVesplin::Keep<&ParamsT::Qd>};
+    NProperty<float, NVesplin> Khp0{"Khp0", this, &NVesplin::Keep<&ParamsT::Khp0>};
+    NProperty<float, NVesplin> Khp1{"Khp1", this, &NVesplin::Keep<&ParamsT::Khp1>};
     NProperty<float, NVesplin> Qsummax{"Qsummax", this, &NVesplin::SetQsummax};
 
     // State. The life network reads and writes "Energy" directly when a neuron divides.
-    NStateProperty<float, NVesplin> Energy{"Energy", this, nullptr};
-    NStateProperty<float, NVesplin> WearOut{"WearOut", this, nullptr};
-    NStateProperty<float, NVesplin> ThresholdLife{"ThresholdLife", this, nullptr};
-    NStateProperty<float, NVesplin> ThresholdWearOut{"ThresholdWearOut", this, nullptr};
-    NStateProperty<float, NVesplin> ThresholdFeel{"ThresholdFeel", this, nullptr};
-    NStateProperty<float, NVesplin> Feel{"Feel", this, nullptr};
-    NStateProperty<float, NVesplin> Qsum{"Qsum", this, nullptr};
-    NStateProperty<float, NVesplin> Esum{"Esum", this, nullptr};
-    NStateProperty<float, NVesplin> EsumOld{"EsumOld", this, nullptr};
-    NStateProperty<float, NVesplin> EsumProizv{"EsumProizv", this, nullptr};
-    NStateProperty<float, NVesplin> Ey{"Ey", this, nullptr};
-    NStateProperty<float, NVesplin> Ee{"Ee", this, nullptr};
-    NStateProperty<float, NVesplin> Eh{"Eh", this, nullptr};
-    NStateProperty<float, NVesplin> Usum{"Usum", this, nullptr};
+    NStateField<float, NVesplin> Energy{"Energy", this, State.Energy};
+    NStateField<float, NVesplin> WearOut{"WearOut", this, State.WearOut};
+    NStateField<float, NVesplin> ThresholdLife{"ThresholdLife", this, State.ThresholdLife};
+    NStateField<float, NVesplin> ThresholdWearOut{"ThresholdWearOut", this, State.ThresholdWearOut};
+    NStateField<float, NVesplin> ThresholdFeel{"ThresholdFeel", this, State.ThresholdFeel};
+    NStateField<float, NVesplin> Feel{"Feel", this, State.Feel};
+    NStateField<float, NVesplin> Qsum{"Qsum", this, State.Qsum};
+    NStateField<float, NVesplin> Esum{"Esum", this, State.Esum};
+    NStateField<float, NVesplin> EsumOld{"EsumOld", this, State.EsumOld};
+    NStateField<float, NVesplin> EsumProizv{"EsumProizv", this, State.EsumProizv};
+    NStateField<float, NVesplin> Ey{"Ey", this, State.Ey};
+    NStateField<float, NVesplin> Ee{"Ee", this, State.Ee};
+    NStateField<float, NVesplin> Eh{"Eh", this, State.Eh};
+    NStateField<float, NVesplin> Usum{"Usum", this, State.Usum};
 
 protected:
     bool OnSetDefaults() override;

@@ -2,7 +2,7 @@
 // component step cost? Networks built as the program's "Создать сеть" builds them, division
 // off, sensors at 20 Hz, stepped through the environment. Counters: components, per_component
 // (time of one component step), model_s_per_wall_s (at "TimeStep" 10000) and bytes_per_component
-// (heap the network holds, from the allocator).
+// (heap and component arena the network holds).
 #include <benchmark/benchmark.h>
 
 #include <malloc.h>
@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <memory>
 
+#include "kernel/NComponentArena.h"
 #include "kernel/NEnvironment.h"
 #include "kernel/NModel.h"
 #include "kernel/NStorage.h"
@@ -29,7 +30,11 @@ std::uint64_t ComponentCount(const NAContainer& c)
     return n;
 }
 
-std::size_t HeapInUse() { return mallinfo2().uordblks; }
+// Components live in their own arena, their strings and vectors on the heap.
+std::size_t HeapInUse()
+{
+    return mallinfo2().uordblks + ComponentArena::GetUsage().BytesInUse;
+}
 
 // One program's worth of storage, libraries and environment with a network built in it.
 struct Program {

@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "kernel/NComponentArena.h"
 #include "kernel/NEnvironment.h"
 #include "kernel/NModel.h"
 #include "kernel/NStorage.h"
@@ -48,13 +49,14 @@ constexpr std::int32_t StepDivisor = 10;
 constexpr double AllowedGrowth = 0.05;
 
 // The sanitizer's allocator replaces malloc, so glibc's figures would say nothing there.
+// Components live in their own arena (the heap under the sanitizer), counted too.
 std::size_t HeapInUse()
 {
 #ifdef LIFENET_SOAK_SANITIZER
     return __sanitizer_get_current_allocated_bytes();
 #else
     const struct mallinfo2 info = mallinfo2();
-    return info.uordblks + info.hblkhd;
+    return info.uordblks + info.hblkhd + ComponentArena::GetUsage().BytesInUse;
 #endif
 }
 

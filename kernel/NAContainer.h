@@ -1,6 +1,7 @@
 #pragma once
 
 #include <concepts>
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <stdexcept>
@@ -8,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "kernel/NComponentArena.h"
 #include "kernel/NProperty.h"
 #include "utilities/UClassRegistry.h"
 #include "utilities/UModule.h"
@@ -55,6 +57,13 @@ public:
     NAContainer(NAContainer&&) = delete;
     NAContainer& operator=(NAContainer&&) = delete;
     ~NAContainer() override;
+
+    // Every component, of whatever class, lives in the component arena.
+    static void* operator new(std::size_t bytes) { return ComponentArena::Allocate(bytes); }
+    static void operator delete(void* place, std::size_t bytes) noexcept
+    {
+        ComponentArena::Release(place, bytes);
+    }
 
     // ---- Life cycle: every class inherits these drivers and puts its work into the hooks.
     // A step skips an inactive subtree, prepares what is not ready where the walk enters it,

@@ -4,7 +4,11 @@
 
 namespace GLIMO {
 
-NADItem::NADItem(const std::string& name) : NAItem(name) {}
+NADItem::NADItem(const std::string& name) : NAItem(name)
+{
+    BufferBlocks.push_back({InlineBufferBlock, nullptr, InlineBuffers});
+    BufferCapacity = InlineBuffers;
+}
 
 NADItem::~NADItem()
 {
@@ -29,7 +33,9 @@ void NADItem::SetBufferCount(std::size_t count)
     if (count > OutputData.size()) {
         if (count > BufferCapacity) {
             const std::size_t added = count - BufferCapacity;
-            BufferBlocks.push_back({std::make_unique<NIOData[]>(added), added});
+            auto block = std::make_unique<NIOData[]>(added);
+            NIOData* const buffers = block.get();
+            BufferBlocks.push_back({buffers, std::move(block), added});
             BufferCapacity = count;
         }
         // The buffers in use are always the first slots of the blocks, in block order.
@@ -43,7 +49,7 @@ void NADItem::SetBufferCount(std::size_t count)
         for (std::size_t i = count; i < OutputData.size(); ++i)
             *OutputData[i] = NIOData();
         OutputData.resize(count);
-        while (!BufferBlocks.empty() && BufferCapacity - BufferBlocks.back().Count >= count) {
+        while (BufferBlocks.size() > 1 && BufferCapacity - BufferBlocks.back().Count >= count) {
             BufferCapacity -= BufferBlocks.back().Count;
             BufferBlocks.pop_back();
         }

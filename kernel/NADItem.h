@@ -98,11 +98,12 @@ private:
                         const std::vector<std::uint32_t>& elementSizes) const;
 
     std::vector<std::uint32_t> RequiredOutputs;
-    // The buffers in output order. They live in blocks allocated as the outputs grow, so that
-    // the buffers an item writes at every step lie side by side; the slots past the outputs in
-    // use are spare, empty buffers.
+    // The buffers in output order. They live in blocks added as the outputs grow, the first
+    // inside the object, so that the buffers an item writes at every step lie side by side
+    // and beside its step fields; the slots past the outputs in use are spare, empty buffers.
     struct BufferBlockT {
-        std::unique_ptr<NIOData[]> Buffers;
+        NIOData* Buffers = nullptr;
+        std::unique_ptr<NIOData[]> Owned;
         std::size_t Count = 0;
     };
     std::vector<BufferBlockT> BufferBlocks;
@@ -147,6 +148,9 @@ private:
     std::uint32_t OutputTableCount = 0;
     const NIOData* InlineInputData[InlineInputs] = {};
     std::uint32_t InlineInputSizes[InlineInputs] = {};
+    // The first buffer block: as many outputs as the pulse parts have at most.
+    static constexpr std::size_t InlineBuffers = 6;
+    NIOData InlineBufferBlock[InlineBuffers];
 };
 
 }  // namespace GLIMO

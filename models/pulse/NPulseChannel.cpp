@@ -165,8 +165,8 @@ bool NPulseChannel::OnRestart()
 bool NPulseChannel::OnStep()
 {
     float g = 0.0f;
-    for (const NPulseSynapse* synapse : Synapses)
-        g += synapse->GetConductance();
+    for (std::size_t i = 0; i < SynapseTableCount; ++i)
+        g += SynapseTable[i]->GetConductance();
 
     const PulseIO::InputSumT input = PulseIO::SumInputs(PInputData, PInputSizes, InputTableCount);
     float u = input.Count ? input.Sum / static_cast<float>(input.Count) : 0.0f;
@@ -187,12 +187,24 @@ bool NPulseChannel::OnStep()
     return true;
 }
 
+void NPulseChannel::RefreshSynapseTable()
+{
+    SynapseTableCount = Synapses.size();
+    if (SynapseTableCount > InlineSynapses) {
+        SynapseTable = Synapses.data();
+        return;
+    }
+    std::copy(Synapses.begin(), Synapses.end(), InlineSynapseTable);
+    SynapseTable = InlineSynapseTable;
+}
+
 bool NPulseChannel::OnChildAdded(NAContainer* child)
 {
     auto* synapse = dynamic_cast<NPulseSynapse*>(child);
     if (!synapse)
         return true;
     Synapses.push_back(synapse);
+    RefreshSynapseTable();
     synapse->BindCounters();
     LinkSynapses(synapse);
     return true;
@@ -204,6 +216,7 @@ bool NPulseChannel::OnChildRemoving(NAContainer* child)
     auto pos = std::find(Synapses.begin(), Synapses.end(), synapse);
     if (synapse && pos != Synapses.end()) {
         Synapses.erase(pos);
+        RefreshSynapseTable();
         synapse->UnbindCounters();
     }
     return true;

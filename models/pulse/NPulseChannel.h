@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -58,6 +59,13 @@ private:
     // The children in order of addition, kept beside the kernel's list so that the step sums
     // their conductances without a look-up.
     std::vector<NPulseSynapse*> Synapses;
+    // What the step walks: the list itself, or a copy inside the object while it is short
+    // (a channel mostly holds one synapse), so that the step does not reach the list's block.
+    static constexpr std::size_t InlineSynapses = 2;
+    NPulseSynapse* InlineSynapseTable[InlineSynapses] = {};
+    NPulseSynapse* const* SynapseTable = nullptr;
+    std::size_t SynapseTableCount = 0;
+    void RefreshSynapseTable();
     // The owner when it is a membrane; its "Feedback" is read in every step.
     const NPulseMembrane* Membrane = nullptr;
 

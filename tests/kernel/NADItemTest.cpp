@@ -172,6 +172,14 @@ TEST(NADItem, ReadersNeverHoldAStaleLargerSizeOrAFreedBuffer)
     EXPECT_EQ(p->OutputAt(0), buffer);
     EXPECT_EQ(reader->InputDataAt(0), buffer);
     EXPECT_EQ(reader->InputSizeAt(0), 5u);
+    // Nor do fewer outputs and then more again.
+    p->NumOutputs = 1;
+    ASSERT_TRUE(p->Prepare());
+    p->NumOutputs = 40;
+    p->OutputSize = std::vector<std::uint32_t>(40, 5);
+    ASSERT_TRUE(p->Prepare());
+    EXPECT_EQ(p->OutputAt(0), buffer);
+    EXPECT_EQ(reader->InputDataAt(0), buffer);
 
     // Sizes that cannot be held are refused whole; nothing changes.
     const struct {

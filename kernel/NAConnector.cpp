@@ -161,7 +161,7 @@ bool NAConnector::SetNumInputs(std::uint32_t count)
     }
     Inputs.resize(count);
     InputCount = count;
-    Ready = false;
+    SetReady(false);
     OnInputCountChanged();
     return true;
 }

@@ -234,6 +234,7 @@ bool NAContainer::SetTimeStep(std::int32_t value)
         return false;
     OwnerTimeStep = Owner ? Owner->TimeStep.Value() : value;
     TimeStepCopy = value;
+    OnTimeStepSet(value);
     for (auto& child : Children) {
         child->OwnerTimeStep = value;
         child->PlanDirty = true;
@@ -744,7 +745,7 @@ private:
 bool NAContainer::SetDefaults()
 {
     BeforeSetDefaults();
-    Ready = false;
+    SetReady(false);
     for (std::size_t i = 0; i < Children.size(); ++i) {
         if (!Children[i]->SetDefaults())
             return false;
@@ -766,7 +767,7 @@ bool NAContainer::SetDefaults()
 
 bool NAContainer::Prepare()
 {
-    if (Ready)
+    if (IsReady())
         return true;
     if (Dying)
         return false;
@@ -783,7 +784,7 @@ bool NAContainer::Prepare()
             ok = Children[i]->Prepare();
         if (ok)
             ok = OnPrepare();
-        Ready = ok;
+        SetReady(ok);
     }
     if (!ok)
         return false;
@@ -792,7 +793,7 @@ bool NAContainer::Prepare()
 
 bool NAContainer::Restart()
 {
-    if (!Ready)
+    if (!IsReady())
         return Prepare();
     BeforeRestart();
     for (std::size_t i = 0; i < Children.size(); ++i) {
@@ -809,7 +810,7 @@ bool NAContainer::Step()
 {
     if (!Activity.Value())
         return true;
-    if (!Ready && !Prepare())
+    if (!IsReady() && !Prepare())
         return false;
     // A hook that steps this component again gets the plain walk: the plan is in use.
     if (Stepping) {
@@ -819,7 +820,7 @@ bool NAContainer::Step()
         }
         return RunOwnStep();
     }
-    if (PlanDirty)
+    if (PlanDirty || PlanStale)
         BuildPlan();
     FlagScope stepping(Stepping);
     return RunPlan();
@@ -838,24 +839,38 @@ void NAContainer::BuildPlan()
         if (child->Activity.Value())
             child->AppendToPlan(StepPlan);
     }
-    StepPlan.push_back({this, IsRated() ? RunsRatedHook : RunsHook});
+    StepPlan.push_back({StepFunction(), this, IsRated() ? RunsRatedHook : RunsHook});
     PlanDirty = false;
+    PlanStale = false;
+}
+
+NAContainer::DirectStepT NAContainer::StepFunction() const
+{
+    const NDirectStep direct = GetDirectStep();
+    if (direct.Function && direct.Class && *direct.Class == typeid(*this))
+        return direct.Function;
+    return &VirtualStep;
 }
 
 void NAContainer::AppendToPlan(std::vector<PlanEntry>& plan)
 {
+    // A ready component can only become unready by clearing the flag, which invalidates
+    // every plan above it, so only the unready ones need a check.
+    const std::uint32_t check = IsReady() ? 0u : ChecksReady;
     const std::uint32_t hook = IsRated() ? RunsRatedHook : RunsHook;
+    const DirectStepT step = StepFunction();
     if (Children.empty()) {
-        plan.push_back({this, ChecksReady | hook});
+        plan.push_back({step, this, check | hook});
         return;
     }
     // The ready check stands where the walk enters the component, before its children step.
-    plan.push_back({this, Enters});
+    if (check)
+        plan.push_back({step, this, Enters});
     for (auto& child : Children) {
         if (child->Activity.Value())
             child->AppendToPlan(plan);
     }
-    plan.push_back({this, hook});
+    plan.push_back({step, this, hook});
 }
 
 bool NAContainer::RunPlan()
@@ -865,18 +880,22 @@ bool NAContainer::RunPlan()
     for (; entry != end; ++entry) {
         NAContainer* const c = entry->Component;
         const std::uint32_t flags = entry->Flags;
-        // An unready component is prepared where the walk enters it, as the plain walk would;
-        // the rest of this step then takes the plain walk.
-        if ((flags & ChecksReady) && !c->Ready)
-            return c->StepTree() && ResumeAfter(c);
-        // A component without children at its owner's rate is the common entry: one call.
-        if (flags == (ChecksReady | RunsHook)) {
-            if (!c->OnStep())
+        // A ready component at its owner's rate is the common entry: one call.
+        if (flags == RunsHook) {
+            if (!entry->Step(c))
                 return false;
-        } else if (flags == Enters) {
-            continue;
-        } else if (!((flags & Rated) ? c->RunRatedStep() : c->OnStep())) {
-            return false;
+        } else {
+            if (flags & ChecksReady) {
+                PlanStale = true;
+                // An unready component is prepared where the walk enters it, as the plain
+                // walk would; the rest of this step then takes the plain walk.
+                if (!c->IsReady())
+                    return c->StepTree() && ResumeAfter(c);
+            }
+            if (flags == Enters)
+                continue;
+            if (!((flags & Rated) ? c->RunRatedStep() : entry->Step(c)))
+                return false;
         }
         // The hook changed the tree, an "Activity" or a "TimeStep": the plan may name
         // components that are gone, so the step goes on from the live tree.
@@ -890,7 +909,7 @@ bool NAContainer::StepTree()
 {
     if (!Activity.Value())
         return true;
-    if (!Ready && !Prepare())
+    if (!IsReady() && !Prepare())
         return false;
     // Children added during the walk take their first step in the next one.
     for (std::size_t i = 0, n = Children.size(); i < n && i < Children.size(); ++i) {

@@ -7,6 +7,7 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <typeinfo>
 #include <vector>
 
 #include "kernel/NComponentArena.h"
@@ -225,6 +226,22 @@ protected:
     // "TimeStep" as its setter last accepted it, read by step hooks from the object's first
     // cache line rather than from the property.
     std::int32_t TimeStepValue() const { return TimeStepCopy; }
+    // After the setter took a new "TimeStep", for classes that keep a copy beside their own
+    // step fields.
+    virtual void OnTimeStepSet(std::int32_t /*value*/) {}
+
+    // A class may hand the step plan its own step hook as a plain function, so that a step
+    // calls it without reading the object's virtual table; taken only for objects of exactly
+    // that class. LIFENET_DIRECT_STEP declares it.
+    using DirectStepT = bool (*)(NAContainer*);
+    struct NDirectStep {
+        DirectStepT Function = nullptr;
+        const std::type_info* Class = nullptr;
+    };
+    virtual NDirectStep GetDirectStep() const { return {}; }
+
+    // The plan checks only the components that were not ready when it was made.
+    void OnReadyCleared() override { InvalidatePlan(); }
 
     // Set on a whole subtree when its destruction begins: no hook of it runs any more, and no
     // link is made to it.
@@ -245,6 +262,7 @@ private:
     // check), where it runs its hook, or both for a component without children. The rate rule
     // is decided when the plan is built, so a component at its owner's rate costs one call.
     struct PlanEntry {
+        DirectStepT Step;
         NAContainer* Component;
         std::uint32_t Flags;
     };
@@ -260,6 +278,8 @@ private:
     void BuildPlan();
     void AppendToPlan(std::vector<PlanEntry>& plan);
     bool RunPlan();
+    DirectStepT StepFunction() const;
+    static bool VirtualStep(NAContainer* component) { return component->OnStep(); }
     bool StepTree();
     bool RunOwnStep();
     bool RunRatedStep();
@@ -298,9 +318,20 @@ private:
     // "TimeStep" below changed.
     std::vector<PlanEntry> StepPlan;
     bool PlanDirty = true;
+    // A component checked for readiness in the plan is ready now: the next step takes a plan
+    // without the check.
+    bool PlanStale = false;
     bool Stepping = false;
     bool Preparing = false;
     bool Dying = false;
 };
 
 }  // namespace GLIMO
+
+// Inside a component class: gives the step plan the class's OnStep as a plain function.
+#define LIFENET_DIRECT_STEP(ClassName)                                                        \
+    NDirectStep GetDirectStep() const override                                                \
+    {                                                                                         \
+        return {[](NAContainer* c) { return static_cast<ClassName*>(c)->ClassName::OnStep(); }, \
+                &typeid(ClassName)};                                                          \
+    }

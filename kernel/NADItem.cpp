@@ -115,7 +115,7 @@ bool NADItem::ResizeOutput(std::int32_t index, std::uint32_t size, bool keepRead
     if (size < old)
         ClampReaders(&buffer, size);
     if (!keepReady)
-        Ready = false;
+        SetReady(false);
     return true;
 }
 
@@ -131,13 +131,13 @@ bool NADItem::SetOutputElementSize(std::int32_t index, std::uint32_t bytes)
     // A size of 0 is ignored by the buffer.
     if (bytes != 0 && !buffer.SetElementSize(bytes))
         return false;
-    Ready = false;
+    SetReady(false);
     return true;
 }
 
 void NADItem::FillOutput(std::int32_t index, const void* value)
 {
-    if (!Ready && !Prepare())
+    if (!IsReady() && !Prepare())
         return;
     if (index >= 0 && static_cast<std::size_t>(index) < OutputData.size())
         OutputData[static_cast<std::size_t>(index)]->Fill(value);
@@ -145,7 +145,7 @@ void NADItem::FillOutput(std::int32_t index, const void* value)
 
 void NADItem::FillOutputs(const void* value)
 {
-    if (!Ready && !Prepare())
+    if (!IsReady() && !Prepare())
         return;
     for (auto& buffer : OutputData)
         buffer->Fill(value);

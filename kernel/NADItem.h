@@ -82,6 +82,11 @@ protected:
     void OnOutputCountChanged() final;
     void BindInput(std::int32_t index) final;
     void UnbindInput(std::int32_t index) final;
+    void OnTimeStepSet(std::int32_t value) final { StepTimeStep = value; }
+
+    // The copy of "TimeStep" beside the tables, so that a step reads it on a line it reads
+    // anyway.
+    std::int32_t TimeStepValue() const { return StepTimeStep; }
 
 private:
     bool GrowBuffers(std::size_t count);
@@ -128,17 +133,13 @@ protected:
     std::uint32_t MinInputSize = 0;
     std::uint32_t MaxInputSize = 0;
 
-private:
-    // Items whose tables fit keep them inside the object, as the last fields of this class, so
-    // that a step finds them beside the cached pointers and the derived class's own step
-    // fields, which follow, rather than in heap blocks of their own.
-    static constexpr std::uint32_t InlineInputs = 4;
-    static constexpr std::uint32_t InlineOutputs = 8;
-    NIOData* InlineOutputPointers[InlineOutputs] = {};
-
 protected:
+    // What a step reads, as the last fields of this class, from a cache line boundary on:
+    // the cached tables and their counts, then the tables and buffers themselves of items
+    // whose tables fit inside the object, so that a step finds them beside the derived
+    // class's own step fields, which follow, rather than in heap blocks of their own.
     // Renewed when links or sizes change; null when there is nothing to point at.
-    const NIOData* const* PInputData = nullptr;
+    alignas(64) const NIOData* const* PInputData = nullptr;
     const std::uint32_t* PInputSizes = nullptr;
     NIOData* const* POutputData = nullptr;
     // InputCount as the tables hold it, kept here so that a step reads it beside them.
@@ -146,8 +147,12 @@ protected:
 
 private:
     std::uint32_t OutputTableCount = 0;
-    const NIOData* InlineInputData[InlineInputs] = {};
+    std::int32_t StepTimeStep = DefaultTimeStep;
+    static constexpr std::uint32_t InlineInputs = 4;
+    static constexpr std::uint32_t InlineOutputs = 8;
     std::uint32_t InlineInputSizes[InlineInputs] = {};
+    const NIOData* InlineInputData[InlineInputs] = {};
+    NIOData* InlineOutputPointers[InlineOutputs] = {};
     // The first buffer block: as many outputs as the pulse parts have at most.
     static constexpr std::size_t InlineBuffers = 6;
     NIOData InlineBufferBlock[InlineBuffers];

@@ -179,7 +179,7 @@ bool NAItem::SetNumOutputs(std::uint32_t count)
     }
     Readers.resize(count);
     OutputCount = count;
-    Ready = false;
+    SetReady(false);
     OnOutputCountChanged();
     return true;
 }

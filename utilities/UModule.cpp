@@ -4,7 +4,7 @@ namespace Utilities {
 
 bool UModule::SetDefaults()
 {
-    Ready = false;
+    SetReady(false);
     if (!OnSetDefaults())
         return false;
     return Prepare();
@@ -15,10 +15,10 @@ bool UModule::Prepare()
     if (Ready)
         return true;
     if (!OnPrepare()) {
-        Ready = false;
+        SetReady(false);
         return false;
     }
-    Ready = true;
+    SetReady(true);
     return Restart();
 }
 

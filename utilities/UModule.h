@@ -24,8 +24,19 @@ protected:
     virtual bool OnRestart() { return true; }
     virtual bool OnStep() { return true; }
 
-    // Setters of parameters that sizes or per-step constants derive from clear this, so the
-    // next step prepares and restarts the object by itself.
+    // Setters of parameters that sizes or per-step constants derive from clear the flag, so
+    // the next step prepares and restarts the object by itself.
+    void SetReady(bool ready)
+    {
+        const bool cleared = Ready && !ready;
+        Ready = ready;
+        if (cleared)
+            OnReadyCleared();
+    }
+    // Whenever the flag turns false: whoever skips the check on ready objects learns of it.
+    virtual void OnReadyCleared() {}
+
+private:
     bool Ready = false;
 };
 

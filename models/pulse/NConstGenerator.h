@@ -32,6 +32,7 @@ protected:
     bool OnPrepare() override;
     bool OnRestart() override;
     bool OnStep() override;
+    LIFENET_DIRECT_STEP(NConstGenerator)
 
 private:
     bool OutputPending = false;

@@ -25,7 +25,7 @@ bool NFrequencyReceiver::SetLeftRange(float value)
 {
     if (!(value >= 0.0f))
         return false;
-    Ready = false;
+    SetReady(false);
     return true;
 }
 
@@ -33,7 +33,7 @@ bool NFrequencyReceiver::SetRightRange(float value)
 {
     if (!(value >= 0.0f))
         return false;
-    Ready = false;
+    SetReady(false);
     return true;
 }
 
@@ -41,7 +41,7 @@ bool NFrequencyReceiver::SetFrequencyStep(float value)
 {
     if (!(value >= 0.0f))
         return false;
-    Ready = false;
+    SetReady(false);
     return true;
 }
 

@@ -106,6 +106,7 @@ protected:
     bool OnPrepare() override;
     bool OnRestart() override;
     bool OnStep() override;
+    LIFENET_DIRECT_STEP(NLifeNet)
     // A life neuron that joins: its controller is listed and fed, and it is linked with every
     // life neuron within "LinkDistance".
     bool OnChildAdded(NAContainer* child) override;

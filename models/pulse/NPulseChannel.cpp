@@ -55,6 +55,7 @@ bool NPulseChannel::SetResistance(float value)
     if (!(value > 0.0f))
         return false;
     Electrical.Resistance = value;
+    Electrical.Conductance = 1.0f / value;
     return true;
 }
 
@@ -63,6 +64,7 @@ bool NPulseChannel::SetFBResistance(float value)
     if (!(value > 0.0f))
         return false;
     Electrical.FBResistance = value;
+    Electrical.FBConductance = 1.0f / value;
     return true;
 }
 
@@ -172,8 +174,10 @@ bool NPulseChannel::OnStep()
     float u = input.Count ? input.Sum / static_cast<float>(input.Count) : 0.0f;
     const float feedback = Feedback ? *Feedback : 0.0f;
     u = u - feedback;
-    const float r = (feedback != 0.0f) ? Electrical.FBResistance : Electrical.Resistance;
-    const float tau = Electrical.Capacity / (1.0f / r + g);
+    const bool fed = feedback != 0.0f;
+    const float r = fed ? Electrical.FBResistance : Electrical.Resistance;
+    const float conductance = fed ? Electrical.FBConductance : Electrical.Conductance;
+    const float tau = Electrical.Capacity / (conductance + g);
     const float k = g * r + 1.0f;
 
     if (GetOutputCount() == 0)

@@ -53,6 +53,9 @@ private:
         float Resistance = 0.0f;
         float FBResistance = 0.0f;
         float Type = 0.0f;
+        // 1 / Resistance and 1 / FBResistance, the same bits the step would compute.
+        float Conductance = 0.0f;
+        float FBConductance = 0.0f;
     };
     ElectricalT Electrical;
     const float* Feedback = nullptr;
@@ -83,6 +86,7 @@ protected:
     bool OnPrepare() override;
     bool OnRestart() override;
     bool OnStep() override;
+    LIFENET_DIRECT_STEP(NPulseChannel)
     bool OnChildAdded(NAContainer* child) override;
     bool OnChildRemoving(NAContainer* child) override;
 };

@@ -55,6 +55,7 @@ protected:
     bool OnPrepare() override;
     bool OnRestart() override;
     bool OnStep() override;
+    LIFENET_DIRECT_STEP(NPulseGenerator)
 
 private:
     std::int32_t Draw();

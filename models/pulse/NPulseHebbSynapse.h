@@ -85,6 +85,7 @@ protected:
     bool OnPrepare() override;
     bool OnRestart() override;
     bool OnStep() override;
+    LIFENET_DIRECT_STEP(NPulseHebbSynapse)
 };
 
 }  // namespace GLIMO

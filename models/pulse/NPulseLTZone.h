@@ -86,6 +86,7 @@ protected:
     bool OnPrepare() override;
     bool OnRestart() override;
     bool OnStep() override;
+    LIFENET_DIRECT_STEP(NPulseLTZone)
 
 private:
     void RecordOnset(float now);

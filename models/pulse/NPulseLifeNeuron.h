@@ -63,6 +63,7 @@ protected:
     bool OnPrepare() override;
     bool OnRestart() override;
     bool OnStep() override;
+    LIFENET_DIRECT_STEP(NPulseLifeNeuron)
     // A second controller is refused.
     bool OnChildAdded(NAContainer* child) override;
     // A controller that leaves is forgotten here and by the life network holding the neuron.

@@ -79,6 +79,7 @@ protected:
     bool OnPrepare() override;
     bool OnRestart() override;
     bool OnStep() override;
+    LIFENET_DIRECT_STEP(NPulseNeuron)
     bool OnChildAdded(NAContainer* child) override;
     bool OnChildRemoving(NAContainer* child) override;
 

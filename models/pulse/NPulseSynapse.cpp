@@ -43,7 +43,7 @@ bool NPulseSynapse::SetSecretionTC(float value)
 {
     if (!(value > 0.0f))
         return false;
-    Ready = false;
+    SetReady(false);
     return true;
 }
 
@@ -51,7 +51,7 @@ bool NPulseSynapse::SetDissociationTC(float value)
 {
     if (!(value > 0.0f))
         return false;
-    Ready = false;
+    SetReady(false);
     return true;
 }
 

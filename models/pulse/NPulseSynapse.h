@@ -53,8 +53,8 @@ public:
 
 protected:
     // What the step reads and writes, side by side rather than spread over the property
-    // objects, right after the kernel's input tables: the setters keep the parameters here as
-    // they accept them, prepare derives the rest.
+    // objects, as the last fields, so that a derived class's own step fields follow: the
+    // setters keep the parameters here as they accept them, prepare derives the rest.
     struct StepT {
         float PreOutput = 0.0f;
         float Amplitude = 0.0f;
@@ -70,7 +70,6 @@ protected:
         float* Counter = nullptr;
         const NHebbSumsT* Sums = nullptr;
     };
-    StepT StepData;
 
 public:
     NProperty<float, NPulseSynapse> PulseAmplitude{"PulseAmplitude", this,
@@ -90,11 +89,13 @@ protected:
     bool OnPrepare() override;
     bool OnRestart() override;
     bool OnStep() override;
+    LIFENET_DIRECT_STEP(NPulseSynapse)
 
     // Reads input 0 and writes output 0; true when input 0 is linked. The Hebbian synapse
     // builds its step on it.
     bool StepTransmitter(float& x);
 
+    StepT StepData;
 };
 
 }  // namespace GLIMO

@@ -43,6 +43,7 @@ protected:
     bool OnPrepare() override;
     bool OnRestart() override;
     bool OnStep() override;
+    LIFENET_DIRECT_STEP(NReceptor)
 
 private:
     float InputSpan = 0.0f;

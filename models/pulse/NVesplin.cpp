@@ -54,7 +54,7 @@ bool NVesplin::SetMaxPotentialGradient(float value)
     if (!(value > 0.0f))
         return false;
     Params.MaxPotentialGradient = value;
-    Ready = false;
+    SetReady(false);
     return true;
 }
 
@@ -63,7 +63,7 @@ bool NVesplin::SetEmax(float value)
     if (!(value > 0.0f))
         return false;
     Params.Emax = value;
-    Ready = false;
+    SetReady(false);
     return true;
 }
 
@@ -72,7 +72,7 @@ bool NVesplin::SetEn(float value)
     if (!(value > 0.0f))
         return false;
     Params.En = value;
-    Ready = false;
+    SetReady(false);
     return true;
 }
 
@@ -81,7 +81,7 @@ bool NVesplin::SetPdmax(float value)
     if (!(value > 1.0f))
         return false;
     Params.Pdmax = value;
-    Ready = false;
+    SetReady(false);
     return true;
 }
 
@@ -90,7 +90,7 @@ bool NVesplin::SetQsummax(float value)
     if (!(value > 1.0f))
         return false;
     Params.Qsummax = value;
-    Ready = false;
+    SetReady(false);
     return true;
 }
 

@@ -153,6 +153,7 @@ protected:
     bool OnPrepare() override;
     bool OnRestart() override;
     bool OnStep() override;
+    LIFENET_DIRECT_STEP(NVesplin)
 
 private:
     void WriteOutputs();

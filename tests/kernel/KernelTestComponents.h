@@ -24,7 +24,7 @@ public:
         return std::make_unique<Recording>(name, Log);
     }
 
-    void ClearReady() { this->Ready = false; }
+    void ClearReady() { this->SetReady(false); }
 
     HookLog* Log;
     bool PrepareResult = true;

@@ -12,7 +12,7 @@ public:
     std::string Log;
     bool DefaultsOk = true, PrepareOk = true, RestartOk = true, StepOk = true;
 
-    void ClearReady() { Ready = false; }
+    void ClearReady() { SetReady(false); }
 
 protected:
     bool OnSetDefaults() override { Log += "D"; return DefaultsOk; }

@@ -57,17 +57,19 @@ private:
         float Conductance = 0.0f;
         float FBConductance = 0.0f;
     };
-    ElectricalT Electrical;
+    // Everything the step reads of its own lies on one cache line.
+    alignas(64) ElectricalT Electrical;
     const float* Feedback = nullptr;
+    // What the step walks: the list of synapses below, or a copy inside the object while it
+    // is short (a channel mostly holds one synapse), so that the step does not reach the
+    // list's block.
+    NPulseSynapse* const* SynapseTable = nullptr;
+    std::size_t SynapseTableCount = 0;
+    static constexpr std::size_t InlineSynapses = 2;
+    NPulseSynapse* InlineSynapseTable[InlineSynapses] = {};
     // The children in order of addition, kept beside the kernel's list so that the step sums
     // their conductances without a look-up.
     std::vector<NPulseSynapse*> Synapses;
-    // What the step walks: the list itself, or a copy inside the object while it is short
-    // (a channel mostly holds one synapse), so that the step does not reach the list's block.
-    static constexpr std::size_t InlineSynapses = 2;
-    NPulseSynapse* InlineSynapseTable[InlineSynapses] = {};
-    NPulseSynapse* const* SynapseTable = nullptr;
-    std::size_t SynapseTableCount = 0;
     void RefreshSynapseTable();
     // The owner when it is a membrane; its "Feedback" is read in every step.
     const NPulseMembrane* Membrane = nullptr;

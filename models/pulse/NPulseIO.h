@@ -58,6 +58,12 @@ inline InputSumT SumInputs(const NIOData* const* data, const std::uint32_t* size
         if (n == 0)
             continue;
         const float* values = buffer->GetFloats();
+        // Most buffers hold one float: no loop set-up for them.
+        if (n == 1) {
+            total.Sum += values[0];
+            total.Count += 1;
+            continue;
+        }
         for (std::uint32_t j = 0; j < n; ++j)
             total.Sum += values[j];
         total.Count += n;

@@ -58,7 +58,7 @@ private:
         const NAContainer* CounterRoot = nullptr;
         float* ActiveOutputsCounter = nullptr;
     };
-    StepT StepData;
+    alignas(64) StepT StepData;
 
 public:
     // Parameters.

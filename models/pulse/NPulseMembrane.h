@@ -35,7 +35,7 @@ private:
         float Feedback = 0.0f;
         float Gain = 0.0f;
     };
-    StepT StepData;
+    alignas(64) StepT StepData;
 
 public:
     NProperty<float, NPulseMembrane> FeedbackGain{"FeedbackGain", this,

@@ -95,7 +95,7 @@ protected:
     // builds its step on it.
     bool StepTransmitter(float& x);
 
-    StepT StepData;
+    alignas(64) StepT StepData;
 };
 
 }  // namespace GLIMO

@@ -198,5 +198,59 @@ TEST(NLifeCycle, SwitchingActivityOnPreparesAndRestarts)
     EXPECT_FALSE(net.ChildAt(0)->Activity.Value());
 }
 
+// An item class whose hook the plan calls as a plain function, and a subclass of it that
+// overrides the hook without saying so.
+class DirectItem : public TestItem {
+public:
+    using TestItem::TestItem;
+    std::unique_ptr<NAContainer> CreateSame(const std::string& name) const override
+    {
+        return std::make_unique<DirectItem>(name, Log);
+    }
+
+protected:
+    bool OnStep() override
+    {
+        Log->push_back(GetName() + ":Direct");
+        return true;
+    }
+    LIFENET_DIRECT_STEP(DirectItem)
+};
+
+class DerivedItem : public DirectItem {
+public:
+    using DirectItem::DirectItem;
+
+protected:
+    bool OnStep() override
+    {
+        Log->push_back(GetName() + ":Derived");
+        return true;
+    }
+};
+
+TEST(StepPlan, PlainFunctionHooksRunOnlyForTheirOwnClassAndReadyLossIsSeen)
+{
+    HookLog log;
+    TestNet net("N", &log);
+    auto* direct = AddNew<DirectItem>(net, "A", &log);
+    auto* derived = AddNew<DerivedItem>(net, "B", &log);
+    ASSERT_TRUE(direct && derived);
+    net.Activity = true;
+    ASSERT_TRUE(net.Step());
+    log.clear();
+    ASSERT_TRUE(net.Step());
+    EXPECT_EQ(log, (HookLog{"A:Direct", "B:Derived", "N:Step"}));
+
+    // Unready after the plan was made: prepared before its next hook, and only then.
+    direct->ClearReady();
+    log.clear();
+    ASSERT_TRUE(net.Step());
+    EXPECT_EQ(log, (HookLog{"A:Prepare", "A:Restart", "A:Direct", "B:Derived", "N:Step"}));
+    log.clear();
+    ASSERT_TRUE(net.Step());
+    EXPECT_EQ(log, (HookLog{"A:Direct", "B:Derived", "N:Step"}));
+}
+
 }  // namespace
 }  // namespace GLIMO::test

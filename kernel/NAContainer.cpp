@@ -839,7 +839,7 @@ void NAContainer::BuildPlan()
         if (child->Activity.Value())
             child->AppendToPlan(StepPlan);
     }
-    StepPlan.push_back({StepFunction(), this, IsRated() ? RunsRatedHook : RunsHook});
+    StepPlan.push_back({StepFunction(), this, StepFields(), IsRated() ? RunsRatedHook : RunsHook});
     PlanDirty = false;
     PlanStale = false;
 }
@@ -860,17 +860,17 @@ void NAContainer::AppendToPlan(std::vector<PlanEntry>& plan)
     const std::uint32_t hook = IsRated() ? RunsRatedHook : RunsHook;
     const DirectStepT step = StepFunction();
     if (Children.empty()) {
-        plan.push_back({step, this, check | hook});
+        plan.push_back({step, this, StepFields(), check | hook});
         return;
     }
     // The ready check stands where the walk enters the component, before its children step.
     if (check)
-        plan.push_back({step, this, Enters});
+        plan.push_back({step, this, StepFields(), Enters});
     for (auto& child : Children) {
         if (child->Activity.Value())
             child->AppendToPlan(plan);
     }
-    plan.push_back({step, this, hook});
+    plan.push_back({step, this, StepFields(), hook});
 }
 
 bool NAContainer::RunPlan()
@@ -878,6 +878,13 @@ bool NAContainer::RunPlan()
     const PlanEntry* entry = StepPlan.data();
     const PlanEntry* const end = entry + StepPlan.size();
     for (; entry != end; ++entry) {
+        // Large networks outgrow the caches: the fields of a component a few entries on are
+        // on their way while this one steps.
+        if (static_cast<std::size_t>(end - entry) > PrefetchAhead) {
+            const unsigned char* fields = entry[PrefetchAhead].StepFields;
+            for (std::size_t line = 0; line < PrefetchLines; ++line)
+                __builtin_prefetch(fields + 64 * line);
+        }
         NAContainer* const c = entry->Component;
         const std::uint32_t flags = entry->Flags;
         // A ready component at its owner's rate is the common entry: one call.

@@ -239,6 +239,9 @@ protected:
         const std::type_info* Class = nullptr;
     };
     virtual NDirectStep GetDirectStep() const { return {}; }
+    // Where the fields that a step of this component reads begin; the plan walk fetches them
+    // into the cache a few components ahead.
+    virtual const void* StepFieldsAddress() const { return this; }
 
     // The plan checks only the components that were not ready when it was made.
     void OnReadyCleared() override { InvalidatePlan(); }
@@ -264,8 +267,12 @@ private:
     struct PlanEntry {
         DirectStepT Step;
         NAContainer* Component;
+        const unsigned char* StepFields;
         std::uint32_t Flags;
     };
+    // How many entries ahead the walk fetches, and how many cache lines of each.
+    static constexpr std::size_t PrefetchAhead = 8;
+    static constexpr std::size_t PrefetchLines = 6;
     static constexpr std::uint32_t ChecksReady = 1;
     static constexpr std::uint32_t Rated = 2;
     static constexpr std::uint32_t Enters = ChecksReady;
@@ -279,6 +286,10 @@ private:
     void AppendToPlan(std::vector<PlanEntry>& plan);
     bool RunPlan();
     DirectStepT StepFunction() const;
+    const unsigned char* StepFields() const
+    {
+        return static_cast<const unsigned char*>(StepFieldsAddress());
+    }
     static bool VirtualStep(NAContainer* component) { return component->OnStep(); }
     bool StepTree();
     bool RunOwnStep();

@@ -83,6 +83,7 @@ protected:
     void BindInput(std::int32_t index) final;
     void UnbindInput(std::int32_t index) final;
     void OnTimeStepSet(std::int32_t value) final { StepTimeStep = value; }
+    const void* StepFieldsAddress() const final { return &PInputData; }
 
     // The copy of "TimeStep" beside the tables, so that a step reads it on a line it reads
     // anyway.

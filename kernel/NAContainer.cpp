@@ -875,12 +875,18 @@ void NAContainer::AppendToPlan(std::vector<PlanEntry>& plan)
 
 bool NAContainer::RunPlan()
 {
+    // Only plans whose components outgrow the caches gain by fetching ahead.
+    return StepPlan.size() > PrefetchFromEntries ? WalkPlan<true>() : WalkPlan<false>();
+}
+
+template <bool Prefetch>
+bool NAContainer::WalkPlan()
+{
     const PlanEntry* entry = StepPlan.data();
     const PlanEntry* const end = entry + StepPlan.size();
     for (; entry != end; ++entry) {
-        // Large networks outgrow the caches: the fields of a component a few entries on are
-        // on their way while this one steps.
-        if (static_cast<std::size_t>(end - entry) > PrefetchAhead) {
+        // The fields of a component a few entries on are on their way while this one steps.
+        if (Prefetch && static_cast<std::size_t>(end - entry) > PrefetchAhead) {
             const unsigned char* fields = entry[PrefetchAhead].StepFields;
             for (std::size_t line = 0; line < PrefetchLines; ++line)
                 __builtin_prefetch(fields + 64 * line);

@@ -270,9 +270,11 @@ private:
         const unsigned char* StepFields;
         std::uint32_t Flags;
     };
-    // How many entries ahead the walk fetches, and how many cache lines of each.
+    // How many entries ahead the walk fetches, and how many cache lines of each, in plans of
+    // more entries than this.
     static constexpr std::size_t PrefetchAhead = 8;
     static constexpr std::size_t PrefetchLines = 6;
+    static constexpr std::size_t PrefetchFromEntries = 1500;
     static constexpr std::uint32_t ChecksReady = 1;
     static constexpr std::uint32_t Rated = 2;
     static constexpr std::uint32_t Enters = ChecksReady;
@@ -285,6 +287,8 @@ private:
     void BuildPlan();
     void AppendToPlan(std::vector<PlanEntry>& plan);
     bool RunPlan();
+    template <bool Prefetch>
+    bool WalkPlan();
     DirectStepT StepFunction() const;
     const unsigned char* StepFields() const
     {

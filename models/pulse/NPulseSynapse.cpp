@@ -104,28 +104,4 @@ bool NPulseSynapse::OnStep()
     return true;
 }
 
-bool NPulseSynapse::StepTransmitter(float& x)
-{
-    // A linked input counts once per step, whatever it carries.
-    x = 0.0f;
-    const bool linked =
-        PulseIO::FirstInput(PInputData, PInputSizes, InputTableCount, PresynapticInput, x);
-    if (linked && StepData.Counter)
-        *StepData.Counter += 1.0f;
-
-    float& pre = StepData.PreOutput;
-    if (x > 0.0f)
-        pre += (x / StepData.Amplitude - pre) / StepData.SecretionSteps;
-    else
-        pre -= pre / StepData.DissociationSteps;
-
-    float out = pre * (1.0f - StepData.Inhibition * pre) * StepData.OutputFactor;
-    // Also catches NaN, so a diverged transmitter level never reaches the channel.
-    if (!(out >= 0.0f))
-        out = 0.0f;
-    if (GetOutputCount())
-        PulseIO::SetFirst(POutputData[0], out);
-    return linked;
-}
-
 }  // namespace GLIMO

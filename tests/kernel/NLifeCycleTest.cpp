@@ -252,5 +252,24 @@ TEST(StepPlan, PlainFunctionHooksRunOnlyForTheirOwnClassAndReadyLossIsSeen)
     EXPECT_EQ(log, (HookLog{"A:Direct", "B:Derived", "N:Step"}));
 }
 
+TEST(StepPlan, LargePlansStepEveryComponentOnceInOrder)
+{
+    // More components than the plan walk takes without fetching ahead.
+    HookLog log;
+    TestNet net("N", &log);
+    constexpr int Count = 2500;
+    const auto name = [](int i) { return std::to_string(i).append("I"); };
+    for (int i = 0; i < Count; ++i)
+        ASSERT_NE(AddNew<TestItem>(net, name(i), &log), nullptr);
+    net.Activity = true;
+    ASSERT_TRUE(net.Step());
+    log.clear();
+    ASSERT_TRUE(net.Step());
+    ASSERT_EQ(log.size(), static_cast<std::size_t>(Count) + 1);
+    for (int i = 0; i < Count; ++i)
+        EXPECT_EQ(log[static_cast<std::size_t>(i)], name(i).append(":Step"));
+    EXPECT_EQ(log.back(), "N:Step");
+}
+
 }  // namespace
 }  // namespace GLIMO::test

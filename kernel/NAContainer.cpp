@@ -857,7 +857,8 @@ void NAContainer::AppendToPlan(std::vector<PlanEntry>& plan)
     // A ready component can only become unready by clearing the flag, which invalidates
     // every plan above it, so only the unready ones need a check.
     const std::uint32_t check = IsReady() ? 0u : ChecksReady;
-    const std::uint32_t hook = IsRated() ? RunsRatedHook : RunsHook;
+    const std::uint32_t hook =
+        (IsRated() ? RunsRatedHook : RunsHook) | (FetchesStepInputs() ? PrefetchesInputs : 0u);
     const DirectStepT step = StepFunction();
     if (Children.empty()) {
         plan.push_back({step, this, StepFields(), check | hook});
@@ -886,13 +887,18 @@ bool NAContainer::WalkPlan()
     const PlanEntry* const end = entry + StepPlan.size();
     for (; entry != end; ++entry) {
         // The fields of a component a few entries on are on their way while this one steps.
-        if (Prefetch && static_cast<std::size_t>(end - entry) > PrefetchAhead) {
-            const unsigned char* fields = entry[PrefetchAhead].StepFields;
-            for (std::size_t line = 0; line < PrefetchLines; ++line)
-                __builtin_prefetch(fields + 64 * line);
+        if (Prefetch) {
+            const auto left = static_cast<std::size_t>(end - entry);
+            if (left > PrefetchAhead) {
+                const unsigned char* fields = entry[PrefetchAhead].StepFields;
+                for (std::size_t line = 0; line < PrefetchLines; ++line)
+                    __builtin_prefetch(fields + 64 * line);
+            }
+            if (left > PrefetchInputsAhead && (entry[PrefetchInputsAhead].Flags & PrefetchesInputs))
+                entry[PrefetchInputsAhead].Component->PrefetchStepInputs();
         }
         NAContainer* const c = entry->Component;
-        const std::uint32_t flags = entry->Flags;
+        const std::uint32_t flags = entry->Flags & ~PrefetchesInputs;
         // A ready component at its owner's rate is the common entry: one call.
         if (flags == RunsHook) {
             if (!entry->Step(c))

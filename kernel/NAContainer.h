@@ -242,6 +242,10 @@ protected:
     // Where the fields that a step of this component reads begin; the plan walk fetches them
     // into the cache a few components ahead.
     virtual const void* StepFieldsAddress() const { return this; }
+    // Components that read many other components' outputs in their step fetch those too,
+    // once their own fields have arrived.
+    virtual bool FetchesStepInputs() const { return false; }
+    virtual void PrefetchStepInputs() const {}
 
     // The plan checks only the components that were not ready when it was made.
     void OnReadyCleared() override { InvalidatePlan(); }
@@ -273,6 +277,7 @@ private:
     // How many entries ahead the walk fetches, and how many cache lines of each, in plans of
     // more entries than this.
     static constexpr std::size_t PrefetchAhead = 8;
+    static constexpr std::size_t PrefetchInputsAhead = 4;
     static constexpr std::size_t PrefetchLines = 6;
     static constexpr std::size_t PrefetchFromEntries = 1500;
     static constexpr std::uint32_t ChecksReady = 1;
@@ -280,6 +285,8 @@ private:
     static constexpr std::uint32_t Enters = ChecksReady;
     static constexpr std::uint32_t RunsHook = 4;
     static constexpr std::uint32_t RunsRatedHook = RunsHook | Rated;
+    // Beside the flags above, for the walk that fetches ahead.
+    static constexpr std::uint32_t PrefetchesInputs = 8;
 
     std::unique_ptr<NAContainer> TakeOut(NAContainer* child, bool askOwner);
     void ClearOuterRootOwners();

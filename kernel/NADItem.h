@@ -84,6 +84,13 @@ protected:
     void UnbindInput(std::int32_t index) final;
     void OnTimeStepSet(std::int32_t value) final { StepTimeStep = value; }
     const void* StepFieldsAddress() const final { return &PInputData; }
+    // More inputs than the tables inside the object take: a zone summing its channels.
+    bool FetchesStepInputs() const final { return InputTableCount > InlineInputs; }
+    void PrefetchStepInputs() const final
+    {
+        for (std::uint32_t i = 0; i < InputTableCount; ++i)
+            __builtin_prefetch(PInputData[i]);
+    }
 
     // The copy of "TimeStep" beside the tables, so that a step reads it on a line it reads
     // anyway.

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "KernelTestComponents.h"
 
@@ -259,8 +260,19 @@ TEST(StepPlan, LargePlansStepEveryComponentOnceInOrder)
     TestNet net("N", &log);
     constexpr int Count = 2500;
     const auto name = [](int i) { return std::to_string(i).append("I"); };
-    for (int i = 0; i < Count; ++i)
-        ASSERT_NE(AddNew<TestItem>(net, name(i), &log), nullptr);
+    std::vector<TestItem*> items;
+    for (int i = 0; i < Count; ++i) {
+        items.push_back(AddNew<TestItem>(net, name(i), &log));
+        ASSERT_NE(items.back(), nullptr);
+        items.back()->SetDefaults();
+    }
+    // Readers of more outputs than their tables inside the object hold, the last of them
+    // one of the last entries.
+    for (int reader : {20, Count - 1}) {
+        for (int input = 0; input < 8; ++input)
+            ASSERT_TRUE(items[static_cast<std::size_t>(input)]->ConnectReader(
+                items[static_cast<std::size_t>(reader)], 0, input));
+    }
     net.Activity = true;
     ASSERT_TRUE(net.Step());
     log.clear();

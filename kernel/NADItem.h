@@ -141,7 +141,25 @@ protected:
     std::uint32_t MinInputSize = 0;
     std::uint32_t MaxInputSize = 0;
 
+private:
+    static constexpr std::uint32_t InlineInputs = 4;
+    static constexpr std::uint32_t InlineOutputs = 8;
+    // The pointer table of items with few outputs. A step finds its first outputs through
+    // StepOutput instead, so the table lies apart from what a step reads.
+    NIOData* InlineOutputPointers[InlineOutputs] = {};
+
 protected:
+    // Output index's buffer, for an index below the output count: the first outputs are the
+    // buffers inside the object, reached without reading the pointer table.
+    NIOData* StepOutput(std::uint32_t index)
+    {
+        return index < InlineBuffers ? &InlineBufferBlock[index] : POutputData[index];
+    }
+    const NIOData* StepOutput(std::uint32_t index) const
+    {
+        return index < InlineBuffers ? &InlineBufferBlock[index] : POutputData[index];
+    }
+
     // What a step reads, as the last fields of this class, from a cache line boundary on:
     // the cached tables and their counts, then the tables and buffers themselves of items
     // whose tables fit inside the object, so that a step finds them beside the derived
@@ -156,13 +174,11 @@ protected:
 private:
     std::uint32_t OutputTableCount = 0;
     std::int32_t StepTimeStep = DefaultTimeStep;
-    static constexpr std::uint32_t InlineInputs = 4;
-    static constexpr std::uint32_t InlineOutputs = 8;
     std::uint32_t InlineInputSizes[InlineInputs] = {};
     const NIOData* InlineInputData[InlineInputs] = {};
-    NIOData* InlineOutputPointers[InlineOutputs] = {};
-    // The first buffer block: as many outputs as the pulse parts have at most.
-    static constexpr std::size_t InlineBuffers = 6;
+    // The first buffer block, always the buffers of the first outputs: as many as the pulse
+    // parts have at most.
+    static constexpr std::uint32_t InlineBuffers = 6;
     NIOData InlineBufferBlock[InlineBuffers];
 };
 

@@ -182,7 +182,7 @@ bool NPulseChannel::OnStep()
 
     if (GetOutputCount() == 0)
         return true;
-    NIOData* output = POutputData[0];
+    NIOData* output = StepOutput(0);
     if (output->GetByteSize() < 4u)
         return true;
     float& y = output->GetFloats()[0];

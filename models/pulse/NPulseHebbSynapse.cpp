@@ -78,21 +78,23 @@ bool NPulseHebbSynapse::OnStep()
     state.G = g;
 
     const auto outputs = static_cast<std::int32_t>(GetOutputCount());
-    NIOData* const* out = POutputData;
+    const auto out = [this](std::int32_t index) {
+        return StepOutput(static_cast<std::uint32_t>(index));
+    };
     if (outputs > HebbSynapseOutput::Conductance) {
-        NIOData* base = out[HebbSynapseOutput::Conductance];
+        NIOData* base = out(HebbSynapseOutput::Conductance);
         PulseIO::SetFirst(base, g * PulseIO::FirstFloat(base));
     }
     if (outputs > HebbSynapseOutput::G)
-        PulseIO::SetFirst(out[HebbSynapseOutput::G], g);
+        PulseIO::SetFirst(out(HebbSynapseOutput::G), g);
     if (outputs > HebbSynapseOutput::Gd)
-        PulseIO::SetFirst(out[HebbSynapseOutput::Gd], weightedGd);
+        PulseIO::SetFirst(out(HebbSynapseOutput::Gd), weightedGd);
     if (outputs > HebbSynapseOutput::Gs)
-        PulseIO::SetFirst(out[HebbSynapseOutput::Gs], weightedGs);
+        PulseIO::SetFirst(out(HebbSynapseOutput::Gs), weightedGs);
     if (outputs > HebbSynapseOutput::Win)
-        PulseIO::SetFirst(out[HebbSynapseOutput::Win], win);
+        PulseIO::SetFirst(out(HebbSynapseOutput::Win), win);
     if (outputs > HebbSynapseOutput::Wout)
-        PulseIO::SetFirst(out[HebbSynapseOutput::Wout], wout);
+        PulseIO::SetFirst(out(HebbSynapseOutput::Wout), wout);
 
     if (const NHebbSumsT* sums = StepData.Sums) {
         *sums->Gs += weightedGs;

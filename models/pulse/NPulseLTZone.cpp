@@ -140,9 +140,9 @@ bool NPulseLTZone::OnStep()
     pre = pre + (potential - pre) / steps;
 
     const std::uint32_t outputs = GetOutputCount();
-    NIOData* const pulse = outputs > 0 ? POutputData[LTZoneOutput::Pulse] : nullptr;
-    NIOData* const level = outputs > 1 ? POutputData[LTZoneOutput::Potential] : nullptr;
-    NIOData* const frequency = outputs > 2 ? POutputData[LTZoneOutput::AvgFrequency] : nullptr;
+    NIOData* const pulse = outputs > 0 ? StepOutput(LTZoneOutput::Pulse) : nullptr;
+    NIOData* const level = outputs > 1 ? StepOutput(LTZoneOutput::Potential) : nullptr;
+    NIOData* const frequency = outputs > 2 ? StepOutput(LTZoneOutput::AvgFrequency) : nullptr;
 
     if (pre > step.Threshold) {
         PulseIO::SetFirst(pulse, step.PulseAmplitude);

@@ -31,7 +31,7 @@ public:
     // Element 0 of output 0, the conductance that the channel sums.
     float GetConductance() const
     {
-        return GetOutputCount() ? PulseIO::FirstFloat(POutputData[0]) : 0.0f;
+        return GetOutputCount() ? PulseIO::FirstFloat(StepOutput(0)) : 0.0f;
     }
     float GetOutputFactor() const { return StepData.OutputFactor; }
     float GetSecretionSteps() const { return StepData.SecretionSteps; }
@@ -118,7 +118,7 @@ inline bool NPulseSynapse::StepTransmitter(float& x)
     if (!(out >= 0.0f))
         out = 0.0f;
     if (GetOutputCount())
-        PulseIO::SetFirst(POutputData[0], out);
+        PulseIO::SetFirst(StepOutput(0), out);
     return linked;
 }
 

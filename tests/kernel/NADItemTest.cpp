@@ -27,6 +27,13 @@ protected:
     bool OnInputAttached(NAItem*) override { return false; }
 };
 
+// Shows the buffers a step reaches without the pointer table.
+class StepOutputs : public TestItem {
+public:
+    using TestItem::TestItem;
+    const NIOData* At(std::uint32_t index) const { return StepOutput(index); }
+};
+
 // Components that log the hooks destruction could reach.
 class DetachLogger : public TestItem {
 public:
@@ -391,6 +398,19 @@ TEST(NADItem, DisconnectingByIdAndOutsideAContainer)
     EXPECT_TRUE(p->DisconnectReaderById(inside->GetId()));
     EXPECT_EQ(p->ReaderCount(0), 0u);
     EXPECT_EQ(p->ReaderAt(0, 0), nullptr);
+}
+
+TEST(NADItem, StepOutputsAreTheOutputBuffersWhateverTheCount)
+{
+    StepOutputs item("S");
+    item.SetDefaults();
+    for (std::uint32_t count : {1u, 3u, 12u, 2u, 7u}) {
+        item.NumOutputs = count;
+        ASSERT_TRUE(item.Prepare());
+        ASSERT_EQ(item.GetOutputCount(), count);
+        for (std::uint32_t i = 0; i < count; ++i)
+            EXPECT_EQ(item.At(i), item.OutputAt(static_cast<std::int32_t>(i))) << count << " " << i;
+    }
 }
 
 }  // namespace

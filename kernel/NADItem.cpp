@@ -151,13 +151,6 @@ void NADItem::FillOutputs(const void* value)
         buffer->Fill(value);
 }
 
-NIOData* NADItem::OutputAt(std::int32_t index) const
-{
-    return (index >= 0 && static_cast<std::uint32_t>(index) < OutputTableCount)
-               ? POutputData[index]
-               : nullptr;
-}
-
 std::uint32_t NADItem::OutputSizeAt(std::int32_t index) const
 {
     const NIOData* buffer = OutputAt(index);

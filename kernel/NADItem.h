@@ -33,7 +33,15 @@ public:
     void FillOutput(std::int32_t index, const void* value);
     void FillOutputs(const void* value);
 
-    NIOData* OutputAt(std::int32_t index) const;
+    // Readers in other components' steps (the network's summaries) call it too: the first
+    // outputs come from inside the object, not through the pointer table.
+    NIOData* OutputAt(std::int32_t index) const
+    {
+        if (index < 0 || static_cast<std::uint32_t>(index) >= OutputTableCount)
+            return nullptr;
+        const auto i = static_cast<std::uint32_t>(index);
+        return i < InlineBuffers ? const_cast<NIOData*>(&InlineBufferBlock[i]) : POutputData[i];
+    }
     std::uint32_t OutputSizeAt(std::int32_t index) const;
     const NIOData* InputDataAt(std::int32_t index) const;
     std::uint32_t InputSizeAt(std::int32_t index) const;

@@ -408,8 +408,12 @@ TEST(NADItem, StepOutputsAreTheOutputBuffersWhateverTheCount)
         item.NumOutputs = count;
         ASSERT_TRUE(item.Prepare());
         ASSERT_EQ(item.GetOutputCount(), count);
-        for (std::uint32_t i = 0; i < count; ++i)
-            EXPECT_EQ(item.At(i), item.OutputAt(static_cast<std::int32_t>(i))) << count << " " << i;
+        for (std::uint32_t i = 0; i < count; ++i) {
+            EXPECT_EQ(item.At(i), item.GetOutputTable()[i]) << count << " " << i;
+            EXPECT_EQ(item.OutputAt(static_cast<std::int32_t>(i)), item.GetOutputTable()[i]);
+        }
+        EXPECT_EQ(item.OutputAt(static_cast<std::int32_t>(count)), nullptr);
+        EXPECT_EQ(item.OutputAt(-1), nullptr);
     }
 }
 

@@ -171,7 +171,10 @@ bool NPulseChannel::OnStep()
         g += SynapseTable[i]->GetConductance();
 
     const PulseIO::InputSumT input = PulseIO::SumInputs(PInputData, PInputSizes, InputTableCount);
-    float u = input.Count ? input.Sum / static_cast<float>(input.Count) : 0.0f;
+    // A division by 1 gives its dividend exactly, so a channel fed by one value skips it.
+    float u = input.Count == 1 ? input.Sum
+              : input.Count    ? input.Sum / static_cast<float>(input.Count)
+                               : 0.0f;
     const float feedback = Feedback ? *Feedback : 0.0f;
     u = u - feedback;
     const bool fed = feedback != 0.0f;

@@ -839,7 +839,8 @@ void NAContainer::BuildPlan()
         if (child->Activity.Value())
             child->AppendToPlan(StepPlan);
     }
-    StepPlan.push_back({StepFunction(), this, StepFields(), IsRated() ? RunsRatedHook : RunsHook});
+    StepPlan.push_back(
+        {StepFunction(), this, StepFields(), IsRated() ? RunsRatedHook : RunsHook, false});
     PlanDirty = false;
     PlanStale = false;
 }
@@ -857,21 +858,21 @@ void NAContainer::AppendToPlan(std::vector<PlanEntry>& plan)
     // A ready component can only become unready by clearing the flag, which invalidates
     // every plan above it, so only the unready ones need a check.
     const std::uint32_t check = IsReady() ? 0u : ChecksReady;
-    const std::uint32_t hook =
-        (IsRated() ? RunsRatedHook : RunsHook) | (FetchesStepInputs() ? PrefetchesInputs : 0u);
+    const std::uint32_t hook = IsRated() ? RunsRatedHook : RunsHook;
     const DirectStepT step = StepFunction();
+    const bool fetches = FetchesStepInputs();
     if (Children.empty()) {
-        plan.push_back({step, this, StepFields(), check | hook});
+        plan.push_back({step, this, StepFields(), check | hook, fetches});
         return;
     }
     // The ready check stands where the walk enters the component, before its children step.
     if (check)
-        plan.push_back({step, this, StepFields(), Enters});
+        plan.push_back({step, this, StepFields(), Enters, false});
     for (auto& child : Children) {
         if (child->Activity.Value())
             child->AppendToPlan(plan);
     }
-    plan.push_back({step, this, StepFields(), hook});
+    plan.push_back({step, this, StepFields(), hook, fetches});
 }
 
 bool NAContainer::RunPlan()
@@ -894,11 +895,11 @@ bool NAContainer::WalkPlan()
                 for (std::size_t line = 0; line < PrefetchLines; ++line)
                     __builtin_prefetch(fields + 64 * line);
             }
-            if (left > PrefetchInputsAhead && (entry[PrefetchInputsAhead].Flags & PrefetchesInputs))
+            if (left > PrefetchInputsAhead && entry[PrefetchInputsAhead].FetchesInputs)
                 entry[PrefetchInputsAhead].Component->PrefetchStepInputs();
         }
         NAContainer* const c = entry->Component;
-        const std::uint32_t flags = entry->Flags & ~PrefetchesInputs;
+        const std::uint32_t flags = entry->Flags;
         // A ready component at its owner's rate is the common entry: one call.
         if (flags == RunsHook) {
             if (!entry->Step(c))

@@ -273,6 +273,8 @@ private:
         NAContainer* Component;
         const unsigned char* StepFields;
         std::uint32_t Flags;
+        // For the walk that fetches ahead: the component reads many other outputs.
+        bool FetchesInputs;
     };
     // How many entries ahead the walk fetches, and how many cache lines of each, in plans of
     // more entries than this.
@@ -285,8 +287,6 @@ private:
     static constexpr std::uint32_t Enters = ChecksReady;
     static constexpr std::uint32_t RunsHook = 4;
     static constexpr std::uint32_t RunsRatedHook = RunsHook | Rated;
-    // Beside the flags above, for the walk that fetches ahead.
-    static constexpr std::uint32_t PrefetchesInputs = 8;
 
     std::unique_ptr<NAContainer> TakeOut(NAContainer* child, bool askOwner);
     void ClearOuterRootOwners();

@@ -78,12 +78,14 @@ bool NPulseLifeNeuron::OnStep()
 
     if (GetOutputCount() < static_cast<std::uint32_t>(LifeNeuronOutput::Count))
         return true;
-    NIOData* const* out = POutputData;
-    const float positive = PulseIO::FirstFloat(out[PulseNeuronOutput::ActivePosInputs]);
-    const float negative = PulseIO::FirstFloat(out[PulseNeuronOutput::ActiveNegInputs]);
-    auto publish = [out](std::int32_t index, float& sum, float count) {
-        PulseIO::SetFirst(out[index], sum);
-        PulseIO::SetFirst(out[index + 1], count != 0.0f ? sum / count : 0.0f);
+    const auto out = [this](std::int32_t index) {
+        return StepOutput(static_cast<std::uint32_t>(index));
+    };
+    const float positive = PulseIO::FirstFloat(out(PulseNeuronOutput::ActivePosInputs));
+    const float negative = PulseIO::FirstFloat(out(PulseNeuronOutput::ActiveNegInputs));
+    auto publish = [&out](std::int32_t index, float& sum, float count) {
+        PulseIO::SetFirst(out(index), sum);
+        PulseIO::SetFirst(out(index + 1), count != 0.0f ? sum / count : 0.0f);
         sum = 0.0f;
     };
     publish(LifeNeuronOutput::PosGd, Summary.PosGd, positive);

@@ -280,9 +280,9 @@ bool NVesplin::UpdateThresholds()
 void NVesplin::WriteOutputs()
 {
     const std::uint32_t count = GetOutputCount();
-    NIOData* const* out = POutputData;
-    auto at = [out, count](std::int32_t i) {
-        return static_cast<std::uint32_t>(i) < count ? out[i] : nullptr;
+    auto at = [this, count](std::int32_t i) {
+        const auto index = static_cast<std::uint32_t>(i);
+        return index < count ? StepOutput(index) : nullptr;
     };
 
     const float costs = static_cast<float>(double(State.Ey) + double(State.Ee) +

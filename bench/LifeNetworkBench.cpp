@@ -10,25 +10,17 @@
 #include <cstdint>
 #include <memory>
 
+#include "bench/BenchNetwork.h"
 #include "kernel/NComponentArena.h"
 #include "kernel/NEnvironment.h"
 #include "kernel/NModel.h"
 #include "kernel/NStorage.h"
 #include "models/pulse/NLifeNet.h"
 #include "models/pulse/NLifeNetworkBuilder.h"
-#include "models/pulse/NPulseGenerator.h"
 
 namespace {
 
 using namespace GLIMO;
-
-std::uint64_t ComponentCount(const NAContainer& c)
-{
-    std::uint64_t n = 1;
-    for (std::uint32_t i = 0; i < c.ChildCount(); ++i)
-        n += ComponentCount(*c.ChildAt(i));
-    return n;
-}
 
 // Components live in their own arena, their strings and vectors on the heap.
 std::size_t HeapInUse()
@@ -57,16 +49,7 @@ struct Program {
         Network = CreateLifeNetwork(Environment, options);
         if (!Network)
             return;
-        for (std::uint32_t i = 0; i < Network->ChildCount(); ++i) {
-            if (auto* generator = dynamic_cast<NPulseGenerator*>(Network->ChildAt(i))) {
-                generator->Frequency = 20.0f;
-                generator->FixSeed(1);
-            }
-        }
-        Environment.Restart();
-        Environment.Step();
-        // As the main window sets it for its default watch interval of 100 s.
-        Network->EnsembleCalculationStep = 1.0f;
+        BenchNetwork::StartAsMeasured(Environment, *Network);
         NetworkBytes = HeapInUse() - before;
     }
 };
@@ -80,7 +63,8 @@ void BM_LifeNetworkStep(benchmark::State& state)
         state.SkipWithError("the network could not be built");
         return;
     }
-    const auto components = static_cast<double>(ComponentCount(*program.Environment.GetModel()));
+    const auto components =
+        static_cast<double>(BenchNetwork::ComponentCount(*program.Environment.GetModel()));
     for (auto _ : state)
         benchmark::DoNotOptimize(program.Environment.Step());
 

@@ -18,13 +18,13 @@
 #include <string>
 #include <vector>
 
+#include "bench/BenchNetwork.h"
 #include "kernel/NComponentArena.h"
 #include "kernel/NEnvironment.h"
 #include "kernel/NModel.h"
 #include "kernel/NStorage.h"
 #include "models/pulse/NLifeNet.h"
 #include "models/pulse/NLifeNetworkBuilder.h"
-#include "models/pulse/NPulseGenerator.h"
 #include "models/pulse/NPulseLifeNeuron.h"
 #include "models/pulse/NVesplin.h"
 
@@ -65,14 +65,6 @@ std::size_t PeakRssBytes()
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
     return static_cast<std::size_t>(usage.ru_maxrss) * 1024;
-}
-
-std::uint64_t ComponentCount(const NAContainer& c)
-{
-    std::uint64_t n = 1;
-    for (std::uint32_t i = 0; i < c.ChildCount(); ++i)
-        n += ComponentCount(*c.ChildAt(i));
-    return n;
 }
 
 std::int32_t NeuronCount(const NLifeNet& net)
@@ -127,21 +119,13 @@ int Run(std::int32_t seconds, std::int32_t every)
         std::fprintf(stderr, "soak: the network could not be built\n");
         return 2;
     }
-    for (std::uint32_t i = 0; i < net->ChildCount(); ++i) {
-        if (auto* generator = dynamic_cast<NPulseGenerator*>(net->ChildAt(i))) {
-            generator->Frequency = 20.0f;
-            generator->FixSeed(1);
-        }
-    }
-    environment.Restart();
-    environment.Step();
-    net->EnsembleCalculationStep = 1.0f;
+    BenchNetwork::StartAsMeasured(environment, *net);
 
     std::vector<Sample> samples;
     auto record = [&](std::int32_t at) {
         const std::size_t heap = HeapInUse();
         Sample s{at, net->SummaryLiveNeurons.Value(), NeuronCount(*net),
-                 ComponentCount(*environment.GetModel()), PeakRssBytes(),
+                 BenchNetwork::ComponentCount(*environment.GetModel()), PeakRssBytes(),
                  heap > baseline ? heap - baseline : 0};
         samples.push_back(s);
         std::printf("%8d %8.0f %8d %11llu %10.1f %10.1f\n", s.Seconds, static_cast<double>(s.Live),

@@ -2,6 +2,8 @@
 
 #include <vector>
 
+#include "utilities/UTextForms.h"
+
 namespace FuzzRegistryText {
 
 using Utilities::UClassRegistry;
@@ -92,11 +94,7 @@ std::int32_t Read(std::string_view text, UClassRegistry& root)
     Utilities::URegData* section = nullptr;
     std::string field, value;
     while (!text.empty()) {
-        const std::size_t end = text.find('\n');
-        std::string_view line = text.substr(0, end);
-        text.remove_prefix(end == std::string_view::npos ? text.size() : end + 1);
-        if (!line.empty() && line.back() == '\r')
-            line.remove_suffix(1);
+        const std::string_view line = Utilities::TakeLine(text);
         if (line.empty() || line.front() == '#')
             continue;
 

@@ -233,7 +233,6 @@ bool NAContainer::SetTimeStep(std::int32_t value)
     if (value < 1)
         return false;
     OwnerTimeStep = Owner ? Owner->TimeStep.Value() : value;
-    TimeStepCopy = value;
     OnTimeStepSet(value);
     for (auto& child : Children) {
         child->OwnerTimeStep = value;

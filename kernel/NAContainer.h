@@ -223,9 +223,6 @@ protected:
     virtual void BeforePrepare() {}
     virtual void BeforeRestart() {}
 
-    // "TimeStep" as its setter last accepted it, read by step hooks from the object's first
-    // cache line rather than from the property.
-    std::int32_t TimeStepValue() const { return TimeStepCopy; }
     // After the setter took a new "TimeStep", for classes that keep a copy beside their own
     // step fields.
     virtual void OnTimeStepSet(std::int32_t /*value*/) {}
@@ -308,9 +305,6 @@ private:
     bool ResumeAfter(NAContainer* done);
     bool IsRated() const { return Owner && TimeStep.Value() != OwnerTimeStep; }
     std::vector<std::unique_ptr<NAContainer>>::iterator FindChild(const NAContainer* child);
-
-    // Beside the virtual table pointer and the ready flag, which every step reads too.
-    std::int32_t TimeStepCopy = DefaultTimeStep;
 
     // The tables come first: the properties below register in them as they are built.
     NVariableTable Parameters;

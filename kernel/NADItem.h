@@ -39,8 +39,7 @@ public:
     {
         if (index < 0 || static_cast<std::uint32_t>(index) >= OutputTableCount)
             return nullptr;
-        const auto i = static_cast<std::uint32_t>(index);
-        return i < InlineBuffers ? const_cast<NIOData*>(&InlineBufferBlock[i]) : POutputData[i];
+        return const_cast<NIOData*>(StepOutput(static_cast<std::uint32_t>(index)));
     }
     std::uint32_t OutputSizeAt(std::int32_t index) const;
     const NIOData* InputDataAt(std::int32_t index) const;
@@ -100,8 +99,8 @@ protected:
             __builtin_prefetch(PInputData[i]);
     }
 
-    // The copy of "TimeStep" beside the tables, so that a step reads it on a line it reads
-    // anyway.
+    // "TimeStep" as its setter last accepted it, kept beside the tables so that a step reads
+    // it on a line it reads anyway rather than from the property.
     std::int32_t TimeStepValue() const { return StepTimeStep; }
 
 private:
@@ -159,13 +158,13 @@ private:
 protected:
     // Output index's buffer, for an index below the output count: the first outputs are the
     // buffers inside the object, reached without reading the pointer table.
-    NIOData* StepOutput(std::uint32_t index)
-    {
-        return index < InlineBuffers ? &InlineBufferBlock[index] : POutputData[index];
-    }
     const NIOData* StepOutput(std::uint32_t index) const
     {
         return index < InlineBuffers ? &InlineBufferBlock[index] : POutputData[index];
+    }
+    NIOData* StepOutput(std::uint32_t index)
+    {
+        return const_cast<NIOData*>(std::as_const(*this).StepOutput(index));
     }
 
     // What a step reads, as the last fields of this class, from a cache line boundary on:

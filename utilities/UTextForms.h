@@ -4,6 +4,7 @@
 #include <istream>
 #include <ostream>
 #include <string>
+#include <string_view>
 
 #include "utilities/MVector.h"
 #include "utilities/UTypes.h"
@@ -19,6 +20,19 @@ std::string NumberToText(std::uint32_t value);
 // A string is written up to its first zero character and read as one line.
 std::ostream& SaveTextString(std::ostream& os, const std::string& value);
 std::istream& LoadTextLine(std::istream& is, std::string& value);
+
+// The next line of text without its line feed and one carriage return before it, so that files
+// written on Windows read as their line-feed twins; text moves past the line. For text that
+// is not empty.
+inline std::string_view TakeLine(std::string_view& text)
+{
+    const std::size_t end = text.find('\n');
+    std::string_view line = text.substr(0, end);
+    text.remove_prefix(end == std::string_view::npos ? text.size() : end + 1);
+    if (!line.empty() && line.back() == '\r')
+        line.remove_suffix(1);
+    return line;
+}
 
 // Longest line that LoadTextLine takes; a longer one fails the stream.
 inline constexpr std::size_t MaxTextLine = 4094;

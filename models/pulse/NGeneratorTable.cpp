@@ -81,19 +81,10 @@ private:
 bool TableReader::Read(std::string_view text, std::vector<NGeneratorTable::RowT>& rows)
 {
     Stream.imbue(std::locale::classic());
-    std::size_t start = 0;
-    while (start < text.size()) {
-        std::size_t end = text.find('\n', start);
-        const bool last = end == std::string_view::npos;
-        if (last)
-            end = text.size();
-        std::string_view line = text.substr(start, end - start);
-        // Files written on Windows read as their line-feed twins.
-        if (!line.empty() && line.back() == '\r')
-            line.remove_suffix(1);
+    while (!text.empty()) {
+        const std::string_view line = Utilities::TakeLine(text);
         if (line.size() > NGeneratorTable::MaxLineLength || !AddLine(line))
             return false;
-        start = last ? text.size() : end + 1;
     }
     CloseSection();
 

@@ -6,6 +6,8 @@ namespace GLIMO {
 
 NADItem::NADItem(const std::string& name) : NAItem(name)
 {
+    for (std::uint32_t i = 0; i < InlineBuffers; ++i)
+        InlineBufferBlock[i].PlaceInline(reinterpret_cast<unsigned char*>(&InlineValues[i]));
     BufferBlocks.push_back({InlineBufferBlock, nullptr, InlineBuffers});
     BufferCapacity = InlineBuffers;
 }
@@ -66,6 +68,41 @@ void NADItem::RefreshOutputTable()
     POutputData = count == 0               ? nullptr
                   : count > InlineOutputs ? OutputData.data()
                                           : InlineOutputPointers;
+    RefreshOutputFloats();
+}
+
+void NADItem::RefreshOutputFloats()
+{
+    for (std::uint32_t i = 0; i < InlineBuffers; ++i) {
+        NIOData* buffer = i < OutputTableCount ? OutputData[i] : nullptr;
+        InlineOutputFloats[i] =
+            buffer && buffer->GetByteSize() >= 4u ? buffer->GetFloats() : nullptr;
+    }
+}
+
+void NADItem::RefreshInputFloats()
+{
+    const std::uint32_t count = InputTableCount;
+    const float** table = InlineInputFloats;
+    if (count > InputSlots) {
+        InputFloatHeap.resize(count);
+        table = InputFloatHeap.data();
+    } else {
+        InputFloatHeap = {};
+    }
+    bool single = true;
+    for (std::uint32_t i = 0; i < count; ++i) {
+        const NIOData* buffer = InputDataTable[i];
+        const std::uint32_t n = buffer ? buffer->ReadableFloats(InputSizeTable[i]) : 0u;
+        table[i] = n ? buffer->GetFloats() : nullptr;
+        single = single && n <= 1;
+    }
+    if (table != InlineInputFloats)
+        std::copy_n(table, InputSlots, InlineInputFloats);
+    else
+        std::fill(InlineInputFloats + count, InlineInputFloats + InputSlots, nullptr);
+    PInputFloats = count ? table : nullptr;
+    InputsSingle = single;
 }
 
 void NADItem::SizeInputTables(std::uint32_t count)
@@ -109,11 +146,10 @@ bool NADItem::ResizeOutput(std::int32_t index, std::uint32_t size, bool keepRead
     NIOData& buffer = *OutputData[static_cast<std::size_t>(index)];
     if (!grown && buffer.GetSize() == size)
         return true;
-    const std::uint32_t old = buffer.GetSize();
     if (!buffer.Resize(size))
         return false;
-    if (size < old)
-        ClampReaders(&buffer, size);
+    RefreshOutputFloats();
+    RefreshReaders(&buffer, size);
     if (!keepReady)
         SetReady(false);
     return true;
@@ -131,6 +167,8 @@ bool NADItem::SetOutputElementSize(std::int32_t index, std::uint32_t bytes)
     // A size of 0 is ignored by the buffer.
     if (bytes != 0 && !buffer.SetElementSize(bytes))
         return false;
+    RefreshOutputFloats();
+    RefreshReaders(&buffer, buffer.GetSize());
     SetReady(false);
     return true;
 }
@@ -208,6 +246,7 @@ void NADItem::RefreshInputTables()
     TotalInputSize = 0;
     for (std::uint32_t i = 0; i < InputTableCount; ++i)
         TotalInputSize += InputSizeTable[i];
+    RefreshInputFloats();
 }
 
 void NADItem::UpdateInputSizeRange()
@@ -222,8 +261,10 @@ void NADItem::UpdateInputSizeRange()
     MaxInputSize = *range.second;
 }
 
-void NADItem::ClampReaders(const NIOData* buffer, std::uint32_t size)
+void NADItem::RefreshReaders(const NIOData* buffer, std::uint32_t size)
 {
+    // A shrinking buffer lowers its readers' sizes at once; the bytes may have moved in any
+    // case, so every reader renews its float pointers.
     for (NAConnector* reader : DistinctReaders()) {
         if (auto* data = dynamic_cast<NADItem*>(reader))
             data->ClampInputsReading(buffer, size);
@@ -242,6 +283,8 @@ void NADItem::ClampInputsReading(const NIOData* buffer, std::uint32_t size)
     if (changed) {
         RefreshInputTables();
         UpdateInputSizeRange();
+    } else {
+        RefreshInputFloats();
     }
 }
 

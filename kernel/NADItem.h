@@ -90,13 +90,13 @@ protected:
     void BindInput(std::int32_t index) final;
     void UnbindInput(std::int32_t index) final;
     void OnTimeStepSet(std::int32_t value) final { StepTimeStep = value; }
-    const void* StepFieldsAddress() const final { return &PInputData; }
-    // More inputs than the tables inside the object take: a zone summing its channels.
-    bool FetchesStepInputs() const final { return InputTableCount > InlineInputs; }
+    const void* StepFieldsAddress() const final { return InlineValues; }
+    // More inputs than the slots inside the object take: a zone summing its channels.
+    bool FetchesStepInputs() const final { return InputTableCount > InputSlots; }
     void PrefetchStepInputs() const final
     {
         for (std::uint32_t i = 0; i < InputTableCount; ++i)
-            __builtin_prefetch(PInputData[i]);
+            __builtin_prefetch(PInputFloats[i]);
     }
 
     // "TimeStep" as its setter last accepted it, kept beside the tables so that a step reads
@@ -109,8 +109,6 @@ private:
     void RefreshOutputTable();
     // Sizes the input tables to count entries, keeping the first ones; new entries are empty.
     void SizeInputTables(std::uint32_t count);
-    // Lowers every reader's recorded size of buffer to at most size.
-    void ClampReaders(const NIOData* buffer, std::uint32_t size);
     void ClampInputsReading(const NIOData* buffer, std::uint32_t size);
 
     // Whether buffers of these element counts and sizes stay within MaxTypedOutputBytes.
@@ -154,6 +152,14 @@ private:
     // The pointer table of items with few outputs. A step finds its first outputs through
     // StepOutput instead, so the table lies apart from what a step reads.
     NIOData* InlineOutputPointers[InlineOutputs] = {};
+    std::uint32_t InlineInputSizes[InlineInputs] = {};
+    const NIOData* InlineInputData[InlineInputs] = {};
+    // The input float table of items with more inputs than the slots inside the object take.
+    std::vector<const float*> InputFloatHeap;
+    // The first buffer block, always the buffers of the first outputs: as many as the pulse
+    // parts have at most. Their small contents live in InlineValues.
+    static constexpr std::uint32_t InlineBuffers = 6;
+    NIOData InlineBufferBlock[InlineBuffers];
 
 protected:
     // Output index's buffer, for an index below the output count: the first outputs are the
@@ -167,26 +173,73 @@ protected:
         return const_cast<NIOData*>(std::as_const(*this).StepOutput(index));
     }
 
-    // What a step reads, as the last fields of this class, from a cache line boundary on:
-    // the cached tables and their counts, then the tables and buffers themselves of items
-    // whose tables fit inside the object, so that a step finds them beside the derived
-    // class's own step fields, which follow, rather than in heap blocks of their own.
-    // Renewed when links or sizes change; null when there is nothing to point at.
-    alignas(64) const NIOData* const* PInputData = nullptr;
+    // The cached tables of the buffers themselves; renewed when links or sizes change, null
+    // when there is nothing to point at.
+    const NIOData* const* PInputData = nullptr;
     const std::uint32_t* PInputSizes = nullptr;
     NIOData* const* POutputData = nullptr;
+
+public:
+    // What a step reads and writes of most items is element 0 of its inputs and outputs, so
+    // those are kept as plain float pointers: null where the input is missing or its buffer
+    // holds no float, or where the output holds no float. They are renewed whenever a link, a
+    // recorded size or a buffer (the item's own or one it reads) changes.
+    const float* InputFloat(std::uint32_t index) const
+    {
+        if (index < InputSlots)
+            return InlineInputFloats[index];
+        return index < InputTableCount ? PInputFloats[index] : nullptr;
+    }
+    float* OutputFloat(std::uint32_t index) const
+    {
+        if (index < InlineBuffers)
+            return InlineOutputFloats[index];
+        if (index >= OutputTableCount || POutputData[index]->GetByteSize() < 4u)
+            return nullptr;
+        return POutputData[index]->GetFloats();
+    }
+    // Every element of every input, added in input order, and how many there were.
+    NInputSum SumInputs() const
+    {
+        if (!InputsSingle)
+            return SumInputBuffers(PInputData, PInputSizes, InputTableCount);
+        NInputSum total;
+        for (std::uint32_t i = 0; i < InputTableCount; ++i) {
+            if (const float* value = PInputFloats[i]) {
+                total.Sum += *value;
+                total.Count += 1;
+            }
+        }
+        return total;
+    }
+
+private:
+    void RefreshOutputFloats();
+    void RefreshInputFloats();
+    // A buffer of this item changed its bytes: every reader lowers its recorded size of it to
+    // at most size and renews its input floats.
+    void RefreshReaders(const NIOData* buffer, std::uint32_t size);
+
+    static constexpr std::uint32_t InputSlots = 3;
+
+    // What a step reads, as the last fields of this class, on two cache lines of their own:
+    // the contents of the first outputs, the counts, "TimeStep" as its setter last accepted
+    // it, and the float pointers. A derived class's own step fields follow on their own line.
+    alignas(64) float InlineValues[InlineBuffers] = {};
+    std::int32_t StepTimeStep = DefaultTimeStep;
+
+protected:
     // InputCount as the tables hold it, kept here so that a step reads it beside them.
     std::uint32_t InputTableCount = 0;
 
 private:
     std::uint32_t OutputTableCount = 0;
-    std::int32_t StepTimeStep = DefaultTimeStep;
-    std::uint32_t InlineInputSizes[InlineInputs] = {};
-    const NIOData* InlineInputData[InlineInputs] = {};
-    // The first buffer block, always the buffers of the first outputs: as many as the pulse
-    // parts have at most.
-    static constexpr std::uint32_t InlineBuffers = 6;
-    NIOData InlineBufferBlock[InlineBuffers];
+    // No input has more than one float to read: SumInputs adds the float pointers.
+    bool InputsSingle = true;
+    const float* InlineInputFloats[InputSlots] = {};
+    float* InlineOutputFloats[InlineBuffers] = {};
+    // Every input's float pointer: InlineInputFloats, or InputFloatHeap past InputSlots inputs.
+    const float* const* PInputFloats = nullptr;
 };
 
 }  // namespace GLIMO

@@ -35,6 +35,13 @@ bool NIOData::CanHold(std::uint32_t size, std::uint32_t elementSize)
     return static_cast<std::uint64_t>(size) * elementSize <= MaxByteSize;
 }
 
+void NIOData::PlaceInline(unsigned char* home)
+{
+    // Only an empty buffer moves its home, so no contents are left behind.
+    if (!Data && home)
+        Home = home;
+}
+
 void NIOData::Release()
 {
     if (OnHeap())
@@ -53,10 +60,10 @@ bool NIOData::Reallocate(std::uint32_t bytes, std::uint32_t keep)
     if (bytes <= InlineBytes) {
         // Inline bytes stay where they are; a heap block is copied before it goes.
         if (OnHeap())
-            std::memcpy(Inline, Data, keep);
-        std::memset(Inline + keep, 0, InlineBytes - keep);
+            std::memcpy(Home, Data, keep);
+        std::memset(Home + keep, 0, InlineBytes - keep);
         Release();
-        Data = Inline;
+        Data = Home;
         ByteSize = bytes;
         return true;
     }

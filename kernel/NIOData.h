@@ -23,6 +23,10 @@ public:
     // Whether size elements of elementSize bytes stay within MaxByteSize.
     static bool CanHold(std::uint32_t size, std::uint32_t elementSize);
 
+    // Gives an empty buffer InlineBytes of storage elsewhere for its small contents, which
+    // must outlive it: an item keeps the values of its first outputs side by side there.
+    void PlaceInline(unsigned char* home);
+
     // Keeps the first elements; added elements are zero. False, with nothing changed, for a
     // size that cannot be held.
     bool Resize(std::uint32_t size);
@@ -41,21 +45,54 @@ public:
     // The elements as 32-bit floats, the form of every model output of the system.
     float* GetFloats() { return reinterpret_cast<float*>(Data); }
     const float* GetFloats() const { return reinterpret_cast<const float*>(Data); }
+    // The floats a reader that recorded `recorded` elements may read, whatever the element
+    // size: no more than the bytes reach.
+    std::uint32_t ReadableFloats(std::uint32_t recorded) const
+    {
+        const std::uint32_t room = ByteSize / 4u;
+        return recorded < room ? recorded : room;
+    }
 
 private:
     // Points the buffer at bytes zero-filled storage of its own (inline or a new heap block)
     // and copies the first `keep` bytes of the old contents; false when no block can be had.
     bool Reallocate(std::uint32_t bytes, std::uint32_t keep);
-    bool OnHeap() const { return Data && Data != Inline; }
+    bool OnHeap() const { return Data && Data != Home; }
     void Release();
 
-    // Inline, a heap block the buffer owns, or null; 24 bytes in all, so that the buffers of an
-    // item with several outputs take few cache lines.
+    // Home, a heap block the buffer owns, or null.
     unsigned char* Data = nullptr;
+    // Where contents of at most InlineBytes live: Inline unless placed elsewhere. Copies and
+    // assignments keep their own.
+    unsigned char* Home = Inline;
     std::uint32_t ByteSize = 0;
     std::uint32_t Size = 0;
     std::uint32_t ElementSize = 4;
     alignas(float) unsigned char Inline[InlineBytes] = {};
 };
+
+struct NInputSum {
+    float Sum = 0.0f;
+    std::uint32_t Count = 0;
+};
+
+// Every float of the buffers an item reads, added in input order: as far as each reader's
+// recorded size and each buffer's bytes reach.
+inline NInputSum SumInputBuffers(const NIOData* const* data, const std::uint32_t* sizes,
+                                 std::uint32_t count)
+{
+    NInputSum total;
+    for (std::uint32_t i = 0; i < count; ++i) {
+        const NIOData* buffer = data[i];
+        const std::uint32_t n = buffer ? buffer->ReadableFloats(sizes[i]) : 0u;
+        if (n == 0)
+            continue;
+        const float* values = buffer->GetFloats();
+        for (std::uint32_t j = 0; j < n; ++j)
+            total.Sum += values[j];
+        total.Count += n;
+    }
+    return total;
+}
 
 }  // namespace GLIMO

@@ -15,15 +15,6 @@
 
 namespace GLIMO {
 
-namespace {
-
-float FirstOutput(const NADItem* item, std::int32_t index)
-{
-    return PulseIO::FirstFloat(item->OutputAt(index));
-}
-
-}  // namespace
-
 NLifeNet::NLifeNet(const std::string& name) : NNet(name)
 {
     RequireOutputs(std::vector<std::uint32_t>(LifeNetOutput::Count, 1u));
@@ -90,12 +81,12 @@ bool NLifeNet::OnStep()
         // A controller whose neuron died is switched off with it.
         if (!controller->Activity.Value())
             continue;
-        const float ownEnergy = FirstOutput(controller, VesplinOutput::Energy);
-        feeling += FirstOutput(controller, VesplinOutput::Feel);
-        wearOut += FirstOutput(controller, VesplinOutput::WearOut);
+        const float ownEnergy = PulseIO::FirstOutput(controller, VesplinOutput::Energy);
+        feeling += PulseIO::FirstOutput(controller, VesplinOutput::Feel);
+        wearOut += PulseIO::FirstOutput(controller, VesplinOutput::WearOut);
         energy += ownEnergy;
         if (const NPulseLTZone* zone = member.Neuron->GetLTZone())
-            frequency += FirstOutput(zone, LTZoneOutput::AvgFrequency);
+            frequency += PulseIO::FirstOutput(zone, LTZoneOutput::AvgFrequency);
         live += 1.0f;
         if (division && ownEnergy > divisionEnergy)
             Dividing.push_back(member);

@@ -22,11 +22,6 @@ namespace {
 const NEnsemble NoMembers;
 const NEnsembleLink NoLink;
 
-float FirstOutput(const NADItem* item, std::int32_t index)
-{
-    return PulseIO::FirstFloat(item->OutputAt(index));
-}
-
 template <class T>
 const T* EntryAt(const std::vector<T>& list, std::int32_t index)
 {
@@ -118,7 +113,7 @@ float NLifeNet::EnsembleActivity(std::int32_t index) const
     float sum = 0.0f;
     for (const NPulseLifeNeuron* member : entry->Members) {
         if (const NPulseLTZone* zone = member->GetLTZone())
-            sum += FirstOutput(zone, LTZoneOutput::AvgFrequency);
+            sum += PulseIO::FirstOutput(zone, LTZoneOutput::AvgFrequency);
     }
     return sum / static_cast<float>(entry->Members.size());
 }
@@ -127,7 +122,7 @@ float NLifeNet::EnsembleRelativeActivity(std::int32_t index) const
 {
     if (!EntryAt(Ensembles, index))
         return 0.0f;
-    return EnsembleActivity(index) - FirstOutput(this, LifeNetOutput::MeanFrequency);
+    return EnsembleActivity(index) - PulseIO::FirstOutput(this, LifeNetOutput::MeanFrequency);
 }
 
 const NEnsembleLink& NLifeNet::EnsembleLinkAt(std::int32_t index) const
@@ -151,7 +146,7 @@ bool NLifeNet::FindEnsembles(float threshold)
         std::size_t live = 0;
         for (const MemberT& member : Vesplins) {
             if (member.Neuron->Activity.Value()) {
-                sum += FirstOutput(member.Neuron, LifeNeuronOutput::PosGs);
+                sum += PulseIO::FirstOutput(member.Neuron, LifeNeuronOutput::PosGs);
                 ++live;
             }
         }
@@ -161,13 +156,13 @@ bool NLifeNet::FindEnsembles(float threshold)
 
     for (const MemberT& member : Vesplins) {
         const NPulseLifeNeuron* neuron = member.Neuron;
-        const float ownPower = FirstOutput(neuron, LifeNeuronOutput::PosGdMean);
+        const float ownPower = PulseIO::FirstOutput(neuron, LifeNeuronOutput::PosGdMean);
         NEnsembleEntryT candidate{ownPower, {neuron}};
         if (neuron->Activity.Value()) {
             ForEachHebbSynapse(*neuron, [&](const NPulseHebbSynapse& synapse) {
                 if (mode == 1)
-                    offset = FirstOutput(neuron, LifeNeuronOutput::PosGs);
-                if (!(FirstOutput(&synapse, HebbSynapseOutput::Gs) > offset + threshold))
+                    offset = PulseIO::FirstOutput(neuron, LifeNeuronOutput::PosGs);
+                if (!(PulseIO::FirstOutput(&synapse, HebbSynapseOutput::Gs) > offset + threshold))
                     return;
                 const NAItem* source = synapse.InputAt(NPulseSynapse::PresynapticInput).Item;
                 const NAContainer* root = source ? source->GetRootOwner() : nullptr;
@@ -244,7 +239,7 @@ bool NLifeNet::FindEnsembleLinks(float threshold)
                         zone->ReaderAt(output, static_cast<std::int32_t>(k)));
                     if (!synapse)
                         continue;
-                    const float weight = FirstOutput(synapse, HebbSynapseOutput::Gs);
+                    const float weight = PulseIO::FirstOutput(synapse, HebbSynapseOutput::Gs);
                     for (std::size_t m = 0; m < Ensembles.size(); ++m) {
                         if (m == r)
                             continue;

@@ -170,7 +170,7 @@ bool NPulseChannel::OnStep()
     for (std::size_t i = 0; i < SynapseTableCount; ++i)
         g += SynapseTable[i]->GetConductance();
 
-    const PulseIO::InputSumT input = PulseIO::SumInputs(PInputData, PInputSizes, InputTableCount);
+    const NInputSum input = SumInputs();
     // A division by 1 gives its dividend exactly, so a channel fed by one value skips it.
     float u = input.Count == 1 ? input.Sum
               : input.Count    ? input.Sum / static_cast<float>(input.Count)
@@ -183,12 +183,10 @@ bool NPulseChannel::OnStep()
     const float tau = Electrical.Capacity / (conductance + g);
     const float k = g * r + 1.0f;
 
-    if (GetOutputCount() == 0)
+    float* output = OutputFloat(0);
+    if (!output)
         return true;
-    NIOData* output = StepOutput(0);
-    if (output->GetByteSize() < 4u)
-        return true;
-    float& y = output->GetFloats()[0];
+    float& y = *output;
     const float ts = static_cast<float>(TimeStepValue());
     y = y + (u - y * k) / (ts * tau);
     return true;

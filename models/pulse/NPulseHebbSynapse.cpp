@@ -51,14 +51,14 @@ bool NPulseHebbSynapse::OnRestart()
 
 bool NPulseHebbSynapse::OnStep()
 {
-    float m = 1.0f;
     // The transmitter step reads input 0 as the learning does.
     float a = 0.0f;
-    float b = 0.0f;
-    if (!StepTransmitter(a) ||
-        !PulseIO::FirstInput(PInputData, PInputSizes, InputTableCount, PostsynapticInput, b))
+    const float* post = nullptr;
+    if (!StepTransmitter(a) || !(post = InputFloat(PostsynapticInput)))
         return true;
-    PulseIO::FirstInput(PInputData, PInputSizes, InputTableCount, MotivationInput, m);
+    const float b = *post;
+    const float* motivation = InputFloat(MotivationInput);
+    const float m = motivation ? *motivation : 1.0f;
 
     const float ts = static_cast<float>(TimeStepValue());
     LearningStateT& state = LearningState;
@@ -77,24 +77,17 @@ bool NPulseHebbSynapse::OnStep()
     const float g = weightedGd + weightedGs;
     state.G = g;
 
-    const auto outputs = static_cast<std::int32_t>(GetOutputCount());
-    const auto out = [this](std::int32_t index) {
-        return StepOutput(static_cast<std::uint32_t>(index));
+    const auto put = [this](std::int32_t index, float value) {
+        if (float* output = OutputFloat(static_cast<std::uint32_t>(index)))
+            *output = value;
     };
-    if (outputs > HebbSynapseOutput::Conductance) {
-        NIOData* base = out(HebbSynapseOutput::Conductance);
-        PulseIO::SetFirst(base, g * PulseIO::FirstFloat(base));
-    }
-    if (outputs > HebbSynapseOutput::G)
-        PulseIO::SetFirst(out(HebbSynapseOutput::G), g);
-    if (outputs > HebbSynapseOutput::Gd)
-        PulseIO::SetFirst(out(HebbSynapseOutput::Gd), weightedGd);
-    if (outputs > HebbSynapseOutput::Gs)
-        PulseIO::SetFirst(out(HebbSynapseOutput::Gs), weightedGs);
-    if (outputs > HebbSynapseOutput::Win)
-        PulseIO::SetFirst(out(HebbSynapseOutput::Win), win);
-    if (outputs > HebbSynapseOutput::Wout)
-        PulseIO::SetFirst(out(HebbSynapseOutput::Wout), wout);
+    if (float* base = OutputFloat(HebbSynapseOutput::Conductance))
+        *base = g * *base;
+    put(HebbSynapseOutput::G, g);
+    put(HebbSynapseOutput::Gd, weightedGd);
+    put(HebbSynapseOutput::Gs, weightedGs);
+    put(HebbSynapseOutput::Win, win);
+    put(HebbSynapseOutput::Wout, wout);
 
     if (const NHebbSumsT* sums = StepData.Sums) {
         *sums->Gs += weightedGs;

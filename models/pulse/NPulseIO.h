@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <limits>
 
+#include "kernel/NADItem.h"
 #include "kernel/NIOData.h"
 
 // Per-step reads and writes of the float buffers that the pulse parts exchange. A buffer is
@@ -26,7 +27,7 @@ inline float ToFloat(double value)
 // Floats readable from a buffer whose reader recorded `recorded` elements.
 inline std::uint32_t ReadableFloats(const NIOData* buffer, std::uint32_t recorded)
 {
-    return buffer ? std::min(recorded, buffer->GetByteSize() / 4u) : 0u;
+    return buffer ? buffer->ReadableFloats(recorded) : 0u;
 }
 
 // Element 0 of input `index`, when the input exists and holds at least one float.
@@ -42,39 +43,19 @@ inline bool FirstInput(const NIOData* const* data, const std::uint32_t* sizes, s
     return true;
 }
 
-struct InputSumT {
-    float Sum = 0.0f;
-    std::uint32_t Count = 0;
-};
-
-// Every element of every input, added in input order.
-inline InputSumT SumInputs(const NIOData* const* data, const std::uint32_t* sizes,
-                           std::uint32_t count)
-{
-    InputSumT total;
-    for (std::uint32_t i = 0; i < count; ++i) {
-        const NIOData* buffer = data[i];
-        const std::uint32_t n = ReadableFloats(buffer, sizes[i]);
-        if (n == 0)
-            continue;
-        const float* values = buffer->GetFloats();
-        // Most buffers hold one float: no loop set-up for them.
-        if (n == 1) {
-            total.Sum += values[0];
-            total.Count += 1;
-            continue;
-        }
-        for (std::uint32_t j = 0; j < n; ++j)
-            total.Sum += values[j];
-        total.Count += n;
-    }
-    return total;
-}
-
 // Element 0 of an output buffer; 0 when it holds no float.
 inline float FirstFloat(const NIOData* buffer)
 {
     return (buffer && buffer->GetByteSize() >= 4u) ? buffer->GetFloats()[0] : 0.0f;
+}
+
+// Element 0 of an item's output; 0 when there is no such output or it holds no float.
+inline float FirstOutput(const NADItem* item, std::int32_t index)
+{
+    if (index < 0)
+        return 0.0f;
+    const float* value = item->OutputFloat(static_cast<std::uint32_t>(index));
+    return value ? *value : 0.0f;
 }
 
 // Writes element 0 of an output buffer that can hold it.

@@ -130,7 +130,7 @@ bool NPulseLTZone::OnStep()
     StepT& step = StepData;
     float potential = 0.0f;
     if (InputTableCount > 0) {
-        potential = PulseIO::SumInputs(PInputData, PInputSizes, InputTableCount).Sum;
+        potential = SumInputs().Sum;
         potential = potential / (0.5f * static_cast<float>(InputTableCount));
     }
     step.NeuralPotential = potential;
@@ -139,24 +139,27 @@ bool NPulseLTZone::OnStep()
     const float steps = static_cast<float>(TimeStepValue()) * step.TimeConstant;
     pre = pre + (potential - pre) / steps;
 
-    const std::uint32_t outputs = GetOutputCount();
-    NIOData* const pulse = outputs > 0 ? StepOutput(LTZoneOutput::Pulse) : nullptr;
-    NIOData* const level = outputs > 1 ? StepOutput(LTZoneOutput::Potential) : nullptr;
-    NIOData* const frequency = outputs > 2 ? StepOutput(LTZoneOutput::AvgFrequency) : nullptr;
+    float* const pulse = OutputFloat(LTZoneOutput::Pulse);
+    float* const level = OutputFloat(LTZoneOutput::Potential);
+    float* const frequency = OutputFloat(LTZoneOutput::AvgFrequency);
+    const auto put = [](float* output, float value) {
+        if (output)
+            *output = value;
+    };
 
     if (pre > step.Threshold) {
-        PulseIO::SetFirst(pulse, step.PulseAmplitude);
-        PulseIO::SetFirst(level, step.PulseAmplitude);
+        put(pulse, step.PulseAmplitude);
+        put(level, step.PulseAmplitude);
         if (!step.PulseFlag)
             RecordOnset(now);
         step.PulseFlag = true;
     } else if (!(pre > 0.0f)) {
         step.PulseFlag = false;
-        PulseIO::SetFirst(pulse, 0.0f);
-        PulseIO::SetFirst(level, pre);
+        put(pulse, 0.0f);
+        put(level, pre);
     } else {
         // A pulse that has started lasts until the pre-potential is down to 0.
-        PulseIO::SetFirst(level, pre);
+        put(level, pre);
     }
 
     const Utilities::FloatList& onsets = AvgFrequencyCounter.Value();
@@ -168,7 +171,7 @@ bool NPulseLTZone::OnStep()
         if (span > 0.0f && n > 3)
             average = static_cast<float>(n) / span;
     }
-    PulseIO::SetFirst(frequency, average);
+    put(frequency, average);
 
     if (GetRootOwner() != step.CounterRoot)
         BindCounter();

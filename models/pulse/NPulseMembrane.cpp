@@ -62,7 +62,7 @@ bool NPulseMembrane::OnRestart()
 
 bool NPulseMembrane::OnStep()
 {
-    const PulseIO::InputSumT input = PulseIO::SumInputs(PInputData, PInputSizes, InputTableCount);
+    const NInputSum input = SumInputs();
     float& feedback = StepData.Feedback;
     feedback = input.Sum;
     feedback *= StepData.Gain;

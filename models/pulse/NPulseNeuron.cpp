@@ -143,12 +143,11 @@ bool NPulseNeuron::OnStep()
 {
     // Runs after every part has stepped, so the counts belong to the step just taken; a part
     // that restarted the neuron during the step has left them at 0.
-    const std::uint32_t outputs = GetOutputCount();
     float* const counts[] = {&Counts.ActiveOutputs, &Counts.ActivePosInputs,
                              &Counts.ActiveNegInputs};
     for (std::uint32_t i = 0; i < 3; ++i) {
-        if (i < outputs)
-            PulseIO::SetFirst(POutputData[i], *counts[i]);
+        if (float* output = OutputFloat(i))
+            *output = *counts[i];
         *counts[i] = 0.0f;
     }
     return true;

@@ -31,7 +31,8 @@ public:
     // Element 0 of output 0, the conductance that the channel sums.
     float GetConductance() const
     {
-        return GetOutputCount() ? PulseIO::FirstFloat(StepOutput(0)) : 0.0f;
+        const float* conductance = OutputFloat(0);
+        return conductance ? *conductance : 0.0f;
     }
     float GetOutputFactor() const { return StepData.OutputFactor; }
     float GetSecretionSteps() const { return StepData.SecretionSteps; }
@@ -101,9 +102,9 @@ protected:
 inline bool NPulseSynapse::StepTransmitter(float& x)
 {
     // A linked input counts once per step, whatever it carries.
-    x = 0.0f;
-    const bool linked =
-        PulseIO::FirstInput(PInputData, PInputSizes, InputTableCount, PresynapticInput, x);
+    const float* input = InputFloat(PresynapticInput);
+    x = input ? *input : 0.0f;
+    const bool linked = input != nullptr;
     if (linked && StepData.Counter)
         *StepData.Counter += 1.0f;
 
@@ -117,8 +118,8 @@ inline bool NPulseSynapse::StepTransmitter(float& x)
     // Also catches NaN, so a diverged transmitter level never reaches the channel.
     if (!(out >= 0.0f))
         out = 0.0f;
-    if (GetOutputCount())
-        PulseIO::SetFirst(StepOutput(0), out);
+    if (float* output = OutputFloat(0))
+        *output = out;
     return linked;
 }
 

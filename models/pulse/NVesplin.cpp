@@ -176,13 +176,14 @@ bool NVesplin::OnStep()
     // step when it runs faster than its owner; it is dead and stays at rest.
     if (!Activity.Value())
         return true;
-    float spikes = 0.0f;
-    float income = 0.0f;
-    float feeling = 0.0f;
-    if (!PulseIO::FirstInput(PInputData, PInputSizes, InputCount, 0, spikes) ||
-        !PulseIO::FirstInput(PInputData, PInputSizes, InputCount, 1, income) ||
-        !PulseIO::FirstInput(PInputData, PInputSizes, InputCount, 2, feeling))
+    const float* spikesInput = InputFloat(0);
+    const float* incomeInput = InputFloat(1);
+    const float* feelingInput = InputFloat(2);
+    if (!spikesInput || !incomeInput || !feelingInput)
         return true;
+    const float spikes = *spikesInput;
+    const float income = *incomeInput;
+    const float feeling = *feelingInput;
 
     const double ts = TimeStepValue();
     State.Usum = spikes;
@@ -284,19 +285,23 @@ void NVesplin::WriteOutputs()
         const auto index = static_cast<std::uint32_t>(i);
         return index < count ? StepOutput(index) : nullptr;
     };
+    auto put = [this](std::int32_t i, float value) {
+        if (float* output = OutputFloat(static_cast<std::uint32_t>(i)))
+            *output = value;
+    };
 
     const float costs = static_cast<float>(double(State.Ey) + double(State.Ee) +
                                            double(State.Eh));
     PutElements(at(VesplinOutput::Thresholds), {Params.Threshold, State.ThresholdWearOut,
                                                 State.ThresholdFeel, State.ThresholdLife});
-    PutElements(at(VesplinOutput::Feel), {State.Feel});
-    PutElements(at(VesplinOutput::WearOut), {State.WearOut});
+    put(VesplinOutput::Feel, State.Feel);
+    put(VesplinOutput::WearOut, State.WearOut);
     PutElements(at(VesplinOutput::Costs), {State.Ey, State.Ee, State.Eh, costs});
-    PutElements(at(VesplinOutput::Energy), {State.Energy});
-    PutElements(at(VesplinOutput::WearOutExcess),
-                {PositivePart(double(State.WearOut) - double(Params.WearOutcr))});
-    PutElements(at(VesplinOutput::EnergyDeficit),
-                {PositivePart(double(Params.CriticalEnergy) - double(State.Energy))});
+    put(VesplinOutput::Energy, State.Energy);
+    put(VesplinOutput::WearOutExcess,
+        PositivePart(double(State.WearOut) - double(Params.WearOutcr)));
+    put(VesplinOutput::EnergyDeficit,
+        PositivePart(double(Params.CriticalEnergy) - double(State.Energy)));
 }
 
 }  // namespace GLIMO

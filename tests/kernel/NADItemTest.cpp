@@ -417,5 +417,72 @@ TEST(NADItem, StepOutputsAreTheOutputBuffersWhateverTheCount)
     }
 }
 
+// The float pointers a step reads and writes follow every change of the buffers they point at:
+// a stale one would read a freed block (caught under the sanitizer) or the wrong bytes.
+TEST(NADItem, StepFloatsFollowTheBuffersTheyPointAt)
+{
+    auto p = MakeItem("P");
+    auto reader = MakeItem("R");
+    ASSERT_TRUE(p->ConnectReader(reader.get(), 0, 0));
+    const struct {
+        std::uint32_t size;
+        std::uint32_t elementSize;
+    } changes[] = {{1, 4}, {8, 4}, {1, 4}, {0, 4}, {1, 4}, {1, 8}, {3, 8}, {1, 2}, {1, 4}};
+    float value = 1.0f;
+    for (const auto& c : changes) {
+        ASSERT_TRUE(p->SetOutputElementSize(0, c.elementSize));
+        ASSERT_TRUE(p->ResizeOutput(0, c.size));
+        const NIOData* buffer = p->OutputAt(0);
+        const bool holdsFloat = buffer->GetByteSize() >= 4u;
+        EXPECT_EQ(p->OutputFloat(0), holdsFloat ? buffer->GetFloats() : nullptr) << c.size;
+        // The reader reads no further than it recorded: a size it took up to 0 stays until the
+        // producer's next prepare.
+        const bool readable = holdsFloat && reader->InputSizeAt(0) > 0;
+        EXPECT_EQ(reader->InputFloat(0), readable ? buffer->GetFloats() : nullptr) << c.size;
+        if (readable) {
+            *p->OutputFloat(0) = value;
+            EXPECT_EQ(*reader->InputFloat(0), value);
+        }
+        if (c.size == 0) {
+            ASSERT_TRUE(p->ResizeOutput(0, 1));
+            ASSERT_TRUE(p->Prepare());
+            EXPECT_EQ(reader->InputFloat(0), p->OutputAt(0)->GetFloats());
+        }
+        value += 1.0f;
+    }
+    EXPECT_EQ(p->OutputFloat(1), nullptr);
+    EXPECT_EQ(reader->InputFloat(1), nullptr);
+}
+
+TEST(NADItem, SumOfInputsPastTheSlotsAndOfLongerBuffers)
+{
+    auto reader = MakeItem("R");
+    reader->NumInputs = 5;
+    std::vector<std::unique_ptr<TestItem>> producers;
+    for (std::int32_t i = 0; i < 5; ++i) {
+        producers.push_back(MakeItem(std::string(1, static_cast<char>('A' + i))));
+        ASSERT_TRUE(producers.back()->ConnectReader(reader.get(), 0, i));
+        *producers.back()->OutputFloat(0) = 0.5f + static_cast<float>(i);
+    }
+    for (std::int32_t i = 0; i < 5; ++i)
+        EXPECT_EQ(reader->InputFloat(static_cast<std::uint32_t>(i)),
+                  producers[static_cast<std::size_t>(i)]->OutputFloat(0));
+    EXPECT_EQ(reader->InputFloat(5), nullptr);
+    NInputSum sum = reader->SumInputs();
+    EXPECT_EQ(sum.Count, 5u);
+    EXPECT_EQ(sum.Sum, 0.5f + 1.5f + 2.5f + 3.5f + 4.5f);
+
+    // A reader that takes up a longer buffer adds all of it; one unlinked input adds nothing.
+    ASSERT_TRUE(producers[3]->ResizeOutput(0, 2));
+    // Preparing restarts the producer, which zeroes its buffers.
+    ASSERT_TRUE(producers[3]->Prepare());
+    producers[3]->OutputAt(0)->GetFloats()[0] = 3.5f;
+    producers[3]->OutputAt(0)->GetFloats()[1] = 10.0f;
+    producers[1]->DisconnectReader(reader.get());
+    sum = reader->SumInputs();
+    EXPECT_EQ(sum.Count, 5u);
+    EXPECT_EQ(sum.Sum, 0.5f + 2.5f + 3.5f + 10.0f + 4.5f);
+}
+
 }  // namespace
 }  // namespace GLIMO::test

@@ -838,10 +838,26 @@ void NAContainer::BuildPlan()
         if (child->Activity.Value())
             child->AppendToPlan(StepPlan);
     }
-    StepPlan.push_back(
-        {StepFunction(), this, StepFields(), IsRated() ? RunsRatedHook : RunsHook, false});
+    StepPlan.push_back(MakeEntry(StepFunction(), IsRated() ? RunsRatedHook : RunsHook, false));
+    PlanLength = StepPlan.size();
+    alignas(64) static const unsigned char InertFields[128] = {};
+    StepPlan.insert(StepPlan.end(), PrefetchAhead,
+                    PlanEntry{nullptr, nullptr, InertFields, 0, 0, false});
     PlanDirty = false;
     PlanStale = false;
+}
+
+NAContainer::PlanEntry NAContainer::MakeEntry(DirectStepT step, std::uint8_t flags,
+                                              bool fetches) const
+{
+    const auto* fields = static_cast<const unsigned char*>(StepFieldsAddress());
+    const auto* own = static_cast<const unsigned char*>(ClassStepFieldsAddress());
+    // Both lie inside this object; fetching the first fields twice is what a class without
+    // fields of its own costs.
+    const std::ptrdiff_t offset = own ? own - fields : 0;
+    const bool fits = offset >= INT32_MIN && offset <= INT32_MAX;
+    return {step, const_cast<NAContainer*>(this), fields,
+            fits ? static_cast<std::int32_t>(offset) : 0, flags, fetches};
 }
 
 NAContainer::DirectStepT NAContainer::StepFunction() const
@@ -856,49 +872,49 @@ void NAContainer::AppendToPlan(std::vector<PlanEntry>& plan)
 {
     // A ready component can only become unready by clearing the flag, which invalidates
     // every plan above it, so only the unready ones need a check.
-    const std::uint32_t check = IsReady() ? 0u : ChecksReady;
-    const std::uint32_t hook = IsRated() ? RunsRatedHook : RunsHook;
+    const std::uint8_t check = IsReady() ? 0 : ChecksReady;
+    const std::uint8_t hook = IsRated() ? RunsRatedHook : RunsHook;
     const DirectStepT step = StepFunction();
     const bool fetches = FetchesStepInputs();
     if (Children.empty()) {
-        plan.push_back({step, this, StepFields(), check | hook, fetches});
+        plan.push_back(MakeEntry(step, static_cast<std::uint8_t>(check | hook), fetches));
         return;
     }
     // The ready check stands where the walk enters the component, before its children step.
     if (check)
-        plan.push_back({step, this, StepFields(), Enters, false});
+        plan.push_back(MakeEntry(step, Enters, false));
     for (auto& child : Children) {
         if (child->Activity.Value())
             child->AppendToPlan(plan);
     }
-    plan.push_back({step, this, StepFields(), hook, fetches});
+    plan.push_back(MakeEntry(step, hook, fetches));
 }
 
 bool NAContainer::RunPlan()
 {
     // Only plans whose components outgrow the caches gain by fetching ahead.
-    return StepPlan.size() > PrefetchFromEntries ? WalkPlan<true>() : WalkPlan<false>();
+    return PlanLength > PrefetchFromEntries ? WalkPlan<true>() : WalkPlan<false>();
 }
 
 template <bool Prefetch>
 bool NAContainer::WalkPlan()
 {
     const PlanEntry* entry = StepPlan.data();
-    const PlanEntry* const end = entry + StepPlan.size();
+    const PlanEntry* const end = entry + PlanLength;
     for (; entry != end; ++entry) {
         // The fields of a component a few entries on are on their way while this one steps.
         if (Prefetch) {
-            const auto left = static_cast<std::size_t>(end - entry);
-            if (left > PrefetchAhead) {
-                const unsigned char* fields = entry[PrefetchAhead].StepFields;
-                for (std::size_t line = 0; line < PrefetchLines; ++line)
-                    __builtin_prefetch(fields + 64 * line);
-            }
-            if (left > PrefetchInputsAhead && entry[PrefetchInputsAhead].FetchesInputs)
+            const PlanEntry& ahead = entry[PrefetchAhead];
+            const unsigned char* own = ahead.StepFields + ahead.ClassFieldsOffset;
+            __builtin_prefetch(ahead.StepFields);
+            __builtin_prefetch(ahead.StepFields + 64);
+            __builtin_prefetch(own);
+            __builtin_prefetch(own + 64);
+            if (entry[PrefetchInputsAhead].FetchesInputs)
                 entry[PrefetchInputsAhead].Component->PrefetchStepInputs();
         }
         NAContainer* const c = entry->Component;
-        const std::uint32_t flags = entry->Flags;
+        const std::uint8_t flags = entry->Flags;
         // A ready component at its owner's rate is the common entry: one call.
         if (flags == RunsHook) {
             if (!entry->Step(c))

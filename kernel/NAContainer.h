@@ -236,9 +236,11 @@ protected:
         const std::type_info* Class = nullptr;
     };
     virtual NDirectStep GetDirectStep() const { return {}; }
-    // Where the fields that a step of this component reads begin; the plan walk fetches them
-    // into the cache a few components ahead.
+    // Where the fields that a step of this component reads begin, and where the most derived
+    // class's own step fields begin when they lie apart from those (null when they do not);
+    // the plan walk fetches two cache lines of each a few components ahead.
     virtual const void* StepFieldsAddress() const { return this; }
+    virtual const void* ClassStepFieldsAddress() const { return nullptr; }
     // Components that read many other components' outputs in their step fetch those too,
     // once their own fields have arrived.
     virtual bool FetchesStepInputs() const { return false; }
@@ -268,22 +270,22 @@ private:
     struct PlanEntry {
         DirectStepT Step;
         NAContainer* Component;
+        // For the walk that fetches ahead: the component's step fields, its class's own ones
+        // as an offset from them, and whether it reads many other outputs.
         const unsigned char* StepFields;
-        std::uint32_t Flags;
-        // For the walk that fetches ahead: the component reads many other outputs.
+        std::int32_t ClassFieldsOffset;
+        std::uint8_t Flags;
         bool FetchesInputs;
     };
-    // How many entries ahead the walk fetches, and how many cache lines of each, in plans of
-    // more entries than this.
+    // How many entries ahead the walk fetches, in plans of more entries than this.
     static constexpr std::size_t PrefetchAhead = 8;
     static constexpr std::size_t PrefetchInputsAhead = 4;
-    static constexpr std::size_t PrefetchLines = 6;
     static constexpr std::size_t PrefetchFromEntries = 1500;
-    static constexpr std::uint32_t ChecksReady = 1;
-    static constexpr std::uint32_t Rated = 2;
-    static constexpr std::uint32_t Enters = ChecksReady;
-    static constexpr std::uint32_t RunsHook = 4;
-    static constexpr std::uint32_t RunsRatedHook = RunsHook | Rated;
+    static constexpr std::uint8_t ChecksReady = 1;
+    static constexpr std::uint8_t Rated = 2;
+    static constexpr std::uint8_t Enters = ChecksReady;
+    static constexpr std::uint8_t RunsHook = 4;
+    static constexpr std::uint8_t RunsRatedHook = RunsHook | Rated;
 
     std::unique_ptr<NAContainer> TakeOut(NAContainer* child, bool askOwner);
     void ClearOuterRootOwners();
@@ -294,10 +296,7 @@ private:
     template <bool Prefetch>
     bool WalkPlan();
     DirectStepT StepFunction() const;
-    const unsigned char* StepFields() const
-    {
-        return static_cast<const unsigned char*>(StepFieldsAddress());
-    }
+    PlanEntry MakeEntry(DirectStepT step, std::uint8_t flags, bool fetches) const;
     static bool VirtualStep(NAContainer* component) { return component->OnStep(); }
     bool StepTree();
     bool RunOwnStep();
@@ -331,8 +330,10 @@ private:
     std::int32_t StepCounter = 0;
     std::int32_t OwnerTimeStep = DefaultTimeStep;
     // The post-order walk of the active subtree, rebuilt only after the tree, an "Activity" or a
-    // "TimeStep" below changed.
+    // "TimeStep" below changed; followed by PrefetchAhead inert entries that the walk only
+    // fetches from, so that it need not count what is left.
     std::vector<PlanEntry> StepPlan;
+    std::size_t PlanLength = 0;
     bool PlanDirty = true;
     // A component checked for readiness in the plan is ready now: the next step takes a plan
     // without the check.

@@ -89,6 +89,7 @@ protected:
     bool OnRestart() override;
     bool OnStep() override;
     LIFENET_DIRECT_STEP(NPulseChannel)
+    const void* ClassStepFieldsAddress() const override { return &Electrical; }
     bool OnChildAdded(NAContainer* child) override;
     bool OnChildRemoving(NAContainer* child) override;
 };

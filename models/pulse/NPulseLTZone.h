@@ -87,6 +87,7 @@ protected:
     bool OnRestart() override;
     bool OnStep() override;
     LIFENET_DIRECT_STEP(NPulseLTZone)
+    const void* ClassStepFieldsAddress() const override { return &StepData; }
 
 private:
     void RecordOnset(float now);

@@ -48,6 +48,7 @@ protected:
     bool OnRestart() override;
     bool OnStep() override;
     LIFENET_DIRECT_STEP(NPulseMembrane)
+    const void* ClassStepFieldsAddress() const override { return &StepData; }
     bool OnChildAdded(NAContainer* child) override;
     bool OnChildRemoving(NAContainer* child) override;
 };

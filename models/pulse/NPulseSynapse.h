@@ -91,6 +91,7 @@ protected:
     bool OnRestart() override;
     bool OnStep() override;
     LIFENET_DIRECT_STEP(NPulseSynapse)
+    const void* ClassStepFieldsAddress() const override { return &StepData; }
 
     // Reads input 0 and writes output 0; true when input 0 is linked. The Hebbian synapse
     // builds its step on it (defined below, so that its step takes it in).

@@ -154,6 +154,7 @@ protected:
     bool OnRestart() override;
     bool OnStep() override;
     LIFENET_DIRECT_STEP(NVesplin)
+    const void* ClassStepFieldsAddress() const override { return &Params; }
 
 private:
     void WriteOutputs();

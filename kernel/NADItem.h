@@ -34,7 +34,9 @@ public:
     void FillOutputs(const void* value);
 
     // Readers in other components' steps (the network's summaries) call it too: the first
-    // outputs come from inside the object, not through the pointer table.
+    // outputs come from inside the object, not through the pointer table. A buffer changes
+    // size or element size only through ResizeOutput and SetOutputElementSize, which renew
+    // the float pointers that steps read it by.
     NIOData* OutputAt(std::int32_t index) const
     {
         if (index < 0 || static_cast<std::uint32_t>(index) >= OutputTableCount)
@@ -99,8 +101,8 @@ protected:
             __builtin_prefetch(PInputFloats[i]);
     }
 
-    // "TimeStep" as its setter last accepted it, kept beside the tables so that a step reads
-    // it on a line it reads anyway rather than from the property.
+    // "TimeStep" as its setter last accepted it, kept beside the float pointers so that a step
+    // reads it on a line it reads anyway rather than from the property.
     std::int32_t TimeStepValue() const { return StepTimeStep; }
 
 private:

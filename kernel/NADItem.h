@@ -151,8 +151,8 @@ protected:
 private:
     static constexpr std::uint32_t InlineInputs = 4;
     static constexpr std::uint32_t InlineOutputs = 8;
-    // The pointer table of items with few outputs. A step finds its first outputs through
-    // StepOutput instead, so the table lies apart from what a step reads.
+    // The pointer table of items with few outputs. A step reaches its first outputs through
+    // the float pointers or StepOutput instead, so the table lies apart from what it reads.
     NIOData* InlineOutputPointers[InlineOutputs] = {};
     std::uint32_t InlineInputSizes[InlineInputs] = {};
     const NIOData* InlineInputData[InlineInputs] = {};

@@ -77,17 +77,13 @@ bool NPulseHebbSynapse::OnStep()
     const float g = weightedGd + weightedGs;
     state.G = g;
 
-    const auto put = [this](std::int32_t index, float value) {
-        if (float* output = OutputFloat(static_cast<std::uint32_t>(index)))
-            *output = value;
-    };
     if (float* base = OutputFloat(HebbSynapseOutput::Conductance))
         *base = g * *base;
-    put(HebbSynapseOutput::G, g);
-    put(HebbSynapseOutput::Gd, weightedGd);
-    put(HebbSynapseOutput::Gs, weightedGs);
-    put(HebbSynapseOutput::Win, win);
-    put(HebbSynapseOutput::Wout, wout);
+    PulseIO::PutOutput(this, HebbSynapseOutput::G, g);
+    PulseIO::PutOutput(this, HebbSynapseOutput::Gd, weightedGd);
+    PulseIO::PutOutput(this, HebbSynapseOutput::Gs, weightedGs);
+    PulseIO::PutOutput(this, HebbSynapseOutput::Win, win);
+    PulseIO::PutOutput(this, HebbSynapseOutput::Wout, wout);
 
     if (const NHebbSumsT* sums = StepData.Sums) {
         *sums->Gs += weightedGs;

@@ -58,6 +58,15 @@ inline float FirstOutput(const NADItem* item, std::int32_t index)
     return value ? *value : 0.0f;
 }
 
+// Writes element 0 of an item's output when there is such an output and it holds a float.
+inline void PutOutput(const NADItem* item, std::int32_t index, float value)
+{
+    if (index < 0)
+        return;
+    if (float* output = item->OutputFloat(static_cast<std::uint32_t>(index)))
+        *output = value;
+}
+
 // Writes element 0 of an output buffer that can hold it.
 inline void SetFirst(NIOData* buffer, float value)
 {

@@ -78,19 +78,11 @@ bool NPulseLifeNeuron::OnStep()
 
     if (GetOutputCount() < static_cast<std::uint32_t>(LifeNeuronOutput::Count))
         return true;
-    const auto first = [this](std::int32_t index) {
-        const float* value = OutputFloat(static_cast<std::uint32_t>(index));
-        return value ? *value : 0.0f;
-    };
-    const auto put = [this](std::int32_t index, float value) {
-        if (float* output = OutputFloat(static_cast<std::uint32_t>(index)))
-            *output = value;
-    };
-    const float positive = first(PulseNeuronOutput::ActivePosInputs);
-    const float negative = first(PulseNeuronOutput::ActiveNegInputs);
-    auto publish = [&put](std::int32_t index, float& sum, float count) {
-        put(index, sum);
-        put(index + 1, count != 0.0f ? sum / count : 0.0f);
+    const float positive = PulseIO::FirstOutput(this, PulseNeuronOutput::ActivePosInputs);
+    const float negative = PulseIO::FirstOutput(this, PulseNeuronOutput::ActiveNegInputs);
+    auto publish = [this](std::int32_t index, float& sum, float count) {
+        PulseIO::PutOutput(this, index, sum);
+        PulseIO::PutOutput(this, index + 1, count != 0.0f ? sum / count : 0.0f);
         sum = 0.0f;
     };
     publish(LifeNeuronOutput::PosGd, Summary.PosGd, positive);

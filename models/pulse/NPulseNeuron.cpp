@@ -145,9 +145,8 @@ bool NPulseNeuron::OnStep()
     // that restarted the neuron during the step has left them at 0.
     float* const counts[] = {&Counts.ActiveOutputs, &Counts.ActivePosInputs,
                              &Counts.ActiveNegInputs};
-    for (std::uint32_t i = 0; i < 3; ++i) {
-        if (float* output = OutputFloat(i))
-            *output = *counts[i];
+    for (std::int32_t i = 0; i < 3; ++i) {
+        PulseIO::PutOutput(this, i, *counts[i]);
         *counts[i] = 0.0f;
     }
     return true;

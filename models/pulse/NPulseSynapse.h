@@ -29,11 +29,7 @@ public:
     std::unique_ptr<NAContainer> CreateSame(const std::string& name) const override;
 
     // Element 0 of output 0, the conductance that the channel sums.
-    float GetConductance() const
-    {
-        const float* conductance = OutputFloat(0);
-        return conductance ? *conductance : 0.0f;
-    }
+    float GetConductance() const { return PulseIO::FirstOutput(this, 0); }
     float GetOutputFactor() const { return StepData.OutputFactor; }
     float GetSecretionSteps() const { return StepData.SecretionSteps; }
     float GetDissociationSteps() const { return StepData.DissociationSteps; }

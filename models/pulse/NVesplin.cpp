@@ -285,10 +285,7 @@ void NVesplin::WriteOutputs()
         const auto index = static_cast<std::uint32_t>(i);
         return index < count ? StepOutput(index) : nullptr;
     };
-    auto put = [this](std::int32_t i, float value) {
-        if (float* output = OutputFloat(static_cast<std::uint32_t>(i)))
-            *output = value;
-    };
+    auto put = [this](std::int32_t i, float value) { PulseIO::PutOutput(this, i, value); };
 
     const float costs = static_cast<float>(double(State.Ey) + double(State.Ee) +
                                            double(State.Eh));

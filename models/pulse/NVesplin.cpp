@@ -27,10 +27,10 @@ void PutElements(NIOData* data, const float (&values)[N])
         out[i] = values[i];
 }
 
-float PositivePart(double v)
+float PositivePart(float v)
 {
     // A NaN counts as not positive, so readers of the motivation outputs never see one.
-    return v > 0.0 ? static_cast<float>(v) : 0.0f;
+    return v > 0.0f ? v : 0.0f;
 }
 
 }  // namespace
@@ -94,7 +94,7 @@ bool NVesplin::SetQsummax(float value)
     return true;
 }
 
-double NVesplin::ExpMemoT::operator()(double x)
+float NVesplin::ExpMemoT::operator()(float x)
 {
     // Equal arguments give equal results; a NaN never equals and is computed each time.
     if (!(x == Argument)) {
@@ -110,9 +110,7 @@ float NVesplin::CenteredSigmoid(float k, float x, float c)
         return 0.5f * c;
     if (x < -100.0f)
         return 0.0f;
-    const double dk = k;
-    const double dx = x;
-    return static_cast<float>(c * (1.0 / (std::exp(-dk * dx) + 1.0) - 0.5));
+    return c * (1.0f / (std::exp(-k * x) + 1.0f) - 0.5f);
 }
 
 bool NVesplin::OnSetDefaults()
@@ -163,9 +161,7 @@ bool NVesplin::OnRestart()
     Qsum = 0.0f;
     ThresholdWearOut = 1.0f;
     ThresholdFeel = 1.0f;
-    ThresholdLife = static_cast<float>(double(Params.Threshold) *
-                                       (double(State.ThresholdWearOut) +
-                                        double(State.ThresholdFeel) + 1.0));
+    ThresholdLife = Params.Threshold * (State.ThresholdWearOut + State.ThresholdFeel + 1.0f);
     WearOut = 0.1f;
     return true;
 }
@@ -185,10 +181,12 @@ bool NVesplin::OnStep()
     const float income = *incomeInput;
     const float feeling = *feelingInput;
 
-    const double ts = TimeStepValue();
+    // Every value is a float and so is every operation on it: the controller's numbers need
+    // no more, and the float exponential costs a fraction of the double one.
+    const float ts = static_cast<float>(TimeStepValue());
     State.Usum = spikes;
     State.Qsum = feeling;
-    State.Energy = static_cast<float>(double(State.Energy) + double(income) / ts);
+    State.Energy = State.Energy + income / ts;
 
     if (!UpdateWearOut() || !UpdateEnergy() || !UpdateFeeling() || !UpdateThresholds())
         return false;
@@ -213,68 +211,52 @@ bool NVesplin::OnStep()
 
 bool NVesplin::UpdateWearOut()
 {
-    const double ts = TimeStepValue();
-    State.WearOut =
-        static_cast<float>(double(State.WearOut) + double(Params.WearOutConstPositive) / ts);
+    const float ts = static_cast<float>(TimeStepValue());
+    State.WearOut = State.WearOut + Params.WearOutConstPositive / ts;
 
-    const double w = State.WearOut;
-    const double sigmoid =
-        1.0 / (1.0 + WearOutExp(-double(Params.Kw) * std::fabs(double(State.Usum))));
-    State.WearOut =
-        static_cast<float>(w - w * (sigmoid - 0.5) * double(Params.WearOutConstNegative) / ts);
+    const float w = State.WearOut;
+    const float sigmoid = 1.0f / (1.0f + WearOutExp(-Params.Kw * std::fabs(State.Usum)));
+    State.WearOut = w - w * (sigmoid - 0.5f) * Params.WearOutConstNegative / ts;
     return true;
 }
 
 bool NVesplin::UpdateEnergy()
 {
-    const double ts = TimeStepValue();
-    State.Ey =
-        static_cast<float>(double(Params.EyConst) * std::fabs(double(State.Usum)) / ts);
-    State.Ee = static_cast<float>(
-        double(Params.Ee0) *
-        std::exp(double(State.Energy) * std::numbers::ln2 / double(Params.Ecr)) / ts);
-    State.Eh = static_cast<float>(
-        double(Params.Eh0) *
-        (std::exp(double(State.WearOut) * std::numbers::ln2 / double(Params.WearOutcr)) + 1.0) /
-        ts);
-    State.Energy = static_cast<float>(
-        double(State.Energy) -
-        (double(State.Ey) + double(State.Ee) + double(State.Eh)));
+    constexpr float ln2 = std::numbers::ln2_v<float>;
+    const float ts = static_cast<float>(TimeStepValue());
+    State.Ey = Params.EyConst * std::fabs(State.Usum) / ts;
+    State.Ee = Params.Ee0 * std::exp(State.Energy * ln2 / Params.Ecr) / ts;
+    State.Eh = Params.Eh0 * (std::exp(State.WearOut * ln2 / Params.WearOutcr) + 1.0f) / ts;
+    State.Energy = State.Energy - (State.Ey + State.Ee + State.Eh);
     return true;
 }
 
 bool NVesplin::UpdateFeeling()
 {
-    const double ts = TimeStepValue();
-    State.EsumProizv =
-        static_cast<float>((double(State.Energy) - double(State.EsumOld)) * ts);
+    const float ts = static_cast<float>(TimeStepValue());
+    State.EsumProizv = (State.Energy - State.EsumOld) * ts;
     State.EsumOld = State.Energy;
-    State.Feel = static_cast<float>(
-        double(State.Energy) - double(Params.En) +
-        double(CenteredSigmoid(Params.Kq, State.EsumProizv, Params.En)));
+    State.Feel = State.Energy - Params.En + CenteredSigmoid(Params.Kq, State.EsumProizv, Params.En);
     return true;
 }
 
 bool NVesplin::UpdateThresholds()
 {
-    State.ThresholdFeel = static_cast<float>(
-        double(Params.Pdmax) /
-        (std::exp(-double(Params.Kdp) * (double(State.Qsum) - double(Params.Qd))) + 1.0));
+    State.ThresholdFeel =
+        Params.Pdmax / (std::exp(-Params.Kdp * (State.Qsum - Params.Qd)) + 1.0f);
 
-    const double w = State.WearOut;
-    const double critical = Params.WearOutcr;
-    if (!(State.WearOut < Params.WearOutcr))
-        State.ThresholdWearOut =
-            static_cast<float>(1.0 - std::exp(double(Params.Khp1) * (w - critical)));
-    else if (State.WearOut < 0.05f)
+    const float w = State.WearOut;
+    const float critical = Params.WearOutcr;
+    if (!(w < critical))
+        State.ThresholdWearOut = 1.0f - std::exp(Params.Khp1 * (w - critical));
+    else if (w < 0.05f)
         State.ThresholdWearOut = 1e10f;
     else
-        State.ThresholdWearOut = static_cast<float>(
-            std::exp(double(Params.Khp0) / w) - CriticalWearOutExp(double(Params.Khp0) / critical));
+        State.ThresholdWearOut =
+            std::exp(Params.Khp0 / w) - CriticalWearOutExp(Params.Khp0 / critical);
 
-    State.ThresholdLife = static_cast<float>(
-        double(Params.Threshold) *
-        (double(State.ThresholdWearOut) + double(State.ThresholdFeel) + 1.0));
+    State.ThresholdLife =
+        Params.Threshold * (State.ThresholdWearOut + State.ThresholdFeel + 1.0f);
     return true;
 }
 
@@ -287,18 +269,15 @@ void NVesplin::WriteOutputs()
     };
     auto put = [this](std::int32_t i, float value) { PulseIO::PutOutput(this, i, value); };
 
-    const float costs = static_cast<float>(double(State.Ey) + double(State.Ee) +
-                                           double(State.Eh));
+    const float costs = State.Ey + State.Ee + State.Eh;
     PutElements(at(VesplinOutput::Thresholds), {Params.Threshold, State.ThresholdWearOut,
                                                 State.ThresholdFeel, State.ThresholdLife});
     put(VesplinOutput::Feel, State.Feel);
     put(VesplinOutput::WearOut, State.WearOut);
     PutElements(at(VesplinOutput::Costs), {State.Ey, State.Ee, State.Eh, costs});
     put(VesplinOutput::Energy, State.Energy);
-    put(VesplinOutput::WearOutExcess,
-        PositivePart(double(State.WearOut) - double(Params.WearOutcr)));
-    put(VesplinOutput::EnergyDeficit,
-        PositivePart(double(Params.CriticalEnergy) - double(State.Energy)));
+    put(VesplinOutput::WearOutExcess, PositivePart(State.WearOut - Params.WearOutcr));
+    put(VesplinOutput::EnergyDeficit, PositivePart(Params.CriticalEnergy - State.Energy));
 }
 
 }  // namespace GLIMO

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <numbers>
 #include <vector>
 
@@ -21,9 +22,12 @@ void PutElements(NIOData* data, const float (&values)[N])
         return;
     const std::uint32_t room =
         std::min<std::uint32_t>(data->GetSize(), data->GetByteSize() / sizeof(float));
-    const std::uint32_t n = std::min<std::uint32_t>(room, N);
     float* out = data->GetFloats();
-    for (std::uint32_t i = 0; i < n; ++i)
+    if (room >= N) {
+        std::memcpy(out, values, sizeof values);
+        return;
+    }
+    for (std::uint32_t i = 0; i < room; ++i)
         out[i] = values[i];
 }
 

@@ -1,6 +1,5 @@
 #pragma once
 
-#include <algorithm>
 #include <cstdint>
 #include <limits>
 
@@ -41,12 +40,6 @@ inline bool FirstInput(const NIOData* const* data, const std::uint32_t* sizes, s
         return false;
     value = buffer->GetFloats()[0];
     return true;
-}
-
-// Element 0 of an output buffer; 0 when it holds no float.
-inline float FirstFloat(const NIOData* buffer)
-{
-    return (buffer && buffer->GetByteSize() >= 4u) ? buffer->GetFloats()[0] : 0.0f;
 }
 
 // Element 0 of an item's output; 0 when there is no such output or it holds no float.

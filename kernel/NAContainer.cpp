@@ -827,17 +827,48 @@ bool NAContainer::Step()
 
 void NAContainer::InvalidatePlan()
 {
-    for (NAContainer* c = this; c; c = c->Owner)
+    for (NAContainer* c = this; c; c = c->Owner) {
         c->PlanDirty = true;
+        c->OnPlanInvalidated();
+    }
+}
+
+bool NAContainer::SubtreeAtRate() const
+{
+    for (const auto& child : Children) {
+        if (child->Activity.Value() &&
+            (!child->IsReady() || child->IsRated() || !child->SubtreeAtRate()))
+            return false;
+    }
+    return true;
+}
+
+bool NAContainer::IsPlainSubtree(const NAContainer& component)
+{
+    return component.Activity.Value() && component.IsReady() && !component.IsRated() &&
+           component.SubtreeAtRate();
+}
+
+void NAContainer::AppendChildren(std::vector<PlanEntry>& plan)
+{
+    for (std::size_t i = 0; i < Children.size(); ++i) {
+        if (ChildRuns) {
+            const NChildRun run = PlanChildRun(i);
+            if (run.Count && run.Step && run.Component) {
+                plan.push_back(run.Component->MakeEntry(run.Step, RunsHook, false));
+                i += run.Count - 1;
+                continue;
+            }
+        }
+        if (Children[i]->Activity.Value())
+            Children[i]->AppendToPlan(plan);
+    }
 }
 
 void NAContainer::BuildPlan()
 {
     StepPlan.clear();
-    for (auto& child : Children) {
-        if (child->Activity.Value())
-            child->AppendToPlan(StepPlan);
-    }
+    AppendChildren(StepPlan);
     StepPlan.push_back(MakeEntry(StepFunction(), IsRated() ? RunsRatedHook : RunsHook, false));
     PlanLength = StepPlan.size();
     alignas(64) static const unsigned char InertFields[128] = {};
@@ -883,10 +914,7 @@ void NAContainer::AppendToPlan(std::vector<PlanEntry>& plan)
     // The ready check stands where the walk enters the component, before its children step.
     if (check)
         plan.push_back(MakeEntry(step, Enters, false));
-    for (auto& child : Children) {
-        if (child->Activity.Value())
-            child->AppendToPlan(plan);
-    }
+    AppendChildren(plan);
     plan.push_back(MakeEntry(step, hook, fetches));
 }
 

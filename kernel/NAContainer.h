@@ -236,6 +236,25 @@ protected:
         const std::type_info* Class = nullptr;
     };
     virtual NDirectStep GetDirectStep() const { return {}; }
+    // An owner may step a run of its children, each with its whole subtree, from one entry of
+    // the plan. Asked at each child the plan is about to append: how many children from there
+    // it takes (0 for none), the step the entry calls and the component it passes. It may take
+    // only children for which IsPlainSubtree holds, and their steps must leave the tree, every
+    // "Activity" and "TimeStep" alone.
+    struct NChildRun {
+        std::size_t Count = 0;
+        DirectStepT Step = nullptr;
+        NAContainer* Component = nullptr;
+    };
+    virtual NChildRun PlanChildRun(std::size_t /*first*/) { return {}; }
+    // Active, ready and at its owner's rate, as is every active component below it.
+    static bool IsPlainSubtree(const NAContainer& component);
+    // Called on the component and every owner above it whenever a plan that may hold them is
+    // invalidated, before anything else changes: an owner that steps runs of its children gives
+    // them back to the walk here.
+    virtual void OnPlanInvalidated() {}
+    // For a component whose step reads values that a plan holds copies of.
+    void InvalidateStepPlan() { InvalidatePlan(); }
     // Where the fields that a step of this component reads begin, and where the most derived
     // class's own step fields begin when they lie apart from those (null when they do not);
     // the plan walk fetches two cache lines of each a few components ahead.
@@ -246,6 +265,11 @@ protected:
     virtual bool FetchesStepInputs() const { return false; }
     virtual void PrefetchStepInputs() const {}
 
+public:
+    // Plans without runs of children: the reference that tests check those against.
+    static void SetChildRuns(bool on) { ChildRuns = on; }
+
+protected:
     // The plan checks only the components that were not ready when it was made.
     void OnReadyCleared() override { InvalidatePlan(); }
 
@@ -303,6 +327,9 @@ private:
     bool RunRatedStep();
     bool ResumeAfter(NAContainer* done);
     bool IsRated() const { return Owner && TimeStep.Value() != OwnerTimeStep; }
+    bool SubtreeAtRate() const;
+    void AppendChildren(std::vector<PlanEntry>& plan);
+    static inline bool ChildRuns = true;
     std::vector<std::unique_ptr<NAContainer>>::iterator FindChild(const NAContainer* child);
 
     // The tables come first: the properties below register in them as they are built.

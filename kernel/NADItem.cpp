@@ -12,6 +12,16 @@ NADItem::NADItem(const std::string& name) : NAItem(name)
     BufferCapacity = InlineBuffers;
 }
 
+void NADItem::MoveOutputValue(std::uint32_t index, float* home)
+{
+    if (index >= InlineBuffers)
+        return;
+    NIOData& buffer = InlineBufferBlock[index];
+    buffer.MoveInline(reinterpret_cast<unsigned char*>(home));
+    RefreshOutputFloats();
+    RefreshReaders(&buffer, buffer.GetSize());
+}
+
 NADItem::~NADItem()
 {
     // Links go while the buffers they point at still exist.
@@ -78,6 +88,7 @@ void NADItem::RefreshOutputFloats()
         InlineOutputFloats[i] =
             buffer && buffer->GetByteSize() >= 4u ? buffer->GetFloats() : nullptr;
     }
+    OnStepFloatsChanged();
 }
 
 void NADItem::RefreshInputFloats()
@@ -103,6 +114,7 @@ void NADItem::RefreshInputFloats()
         std::fill(InlineInputFloats + count, InlineInputFloats + InputSlots, nullptr);
     PInputFloats = count ? table : nullptr;
     InputsSingle = single;
+    OnStepFloatsChanged();
 }
 
 void NADItem::SizeInputTables(std::uint32_t count)

@@ -105,6 +105,19 @@ protected:
     // reads it on a line it reads anyway rather than from the property.
     std::int32_t TimeStepValue() const { return StepTimeStep; }
 
+    // The value of output index (one of those whose small contents the object keeps) lives at
+    // home from now on; every reader then reads it at its new place.
+    void MoveOutputValue(std::uint32_t index, float* home);
+    // Called whenever InputFloat or OutputFloat may give other pointers.
+    virtual void OnStepFloatsChanged() {}
+    // Where the value of output index lives when it is a float inside this object.
+    float* OwnOutputHome(std::uint32_t index)
+    {
+        return index < InlineBuffers ? &InlineValues[index] : nullptr;
+    }
+    // Whether SumInputs adds one float of each input.
+    bool SumsSingleFloats() const { return InputsSingle; }
+
 private:
     bool GrowBuffers(std::size_t count);
     void SetBufferCount(std::size_t count);

@@ -42,6 +42,17 @@ void NIOData::PlaceInline(unsigned char* home)
         Home = home;
 }
 
+void NIOData::MoveInline(unsigned char* home)
+{
+    if (!home || home == Home)
+        return;
+    if (Data == Home) {
+        std::memcpy(home, Home, InlineBytes);
+        Data = home;
+    }
+    Home = home;
+}
+
 void NIOData::Release()
 {
     if (OnHeap())

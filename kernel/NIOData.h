@@ -26,6 +26,8 @@ public:
     // Gives an empty buffer InlineBytes of storage elsewhere for its small contents, which
     // must outlive it: an item keeps the values of its first outputs side by side there.
     void PlaceInline(unsigned char* home);
+    // Moves that storage, with the contents when they live there.
+    void MoveInline(unsigned char* home);
 
     // Keeps the first elements; added elements are zero. False, with nothing changed, for a
     // size that cannot be held.

@@ -147,39 +147,42 @@ class NStateField : public Utilities::UVProperty<T, OwnerT> {
     using Base = Utilities::UVProperty<T, OwnerT>;
 
 public:
-    NStateField(std::string_view name, OwnerT* owner, T& field) : Base(owner, nullptr), Field(field)
+    NStateField(std::string_view name, OwnerT* owner, T& field) : Base(owner, nullptr), Field(&field)
     {
         RegisterNamedProperty(detail::AsContainer(owner), name, this, NTableKind::States);
     }
 
     NStateField& operator=(const T& value)
     {
-        Field = value;
+        *Field = value;
         return *this;
     }
 
-    T Get() const { return Field; }
-    T& Value() { return Field; }
-    const T& Value() const { return Field; }
+    T Get() const { return *Field; }
+    T& Value() { return *Field; }
+    const T& Value() const { return *Field; }
 
-    T& operator+=(const T& v) { return Field += v; }
-    T& operator-=(const T& v) { return Field -= v; }
-    T& operator*=(const T& v) { return Field *= v; }
-    T& operator/=(const T& v) { return Field /= v; }
-    bool operator==(const T& v) const { return Field == v; }
-    bool operator!=(const T& v) const { return !(Field == v); }
-    bool operator<(const T& v) const { return Field < v; }
-    bool operator>(const T& v) const { return Field > v; }
-    bool operator<=(const T& v) const { return Field <= v; }
-    bool operator>=(const T& v) const { return Field >= v; }
-    bool operator!() const { return !Field; }
+    T& operator+=(const T& v) { return *Field += v; }
+    T& operator-=(const T& v) { return *Field -= v; }
+    T& operator*=(const T& v) { return *Field *= v; }
+    T& operator/=(const T& v) { return *Field /= v; }
+    bool operator==(const T& v) const { return *Field == v; }
+    bool operator!=(const T& v) const { return !(*Field == v); }
+    bool operator<(const T& v) const { return *Field < v; }
+    bool operator>(const T& v) const { return *Field > v; }
+    bool operator<=(const T& v) const { return *Field <= v; }
+    bool operator>=(const T& v) const { return *Field >= v; }
+    bool operator!() const { return !*Field; }
+
+    // The owner moved the variable: the field reads it at its new place.
+    void Rebind(T& field) { Field = &field; }
 
 protected:
-    T Current() const override { return Field; }
-    void Assign(const T& value) override { Field = value; }
+    T Current() const override { return *Field; }
+    void Assign(const T& value) override { *Field = value; }
 
 private:
-    T& Field;
+    T* Field;
 };
 
 // A stored container state variable.

@@ -8,6 +8,7 @@
 #include "models/pulse/NPulseMembrane.h"
 #include "models/pulse/NPulseNames.h"
 #include "models/pulse/NPulseNeuron.h"
+#include "models/pulse/NPulsePairRun.h"
 #include "models/pulse/NPulseSynapse.h"
 #include "models/pulse/NVesplin.h"
 
@@ -46,6 +47,7 @@ bool NPulseChannel::SetCapacity(float value)
 {
     if (!(value > 0.0f))
         return false;
+    LeavePairRun();
     Electrical.Capacity = value;
     return true;
 }
@@ -54,6 +56,7 @@ bool NPulseChannel::SetResistance(float value)
 {
     if (!(value > 0.0f))
         return false;
+    LeavePairRun();
     Electrical.Resistance = value;
     Electrical.Conductance = 1.0f / value;
     return true;
@@ -63,6 +66,7 @@ bool NPulseChannel::SetFBResistance(float value)
 {
     if (!(value > 0.0f))
         return false;
+    LeavePairRun();
     Electrical.FBResistance = value;
     Electrical.FBConductance = 1.0f / value;
     return true;
@@ -70,6 +74,7 @@ bool NPulseChannel::SetFBResistance(float value)
 
 bool NPulseChannel::SetType(float value)
 {
+    LeavePairRun();
     Electrical.Type = value;
     // The synapses count on the neuron by the channel's sign.
     for (NPulseSynapse* synapse : Synapses)
@@ -118,6 +123,7 @@ bool NPulseChannel::LinkSynapses(NPulseSynapse* synapse)
 
 void NPulseChannel::BindMembrane()
 {
+    LeavePairRun();
     Membrane = dynamic_cast<const NPulseMembrane*>(GetOwner());
     Feedback = Membrane ? &Membrane->Feedback.Value() : nullptr;
 }
@@ -153,8 +159,15 @@ bool NPulseChannel::OnSetDefaults()
 
 bool NPulseChannel::OnPrepare()
 {
+    LeavePairRun();
     BindMembrane();
     return true;
+}
+
+void NPulseChannel::OnStepFloatsChanged()
+{
+    if (!NPulsePairRun::Arranging())
+        LeavePairRun();
 }
 
 bool NPulseChannel::OnRestart()
@@ -194,6 +207,7 @@ bool NPulseChannel::OnStep()
 
 void NPulseChannel::RefreshSynapseTable()
 {
+    LeavePairRun();
     SynapseTableCount = Synapses.size();
     if (SynapseTableCount > InlineSynapses) {
         SynapseTable = Synapses.data();

@@ -12,6 +12,7 @@
 namespace GLIMO {
 
 class NPulseMembrane;
+class NPulsePairRun;
 class NPulseSynapse;
 
 // An ion channel: a first-order element whose output relaxes towards the mean of its inputs,
@@ -76,6 +77,15 @@ private:
 
     void BindMembrane();
 
+    // As in the synapse: the run that steps the channel with its synapse.
+    NPulsePairRun* PairRun = nullptr;
+    void LeavePairRun()
+    {
+        if (PairRun)
+            InvalidateStepPlan();
+    }
+    friend class NPulsePairRun;
+
 public:
     NProperty<float, NPulseChannel> Capacity{"Capacity", this, &NPulseChannel::SetCapacity};
     NProperty<float, NPulseChannel> Resistance{"Resistance", this, &NPulseChannel::SetResistance};
@@ -89,6 +99,7 @@ protected:
     bool OnRestart() override;
     bool OnStep() override;
     LIFENET_DIRECT_STEP(NPulseChannel)
+    void OnStepFloatsChanged() override;
     const void* ClassStepFieldsAddress() const override { return &Electrical; }
     bool OnChildAdded(NAContainer* child) override;
     bool OnChildRemoving(NAContainer* child) override;

@@ -51,6 +51,7 @@ private:
     template <float LearningT::*Field>
     bool Keep(float value)
     {
+        LeavePairRun();
         Learning.*Field = value;
         return true;
     }
@@ -86,6 +87,9 @@ protected:
     bool OnRestart() override;
     bool OnStep() override;
     LIFENET_DIRECT_STEP(NPulseHebbSynapse)
+
+private:
+    friend class NPulsePairRun;
 };
 
 }  // namespace GLIMO

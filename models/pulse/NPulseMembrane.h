@@ -37,6 +37,10 @@ private:
     };
     alignas(64) StepT StepData;
 
+    // Set on the first membrane of a run that its neuron steps in one go.
+    class NPulsePairRun* PairRun = nullptr;
+    friend class NPulsePairRun;
+
 public:
     NProperty<float, NPulseMembrane> FeedbackGain{"FeedbackGain", this,
                                                   &NPulseMembrane::SetFeedbackGain};

@@ -11,6 +11,7 @@
 #include "models/pulse/NPulseLTZone.h"
 #include "models/pulse/NPulseMembrane.h"
 #include "models/pulse/NPulseNames.h"
+#include "models/pulse/NPulsePairRun.h"
 
 namespace GLIMO {
 
@@ -19,7 +20,41 @@ NPulseNeuron::NPulseNeuron(const std::string& name) : NNeuron(name)
     SetRootOwner(this, -1);
 }
 
-NPulseNeuron::~NPulseNeuron() = default;
+// The runs give their parts their fields back while the parts are all still there.
+NPulseNeuron::~NPulseNeuron()
+{
+    Runs.clear();
+}
+
+void NPulseNeuron::OnPlanInvalidated()
+{
+    Runs.clear();
+}
+
+NAContainer::NChildRun NPulseNeuron::PlanChildRun(std::size_t first)
+{
+    NAContainer* child = ChildAt(static_cast<std::uint32_t>(first));
+    // Every plan that holds this neuron asks the same questions until something below changes,
+    // and that ends the runs: a run made for one plan serves the others.
+    for (const auto& run : Runs) {
+        if (run->First() == child)
+            return {run->MembraneCount(), &NPulsePairRun::StepEntry, child};
+    }
+    std::vector<NPulseMembrane*> membranes;
+    for (std::uint32_t i = static_cast<std::uint32_t>(first); i < ChildCount(); ++i) {
+        auto* membrane = dynamic_cast<NPulseMembrane*>(ChildAt(i));
+        if (!membrane || !IsPlainSubtree(*membrane))
+            break;
+        membranes.push_back(membrane);
+    }
+    if (membranes.empty())
+        return {};
+    std::unique_ptr<NPulsePairRun> run = NPulsePairRun::Make(membranes);
+    if (!run)
+        return {};
+    Runs.push_back(std::move(run));
+    return {membranes.size(), &NPulsePairRun::StepEntry, child};
+}
 
 std::unique_ptr<NAContainer> NPulseNeuron::CreateSame(const std::string& name) const
 {

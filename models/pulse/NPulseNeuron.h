@@ -4,6 +4,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "kernel/NNeuron.h"
 #include "kernel/NProperty.h"
@@ -12,6 +13,7 @@ namespace GLIMO {
 
 class NConstGenerator;
 class NPulseLTZone;
+class NPulsePairRun;
 
 // Three sums of one sign that Hebbian synapses add to in place during a step.
 struct NHebbSumsT {
@@ -82,6 +84,10 @@ protected:
     LIFENET_DIRECT_STEP(NPulseNeuron)
     bool OnChildAdded(NAContainer* child) override;
     bool OnChildRemoving(NAContainer* child) override;
+    // Consecutive membranes of the usual shape step as one run; any change below ends the
+    // runs, and the next plan makes them again.
+    NChildRun PlanChildRun(std::size_t first) override;
+    void OnPlanInvalidated() override;
 
     // A derived neuron that keeps summary states of its Hebbian synapses points these at them,
     // in its constructor, before any part is added; every pointer must be set.
@@ -93,6 +99,7 @@ private:
     NConstGenerator* NegativeGenerator = nullptr;
     NHebbSumsT HebbSums[2];
     bool HasHebbSums = false;
+    std::vector<std::unique_ptr<NPulsePairRun>> Runs;
 };
 
 }  // namespace GLIMO

@@ -1,5 +1,7 @@
 #include "models/pulse/NPulseSynapse.h"
 
+#include "models/pulse/NPulsePairRun.h"
+
 #include "models/pulse/NPulseChannel.h"
 #include "models/pulse/NPulseNeuron.h"
 
@@ -16,6 +18,7 @@ std::unique_ptr<NAContainer> NPulseSynapse::CreateSame(const std::string& name) 
 
 void NPulseSynapse::BindCounters()
 {
+    LeavePairRun();
     UnbindCounters();
     auto* channel = dynamic_cast<NPulseChannel*>(GetOwner());
     auto* neuron = dynamic_cast<NPulseNeuron*>(GetRootOwner());
@@ -29,12 +32,14 @@ void NPulseSynapse::BindCounters()
 
 void NPulseSynapse::UnbindCounters()
 {
+    LeavePairRun();
     StepData.Counter = nullptr;
     StepData.Sums = nullptr;
 }
 
 bool NPulseSynapse::SetPulseAmplitude(float value)
 {
+    LeavePairRun();
     StepData.Amplitude = value;
     return true;
 }
@@ -57,6 +62,7 @@ bool NPulseSynapse::SetDissociationTC(float value)
 
 bool NPulseSynapse::SetInhibitionCoeff(float value)
 {
+    LeavePairRun();
     // The factor takes k + 1 here but k in the resistance setter; both are kept as they are.
     const float r = Resistance.Value();
     StepData.OutputFactor = (r > 0.0f) ? (value + 1.0f) * 4.0f / r : 0.0f;
@@ -68,6 +74,7 @@ bool NPulseSynapse::SetResistance(float value)
 {
     if (!(value > 0.0f))
         return false;
+    LeavePairRun();
     StepData.OutputFactor = StepData.Inhibition * 4.0f / value;
     return true;
 }
@@ -84,11 +91,18 @@ bool NPulseSynapse::OnSetDefaults()
 
 bool NPulseSynapse::OnPrepare()
 {
+    LeavePairRun();
     const float ts = static_cast<float>(TimeStepValue());
     StepData.SecretionSteps = SecretionTC.Value() * ts;
     StepData.DissociationSteps = DissociationTC.Value() * ts;
     BindCounters();
     return true;
+}
+
+void NPulseSynapse::OnStepFloatsChanged()
+{
+    if (!NPulsePairRun::Arranging())
+        LeavePairRun();
 }
 
 bool NPulseSynapse::OnRestart()

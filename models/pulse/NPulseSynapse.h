@@ -12,6 +12,7 @@
 namespace GLIMO {
 
 class NPulseChannel;
+class NPulsePairRun;
 struct NHebbSumsT;
 
 // Turns the pulses on input 0 into a conductance on output 0: transmitter is released towards
@@ -94,6 +95,17 @@ protected:
     bool StepTransmitter(float& x);
 
     alignas(64) StepT StepData;
+
+    // The run that steps this synapse and holds its state while it lasts; anything that
+    // changes what it copied ends it.
+    NPulsePairRun* PairRun = nullptr;
+    void LeavePairRun()
+    {
+        if (PairRun)
+            InvalidateStepPlan();
+    }
+    void OnStepFloatsChanged() override;
+    friend class NPulsePairRun;
 };
 
 inline bool NPulseSynapse::StepTransmitter(float& x)

@@ -3,6 +3,8 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -12,10 +14,12 @@
 #include "models/pulse/NFileGenerator.h"
 #include "models/pulse/NLifeNames.h"
 #include "models/pulse/NLifeNet.h"
+#include "models/pulse/NPulseChannel.h"
 #include "models/pulse/NPulseGenerator.h"
 #include "models/pulse/NPulseHebbSynapse.h"
 #include "models/pulse/NPulseLTZone.h"
 #include "models/pulse/NPulseLifeNeuron.h"
+#include "models/pulse/NPulseMembrane.h"
 #include "models/pulse/NPulseNames.h"
 #include "models/pulse/NVesplin.h"
 
@@ -444,6 +448,105 @@ TEST_F(LifeNetworkTest, SeededDefaultRunKeepsItsSpikeCounts)
     }
     const std::vector<int> expected{14, 14, 15, 21, 21, 21, 21, 21, 21};
     EXPECT_EQ(spikes.Onsets, expected);
+}
+
+// Every output of every data item of both trees and the state of every Hebbian synapse, bit for
+// bit, in tree order.
+void ExpectSameNumbers(const NAContainer& a, const NAContainer& b, const std::string& path = "")
+{
+    ASSERT_EQ(a.ChildCount(), b.ChildCount()) << path;
+    const auto* itemA = dynamic_cast<const NADItem*>(&a);
+    const auto* itemB = dynamic_cast<const NADItem*>(&b);
+    if (itemA && itemB) {
+        ASSERT_EQ(itemA->GetOutputCount(), itemB->GetOutputCount()) << path;
+        for (std::int32_t i = 0; i < static_cast<std::int32_t>(itemA->GetOutputCount()); ++i) {
+            const NIOData* x = itemA->OutputAt(i);
+            const NIOData* y = itemB->OutputAt(i);
+            ASSERT_EQ(x->GetByteSize(), y->GetByteSize()) << path;
+            if (x->GetByteSize()) {
+                ASSERT_EQ(std::memcmp(x->GetData(), y->GetData(), x->GetByteSize()), 0)
+                    << path << " output " << i;
+            }
+        }
+    }
+    const auto* hebbA = dynamic_cast<const NPulseHebbSynapse*>(&a);
+    const auto* hebbB = dynamic_cast<const NPulseHebbSynapse*>(&b);
+    if (hebbA && hebbB) {
+        for (auto [x, y] : {std::pair{hebbA->PreOutput.Value(), hebbB->PreOutput.Value()},
+                            {hebbA->Win.Value(), hebbB->Win.Value()},
+                            {hebbA->Gd.Value(), hebbB->Gd.Value()},
+                            {hebbA->G.Value(), hebbB->G.Value()}})
+            ASSERT_EQ(std::memcmp(&x, &y, sizeof x), 0) << path;
+    }
+    for (std::uint32_t i = 0; i < a.ChildCount(); ++i)
+        ExpectSameNumbers(*a.ChildAt(i), *b.ChildAt(i), path + "/" + a.ChildAt(i)->GetName());
+}
+
+// The first component of class T below c, in tree order.
+template <class T>
+T* FirstBelow(NAContainer& c)
+{
+    if (auto* t = dynamic_cast<T*>(&c))
+        return t;
+    for (std::uint32_t i = 0; i < c.ChildCount(); ++i) {
+        if (T* t = FirstBelow<T>(*c.ChildAt(i)))
+            return t;
+    }
+    return nullptr;
+}
+
+// Membranes stepped as runs of synapse-channel pairs, four at a time, against the same networks
+// stepped part by part, with parameters, links, activity and a restart changed on the way.
+TEST_F(LifeNetworkTest, RunsOfMembranesGiveTheNumbersOfThePartsSteppedOneByOne)
+{
+    LifeNetworkOptions allToAll;
+    allToAll.Neurons = 6;
+    allToAll.Sensors = 6;
+    allToAll.Layout = LifeLayout::AllToAll;
+    const std::vector<std::pair<int, std::function<void(NLifeNet&)>>> edits{
+        {3000, [](NLifeNet& net) { FirstBelow<NPulseHebbSynapse>(*net.ChildAt(2))->Kin = 150.0f; }},
+        {4000, [](NLifeNet& net) { FirstBelow<NPulseChannel>(*net.ChildAt(2))->Capacity = 2e-9f; }},
+        {5000, [](NLifeNet& net) { FirstBelow<NPulseMembrane>(*net.ChildAt(0))->Activity = false; }},
+        {6000, [](NLifeNet& net) { FirstBelow<NPulseMembrane>(*net.ChildAt(0))->Activity = true; }},
+        {7000,
+         [](NLifeNet& net) {
+             for (std::uint32_t i = 0; i < net.ChildCount(); ++i) {
+                 if (auto* synapse = FirstBelow<NPulseHebbSynapse>(*net.ChildAt(i));
+                     synapse && synapse->GetNumInputs() > 0)
+                     synapse->DetachInput(NPulseSynapse::PresynapticInput);
+             }
+         }},
+        {8000, [](NLifeNet& net) { FirstBelow<NPulseHebbSynapse>(*net.ChildAt(0))->Win = 0.5f; }},
+    };
+    for (const LifeNetworkOptions& options : {LifeNetworkOptions{}, allToAll}) {
+        LoadedProgram reference;
+        ASSERT_TRUE(reference.Loaded);
+        NLifeNet* plain = CreateLifeNetwork(reference.Environment, options);
+        NLifeNet* net = Create(options);
+        ASSERT_TRUE(plain && net);
+        Drive(*plain, 40.0f, 10.0f);
+        Drive(*net, 40.0f, 10.0f);
+        reference.Environment.Restart();
+        Program.Environment.Restart();
+        for (int i = 1; i <= 12000; ++i) {
+            for (const auto& [at, edit] : edits) {
+                if (at == i) {
+                    edit(*plain);
+                    edit(*net);
+                }
+            }
+            if (i == 10000) {
+                reference.Environment.Restart();
+                Program.Environment.Restart();
+            }
+            NAContainer::SetChildRuns(false);
+            reference.Environment.Step();
+            NAContainer::SetChildRuns(true);
+            Program.Environment.Step();
+            if (i % 1000 == 0)
+                ExpectSameNumbers(*plain, *net);
+        }
+    }
 }
 
 }  // namespace

@@ -1,0 +1,350 @@
+#include "models/pulse/NPulsePairRun.h"
+
+#include <cstring>
+#include <typeinfo>
+
+#include "models/pulse/NPulseChannel.h"
+#include "models/pulse/NPulseHebbSynapse.h"
+#include "models/pulse/NPulseMembrane.h"
+#include "models/pulse/NPulseNames.h"
+#include "models/pulse/NPulseNeuron.h"
+
+namespace GLIMO {
+
+namespace {
+
+using Floats = float __attribute__((vector_size(16)));
+using Mask = std::int32_t __attribute__((vector_size(16)));
+
+Floats Load(const float* lanes)
+{
+    Floats v;
+    std::memcpy(&v, lanes, sizeof v);
+    return v;
+}
+
+void Store(float* lanes, Floats v)
+{
+    std::memcpy(lanes, &v, sizeof v);
+}
+
+Mask LoadMask(const std::int32_t* lanes)
+{
+    Mask m;
+    std::memcpy(&m, lanes, sizeof m);
+    return m;
+}
+
+// What an unlinked input reads in a lane: the step then computes what the part's own step
+// does without that input (0, and a motivation of 1).
+const float Zero = 0.0f;
+const float One = 1.0f;
+
+// Whether input index of item reads a part that a run may hold.
+bool ReadsPair(const NAConnector& item, std::int32_t index)
+{
+    const NAItem* source = item.InputAt(index).Item;
+    return dynamic_cast<const NPulseSynapse*>(source) || dynamic_cast<const NPulseChannel*>(source) ||
+           dynamic_cast<const NPulseMembrane*>(source);
+}
+
+bool InputsFromOutside(const NAConnector& item)
+{
+    for (std::uint32_t i = 0; i < item.GetNumInputs(); ++i) {
+        if (ReadsPair(item, static_cast<std::int32_t>(i)))
+            return false;
+    }
+    return true;
+}
+
+struct ArrangingScope {
+    bool& Flag;
+    bool Was;
+    explicit ArrangingScope(bool& flag) : Flag(flag), Was(flag) { Flag = true; }
+    ~ArrangingScope() { Flag = Was; }
+};
+
+}  // namespace
+
+std::unique_ptr<NPulsePairRun> NPulsePairRun::Make(const std::vector<NPulseMembrane*>& membranes)
+{
+    std::unique_ptr<NPulsePairRun> run(new NPulsePairRun);
+    for (NPulseMembrane* membrane : membranes) {
+        if (typeid(*membrane) != typeid(NPulseMembrane) || !InputsFromOutside(*membrane))
+            return nullptr;
+        for (std::uint32_t i = 0; i < membrane->ChildCount(); ++i) {
+            NAContainer* child = membrane->ChildAt(i);
+            if (!child->Activity.Value())
+                continue;
+            auto* channel = dynamic_cast<NPulseChannel*>(child);
+            if (!channel || typeid(*channel) != typeid(NPulseChannel) || channel->ChildCount() != 1)
+                return nullptr;
+            auto* synapse = dynamic_cast<NPulseHebbSynapse*>(channel->ChildAt(0));
+            if (!synapse || typeid(*synapse) != typeid(NPulseHebbSynapse) ||
+                !synapse->Activity.Value() || !run->Add(*synapse, *channel))
+                return nullptr;
+        }
+        run->Membranes.push_back(membrane);
+        run->MembraneEnds.push_back(run->Pairs.size());
+    }
+    if (run->Pairs.empty())
+        return nullptr;
+
+    run->BlockCount = (run->Pairs.size() + Width - 1) / Width;
+    run->Blocks = std::make_unique<Block[]>(run->BlockCount);
+    ArrangingScope arranging(ArrangingNow);
+    for (std::size_t b = 0; b < run->BlockCount; ++b) {
+        for (std::uint32_t l = 0; l < Width; ++l)
+            run->Pack(run->Blocks[b], l);
+    }
+    for (std::size_t p = 0; p < run->Pairs.size(); ++p) {
+        Block& block = run->Blocks[p / Width];
+        const auto l = static_cast<std::uint32_t>(p % Width);
+        NPulseHebbSynapse& synapse = *run->Pairs[p].first;
+        NPulseChannel& channel = *run->Pairs[p].second;
+        // Its inputs come from outside every run, so these pointers hold while it lasts.
+        const float* pre = synapse.InputFloat(NPulseSynapse::PresynapticInput);
+        const float* post = synapse.InputFloat(NPulseHebbSynapse::PostsynapticInput);
+        const float* motivation = synapse.InputFloat(NPulseHebbSynapse::MotivationInput);
+        const float* input = channel.InputFloat(0);
+        block.Presynaptic[l] = pre ? pre : &Zero;
+        block.Postsynaptic[l] = post ? post : &Zero;
+        block.Motivation[l] = motivation ? motivation : &One;
+        block.ChannelInput[l] = input ? input : &Zero;
+        block.Feedback[l] = channel.Feedback ? channel.Feedback : &Zero;
+        block.Linked[l] = pre ? -1 : 0;
+        block.Learns[l] = pre && post ? -1 : 0;
+        synapse.PairRun = run.get();
+        channel.PairRun = run.get();
+    }
+    run->First()->PairRun = run.get();
+    return run;
+}
+
+bool NPulsePairRun::Add(NPulseHebbSynapse& synapse, NPulseChannel& channel)
+{
+    if (synapse.ChildCount() != 0 || synapse.PairRun || channel.PairRun)
+        return false;
+    if (synapse.GetNumInputs() > 3 || !InputsFromOutside(synapse) || !InputsFromOutside(channel))
+        return false;
+    // One float per output, where the object keeps it; one float read per input.
+    for (std::uint32_t i = 0; i < HebbSynapseOutput::Count; ++i) {
+        if (!synapse.OutputFloat(i) || synapse.OutputFloat(i) != synapse.OwnOutputHome(i) ||
+            synapse.OutputAt(static_cast<std::int32_t>(i))->GetByteSize() != 4)
+            return false;
+    }
+    if (synapse.GetOutputCount() != HebbSynapseOutput::Count)
+        return false;
+    if (!channel.OutputFloat(0) || channel.OutputFloat(0) != channel.OwnOutputHome(0) ||
+        channel.OutputAt(0)->GetByteSize() != 4 || channel.GetOutputCount() != 1)
+        return false;
+    if (channel.GetNumInputs() > 1 || !channel.SumsSingleFloats() ||
+        channel.SynapseTableCount != 1 || channel.SynapseTable[0] != &synapse)
+        return false;
+    Pairs.emplace_back(&synapse, &channel);
+    return true;
+}
+
+void NPulsePairRun::Pack(Block& block, std::uint32_t lane)
+{
+    const std::size_t p = static_cast<std::size_t>(&block - Blocks.get()) * Width + lane;
+    if (p >= Pairs.size()) {
+        // A lane without a pair computes on harmless values and is never read.
+        for (Lanes* field : {&block.Amplitude, &block.SecretionSteps, &block.DissociationSteps,
+                             &block.SynapseTimeStep, &block.Capacity, &block.ChannelTimeStep})
+            (*field)[lane] = 1.0f;
+        block.Presynaptic[lane] = block.Postsynaptic[lane] = block.ChannelInput[lane] =
+            block.Feedback[lane] = &Zero;
+        block.Motivation[lane] = &One;
+        return;
+    }
+    NPulseHebbSynapse& s = *Pairs[p].first;
+    NPulseChannel& c = *Pairs[p].second;
+    const auto& step = s.StepData;
+    block.Amplitude[lane] = step.Amplitude;
+    block.SecretionSteps[lane] = step.SecretionSteps;
+    block.DissociationSteps[lane] = step.DissociationSteps;
+    block.Inhibition[lane] = step.Inhibition;
+    block.OutputFactor[lane] = step.OutputFactor;
+    block.Counter[lane] = step.Counter;
+    block.Sums[lane] = step.Sums;
+    const auto& k = s.Learning;
+    block.Min[lane] = k.Min;
+    block.Mout[lane] = k.Mout;
+    block.Md[lane] = k.Md;
+    block.ActiveMs[lane] = k.ActiveMs;
+    block.Kmot[lane] = k.Kmot;
+    block.Kin[lane] = k.Kin;
+    block.Kout[lane] = k.Kout;
+    block.GdGain[lane] = k.GdGain;
+    block.GsGain[lane] = k.GsGain;
+    block.SynapseTimeStep[lane] = static_cast<float>(s.TimeStepValue());
+    const auto& e = c.Electrical;
+    block.Capacity[lane] = e.Capacity;
+    block.Resistance[lane] = e.Resistance;
+    block.FBResistance[lane] = e.FBResistance;
+    block.Conductance[lane] = e.Conductance;
+    block.FBConductance[lane] = e.FBConductance;
+    block.ChannelTimeStep[lane] = static_cast<float>(c.TimeStepValue());
+
+    block.PreOutput[lane] = step.PreOutput;
+    block.Win[lane] = s.LearningState.Win;
+    block.Wout[lane] = s.LearningState.Wout;
+    block.Gd[lane] = s.LearningState.Gd;
+    block.Gs[lane] = s.LearningState.Gs;
+    block.G[lane] = s.LearningState.G;
+    s.PreOutput.Rebind(block.PreOutput[lane]);
+    s.Win.Rebind(block.Win[lane]);
+    s.Wout.Rebind(block.Wout[lane]);
+    s.Gd.Rebind(block.Gd[lane]);
+    s.Gs.Rebind(block.Gs[lane]);
+    s.G.Rebind(block.G[lane]);
+    for (std::uint32_t i = 0; i < HebbSynapseOutput::Count; ++i)
+        s.MoveOutputValue(i, &block.Outputs[i][lane]);
+    c.MoveOutputValue(0, &block.Channel[lane]);
+    block.Synapses[lane] = &s;
+    block.Channels[lane] = &c;
+}
+
+void NPulsePairRun::Unpack(Block& block, std::uint32_t lane)
+{
+    NPulseHebbSynapse* s = block.Synapses[lane];
+    NPulseChannel* c = block.Channels[lane];
+    if (!s || !c)
+        return;
+    s->StepData.PreOutput = block.PreOutput[lane];
+    s->LearningState.Win = block.Win[lane];
+    s->LearningState.Wout = block.Wout[lane];
+    s->LearningState.Gd = block.Gd[lane];
+    s->LearningState.Gs = block.Gs[lane];
+    s->LearningState.G = block.G[lane];
+    s->PreOutput.Rebind(s->StepData.PreOutput);
+    s->Win.Rebind(s->LearningState.Win);
+    s->Wout.Rebind(s->LearningState.Wout);
+    s->Gd.Rebind(s->LearningState.Gd);
+    s->Gs.Rebind(s->LearningState.Gs);
+    s->G.Rebind(s->LearningState.G);
+    for (std::uint32_t i = 0; i < HebbSynapseOutput::Count; ++i)
+        s->MoveOutputValue(i, s->OwnOutputHome(i));
+    c->MoveOutputValue(0, c->OwnOutputHome(0));
+    s->PairRun = nullptr;
+    c->PairRun = nullptr;
+}
+
+NPulsePairRun::~NPulsePairRun()
+{
+    ArrangingScope arranging(ArrangingNow);
+    if (!Membranes.empty() && Membranes.front()->PairRun == this)
+        Membranes.front()->PairRun = nullptr;
+    for (std::size_t b = 0; b < BlockCount; ++b) {
+        for (std::uint32_t l = 0; l < Width; ++l)
+            Unpack(Blocks[b], l);
+    }
+}
+
+bool NPulsePairRun::StepEntry(NAContainer* firstMembrane)
+{
+    return static_cast<NPulseMembrane*>(firstMembrane)->PairRun->Step();
+}
+
+bool NPulsePairRun::Step()
+{
+    std::size_t membrane = 0;
+    for (std::size_t b = 0; b < BlockCount; ++b) {
+        StepBlock(Blocks[b]);
+        // Each membrane after the block that holds its last pair: none reads what a pair of
+        // the block writes, and no pair reads what a membrane writes but its own feedback,
+        // which its channels read before it steps as they always do.
+        const std::size_t done = (b + 1) * Width;
+        while (membrane < Membranes.size() && MembraneEnds[membrane] <= done) {
+            if (!Membranes[membrane]->NPulseMembrane::OnStep())
+                return false;
+            ++membrane;
+        }
+    }
+    return true;
+}
+
+void NPulsePairRun::StepBlock(Block& block)
+{
+    // Every read before every write, as when the pairs step one after another: none reads
+    // another's outputs.
+    alignas(16) float inputs[5][Width];
+    for (std::uint32_t l = 0; l < Width; ++l) {
+        inputs[0][l] = *block.Presynaptic[l];
+        inputs[1][l] = *block.Postsynaptic[l];
+        inputs[2][l] = *block.Motivation[l];
+        inputs[3][l] = *block.ChannelInput[l];
+        inputs[4][l] = *block.Feedback[l];
+    }
+    for (std::uint32_t l = 0; l < Width; ++l) {
+        if (float* counter = block.Counter[l]; counter && block.Linked[l])
+            *counter += 1.0f;
+    }
+    const Floats zero = {};
+    const Floats x = Load(inputs[0]);
+    const Floats b = Load(inputs[1]);
+    const Floats m = Load(inputs[2]);
+    const Mask learns = LoadMask(block.Learns);
+
+    // The transmitter, both branches, each lane taking its own.
+    const Floats pre0 = Load(block.PreOutput);
+    const Floats rising =
+        pre0 + (x / Load(block.Amplitude) - pre0) / Load(block.SecretionSteps);
+    const Floats falling = pre0 - pre0 / Load(block.DissociationSteps);
+    const Floats pre = x > zero ? rising : falling;
+    Store(block.PreOutput, pre);
+    Floats out = pre * (1.0f - Load(block.Inhibition) * pre) * Load(block.OutputFactor);
+    // Not at least 0, NaN too, gives 0.
+    out = out >= zero ? out : zero;
+
+    const Floats ts = Load(block.SynapseTimeStep);
+    const Floats win0 = Load(block.Win);
+    const Floats wout0 = Load(block.Wout);
+    const Floats gd0 = Load(block.Gd);
+    const Floats gs0 = Load(block.Gs);
+    const Floats win = win0 + (Load(block.Kin) * x - Load(block.Min) * win0) / ts;
+    const Floats wout = wout0 + (Load(block.Kout) * b - Load(block.Mout) * wout0) / ts;
+    const Floats gd = gd0 + (win * wout - Load(block.Md) * gd0) / ts;
+    const Floats gs = gs0 + (Load(block.Kmot) * m * gd - Load(block.ActiveMs) * gs0) / ts;
+    const Floats weightedGd = Load(block.GdGain) * gd;
+    const Floats weightedGs = Load(block.GsGain) * gs;
+    const Floats g = weightedGd + weightedGs;
+    const auto keep = [&](float* lanes, Floats learned) {
+        Store(lanes, learns ? learned : Load(lanes));
+    };
+    keep(block.Win, win);
+    keep(block.Wout, wout);
+    keep(block.Gd, gd);
+    keep(block.Gs, gs);
+    keep(block.G, g);
+    const Floats conductance = learns ? g * out : out;
+    Store(block.Outputs[HebbSynapseOutput::Conductance], conductance);
+    keep(block.Outputs[HebbSynapseOutput::G], g);
+    keep(block.Outputs[HebbSynapseOutput::Gd], weightedGd);
+    keep(block.Outputs[HebbSynapseOutput::Gs], weightedGs);
+    keep(block.Outputs[HebbSynapseOutput::Win], win);
+    keep(block.Outputs[HebbSynapseOutput::Wout], wout);
+    for (std::uint32_t l = 0; l < Width; ++l) {
+        const NHebbSumsT* sums = block.Sums[l];
+        if (sums && block.Learns[l]) {
+            *sums->Gs += weightedGs[l];
+            *sums->Gd += weightedGd[l];
+            *sums->G += g[l];
+        }
+    }
+
+    // The channel: its one synapse's conductance, its one input, its membrane's feedback.
+    const Floats sum = zero + conductance;
+    const Floats feedback = Load(inputs[4]);
+    const Floats u = (zero + Load(inputs[3])) - feedback;
+    const Mask fed = feedback != zero;
+    const Floats r = fed ? Load(block.FBResistance) : Load(block.Resistance);
+    const Floats c = fed ? Load(block.FBConductance) : Load(block.Conductance);
+    const Floats tau = Load(block.Capacity) / (c + sum);
+    const Floats k = sum * r + 1.0f;
+    const Floats y = Load(block.Channel);
+    Store(block.Channel, y + (u - y * k) / (Load(block.ChannelTimeStep) * tau));
+}
+
+}  // namespace GLIMO

@@ -1,0 +1,82 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+namespace GLIMO {
+
+class NAContainer;
+class NPulseChannel;
+class NPulseHebbSynapse;
+class NPulseMembrane;
+struct NHebbSumsT;
+
+// Consecutive membranes of one neuron in their usual shape, every channel holding one Hebbian
+// synapse, stepped four synapse-channel pairs at a time: the same float operations as the
+// parts' own steps, lane by lane, so the numbers are the same bit for bit. While the run lasts
+// the pairs' state and outputs live in its blocks (their state fields and every reader read
+// them there); it gives them back when it ends. Counters and sums are added in step order, and
+// each membrane steps after the block that holds its last pair, which changes no value read:
+// a run is made only of pairs whose inputs come from outside every run.
+class NPulsePairRun {
+public:
+    // The run of membranes, or null when one of them is not of that shape.
+    static std::unique_ptr<NPulsePairRun> Make(const std::vector<NPulseMembrane*>& membranes);
+    ~NPulsePairRun();
+
+    NPulsePairRun(const NPulsePairRun&) = delete;
+    NPulsePairRun& operator=(const NPulsePairRun&) = delete;
+
+    // The plan entry: the first membrane of a run, which knows its run.
+    static bool StepEntry(NAContainer* firstMembrane);
+    bool Step();
+
+    NPulseMembrane* First() const { return Membranes.front(); }
+    std::size_t MembraneCount() const { return Membranes.size(); }
+
+    // True while a run moves fields in or out: the parts' refreshed pointers are its own doing.
+    static bool Arranging() { return ArrangingNow; }
+
+private:
+    static constexpr std::uint32_t Width = 4;
+    using Lanes = float[Width];
+    struct alignas(64) Block {
+        // Parameters, copied when the run is made.
+        Lanes Amplitude, SecretionSteps, DissociationSteps, Inhibition, OutputFactor;
+        Lanes Min, Mout, Md, ActiveMs, Kmot, Kin, Kout, GdGain, GsGain, SynapseTimeStep;
+        Lanes Capacity, Resistance, FBResistance, Conductance, FBConductance, ChannelTimeStep;
+        // The synapses' state and the outputs of both parts.
+        Lanes PreOutput, Win, Wout, Gd, Gs, G;
+        Lanes Outputs[6];
+        Lanes Channel;
+        const float* Presynaptic[Width];
+        const float* Postsynaptic[Width];
+        const float* Motivation[Width];
+        const float* ChannelInput[Width];
+        const float* Feedback[Width];
+        float* Counter[Width];
+        const NHebbSumsT* Sums[Width];
+        std::int32_t Linked[Width];
+        std::int32_t Learns[Width];
+        NPulseHebbSynapse* Synapses[Width];
+        NPulseChannel* Channels[Width];
+    };
+
+    NPulsePairRun() = default;
+    bool Add(NPulseHebbSynapse& synapse, NPulseChannel& channel);
+    void Pack(Block& block, std::uint32_t lane);
+    void Unpack(Block& block, std::uint32_t lane);
+    void StepBlock(Block& block);
+
+    std::vector<NPulseMembrane*> Membranes;
+    // Pairs in step order, and after how many of them each membrane steps.
+    std::vector<std::pair<NPulseHebbSynapse*, NPulseChannel*>> Pairs;
+    std::vector<std::size_t> MembraneEnds;
+    std::unique_ptr<Block[]> Blocks;
+    std::size_t BlockCount = 0;
+
+    static inline bool ArrangingNow = false;
+};
+
+}  // namespace GLIMO

@@ -14,6 +14,7 @@ namespace GLIMO {
 namespace {
 
 using Floats = float __attribute__((vector_size(16)));
+static_assert(sizeof(Floats) == sizeof(float) * 4, "a block steps four lanes");
 using Mask = std::int32_t __attribute__((vector_size(16)));
 
 Floats Load(const float* lanes)
@@ -268,23 +269,20 @@ bool NPulsePairRun::Step()
 void NPulsePairRun::StepBlock(Block& block)
 {
     // Every read before every write, as when the pairs step one after another: none reads
-    // another's outputs.
-    alignas(16) float inputs[5][Width];
-    for (std::uint32_t l = 0; l < Width; ++l) {
-        inputs[0][l] = *block.Presynaptic[l];
-        inputs[1][l] = *block.Postsynaptic[l];
-        inputs[2][l] = *block.Motivation[l];
-        inputs[3][l] = *block.ChannelInput[l];
-        inputs[4][l] = *block.Feedback[l];
-    }
+    // another's outputs. Built in registers: four stores read back as one vector would wait.
+    const auto gather = [](const float* const* lanes) {
+        return Floats{*lanes[0], *lanes[1], *lanes[2], *lanes[3]};
+    };
+    const Floats x = gather(block.Presynaptic);
+    const Floats b = gather(block.Postsynaptic);
+    const Floats m = gather(block.Motivation);
+    const Floats input = gather(block.ChannelInput);
+    const Floats feedback = gather(block.Feedback);
     for (std::uint32_t l = 0; l < Width; ++l) {
         if (float* counter = block.Counter[l]; counter && block.Linked[l])
             *counter += 1.0f;
     }
     const Floats zero = {};
-    const Floats x = Load(inputs[0]);
-    const Floats b = Load(inputs[1]);
-    const Floats m = Load(inputs[2]);
     const Mask learns = LoadMask(block.Learns);
 
     // The transmitter, both branches, each lane taking its own.
@@ -336,8 +334,7 @@ void NPulsePairRun::StepBlock(Block& block)
 
     // The channel: its one synapse's conductance, its one input, its membrane's feedback.
     const Floats sum = zero + conductance;
-    const Floats feedback = Load(inputs[4]);
-    const Floats u = (zero + Load(inputs[3])) - feedback;
+    const Floats u = (zero + input) - feedback;
     const Mask fed = feedback != zero;
     const Floats r = fed ? Load(block.FBResistance) : Load(block.Resistance);
     const Floats c = fed ? Load(block.FBConductance) : Load(block.Conductance);

@@ -1,5 +1,6 @@
 #include "models/pulse/NPulsePairRun.h"
 
+#include <algorithm>
 #include <cstring>
 #include <typeinfo>
 
@@ -90,6 +91,7 @@ std::unique_ptr<NPulsePairRun> NPulsePairRun::Make(const std::vector<NPulseMembr
     }
     if (run->Pairs.empty())
         return nullptr;
+    run->GroupUnlinked();
 
     run->BlockCount = (run->Pairs.size() + Width - 1) / Width;
     run->Blocks = std::make_unique<Block[]>(run->BlockCount);
@@ -114,12 +116,51 @@ std::unique_ptr<NPulsePairRun> NPulsePairRun::Make(const std::vector<NPulseMembr
         block.ChannelInput[l] = input ? input : &Zero;
         block.Feedback[l] = channel.Feedback ? channel.Feedback : &Zero;
         block.Linked[l] = pre ? -1 : 0;
+        block.AnyLinked = block.AnyLinked || pre;
         block.Learns[l] = pre && post ? -1 : 0;
         synapse.PairRun = run.get();
         channel.PairRun = run.get();
     }
     run->First()->PairRun = run.get();
     return run;
+}
+
+// Pairs whose synapse reads no pulses only decay, and a block of them skips the learning, so
+// they go after the others when that takes no more blocks. The counts and sums come from the
+// others, which keep their order; each membrane still steps after all its pairs and after the
+// membranes before it, and none reads what a pair writes.
+void NPulsePairRun::GroupUnlinked()
+{
+    const auto linked = [](const Pair& pair) {
+        return pair.first->InputFloat(NPulseSynapse::PresynapticInput) != nullptr;
+    };
+    std::size_t count = 0;
+    for (const Pair& pair : Pairs)
+        count += linked(pair) ? 1 : 0;
+    const auto blocks = [](std::size_t n) { return (n + Width - 1) / Width; };
+    if (count == 0 || count == Pairs.size() ||
+        blocks(count) + blocks(Pairs.size() - count) != blocks(Pairs.size()))
+        return;
+    // Where each membrane's pairs end, in the order of the membranes.
+    std::vector<std::size_t> owner(Pairs.size());
+    for (std::size_t m = 0, p = 0; m < MembraneEnds.size(); ++m) {
+        for (; p < MembraneEnds[m]; ++p)
+            owner[p] = m;
+    }
+    std::vector<Pair> grouped;
+    std::vector<std::size_t> ends(MembraneEnds.size(), 0);
+    for (const bool first : {true, false}) {
+        for (std::size_t p = 0; p < Pairs.size(); ++p) {
+            if (linked(Pairs[p]) == first) {
+                grouped.push_back(Pairs[p]);
+                ends[owner[p]] = grouped.size();
+            }
+        }
+    }
+    for (std::size_t m = 1; m < ends.size(); ++m)
+        ends[m] = std::max(ends[m], ends[m - 1]);
+    Pairs = std::move(grouped);
+    MembraneEnds = std::move(ends);
 }
 
 bool NPulsePairRun::Add(NPulseHebbSynapse& synapse, NPulseChannel& channel)
@@ -283,6 +324,10 @@ void NPulsePairRun::StepBlock(Block& block)
             *counter += 1.0f;
     }
     const Floats zero = {};
+    if (!block.AnyLinked) {
+        StepDecaying(block, zero + input, feedback);
+        return;
+    }
     const Mask learns = LoadMask(block.Learns);
 
     // The transmitter, both branches, each lane taking its own.
@@ -332,9 +377,29 @@ void NPulsePairRun::StepBlock(Block& block)
         }
     }
 
-    // The channel: its one synapse's conductance, its one input, its membrane's feedback.
+    StepChannels(block, conductance, zero + input, feedback);
+}
+
+// No synapse of the block reads pulses: each reads 0, decays, counts nothing and learns
+// nothing, as its own step does without input 0.
+void NPulsePairRun::StepDecaying(Block& block, Floats input, Floats feedback)
+{
+    const Floats zero = {};
+    const Floats pre0 = Load(block.PreOutput);
+    const Floats pre = pre0 - pre0 / Load(block.DissociationSteps);
+    Store(block.PreOutput, pre);
+    Floats out = pre * (1.0f - Load(block.Inhibition) * pre) * Load(block.OutputFactor);
+    out = out >= zero ? out : zero;
+    Store(block.Outputs[HebbSynapseOutput::Conductance], out);
+    StepChannels(block, out, input, feedback);
+}
+
+// The channels: each its one synapse's conductance, its one input, its membrane's feedback.
+void NPulsePairRun::StepChannels(Block& block, Floats conductance, Floats input, Floats feedback)
+{
+    const Floats zero = {};
     const Floats sum = zero + conductance;
-    const Floats u = (zero + input) - feedback;
+    const Floats u = input - feedback;
     const Mask fed = feedback != zero;
     const Floats r = fed ? Load(block.FBResistance) : Load(block.Resistance);
     const Floats c = fed ? Load(block.FBConductance) : Load(block.Conductance);

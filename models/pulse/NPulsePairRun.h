@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <utility>
 #include <vector>
 
 namespace GLIMO {
@@ -61,17 +62,23 @@ private:
         std::int32_t Learns[Width];
         NPulseHebbSynapse* Synapses[Width];
         NPulseChannel* Channels[Width];
+        bool AnyLinked;
     };
+    using Floats = float __attribute__((vector_size(16)));
+    using Pair = std::pair<NPulseHebbSynapse*, NPulseChannel*>;
 
     NPulsePairRun() = default;
     bool Add(NPulseHebbSynapse& synapse, NPulseChannel& channel);
     void Pack(Block& block, std::uint32_t lane);
     void Unpack(Block& block, std::uint32_t lane);
+    void GroupUnlinked();
     void StepBlock(Block& block);
+    static void StepDecaying(Block& block, Floats input, Floats feedback);
+    static void StepChannels(Block& block, Floats conductance, Floats input, Floats feedback);
 
     std::vector<NPulseMembrane*> Membranes;
     // Pairs in step order, and after how many of them each membrane steps.
-    std::vector<std::pair<NPulseHebbSynapse*, NPulseChannel*>> Pairs;
+    std::vector<Pair> Pairs;
     std::vector<std::size_t> MembraneEnds;
     std::unique_ptr<Block[]> Blocks;
     std::size_t BlockCount = 0;

@@ -499,9 +499,11 @@ T* FirstBelow(NAContainer& c)
 // stepped part by part, with parameters, links, activity and a restart changed on the way.
 TEST_F(LifeNetworkTest, RunsOfMembranesGiveTheNumbersOfThePartsSteppedOneByOne)
 {
+    // Nine neurons give runs of eight membranes, whose pairs that read no pulses fill blocks
+    // of their own.
     LifeNetworkOptions allToAll;
-    allToAll.Neurons = 6;
-    allToAll.Sensors = 6;
+    allToAll.Neurons = 9;
+    allToAll.Sensors = 9;
     allToAll.Layout = LifeLayout::AllToAll;
     const std::vector<std::pair<int, std::function<void(NLifeNet&)>>> edits{
         {3000, [](NLifeNet& net) { FirstBelow<NPulseHebbSynapse>(*net.ChildAt(2))->Kin = 150.0f; }},

@@ -187,6 +187,17 @@ bool NPulsePairRun::Add(NPulseHebbSynapse& synapse, NPulseChannel& channel)
     return true;
 }
 
+template <class Visit>
+void NPulsePairRun::ForEachState(NPulseHebbSynapse& s, Visit visit)
+{
+    visit(s.PreOutput, s.StepData.PreOutput, &Block::PreOutput);
+    visit(s.Win, s.LearningState.Win, &Block::Win);
+    visit(s.Wout, s.LearningState.Wout, &Block::Wout);
+    visit(s.Gd, s.LearningState.Gd, &Block::Gd);
+    visit(s.Gs, s.LearningState.Gs, &Block::Gs);
+    visit(s.G, s.LearningState.G, &Block::G);
+}
+
 void NPulsePairRun::Pack(Block& block, std::uint32_t lane)
 {
     const std::size_t p = static_cast<std::size_t>(&block - Blocks.get()) * Width + lane;
@@ -203,44 +214,39 @@ void NPulsePairRun::Pack(Block& block, std::uint32_t lane)
     NPulseHebbSynapse& s = *Pairs[p].first;
     NPulseChannel& c = *Pairs[p].second;
     const auto& step = s.StepData;
-    block.Amplitude[lane] = step.Amplitude;
-    block.SecretionSteps[lane] = step.SecretionSteps;
-    block.DissociationSteps[lane] = step.DissociationSteps;
-    block.Inhibition[lane] = step.Inhibition;
-    block.OutputFactor[lane] = step.OutputFactor;
+    const auto& k = s.Learning;
+    const auto& e = c.Electrical;
+    const std::pair<Lanes Block::*, float> parameters[] = {
+        {&Block::Amplitude, step.Amplitude},
+        {&Block::SecretionSteps, step.SecretionSteps},
+        {&Block::DissociationSteps, step.DissociationSteps},
+        {&Block::Inhibition, step.Inhibition},
+        {&Block::OutputFactor, step.OutputFactor},
+        {&Block::Min, k.Min},
+        {&Block::Mout, k.Mout},
+        {&Block::Md, k.Md},
+        {&Block::ActiveMs, k.ActiveMs},
+        {&Block::Kmot, k.Kmot},
+        {&Block::Kin, k.Kin},
+        {&Block::Kout, k.Kout},
+        {&Block::GdGain, k.GdGain},
+        {&Block::GsGain, k.GsGain},
+        {&Block::SynapseTimeStep, static_cast<float>(s.TimeStepValue())},
+        {&Block::Capacity, e.Capacity},
+        {&Block::Resistance, e.Resistance},
+        {&Block::FBResistance, e.FBResistance},
+        {&Block::Conductance, e.Conductance},
+        {&Block::FBConductance, e.FBConductance},
+        {&Block::ChannelTimeStep, static_cast<float>(c.TimeStepValue())},
+    };
+    for (const auto& [lanes, value] : parameters)
+        (block.*lanes)[lane] = value;
     block.Counter[lane] = step.Counter;
     block.Sums[lane] = step.Sums;
-    const auto& k = s.Learning;
-    block.Min[lane] = k.Min;
-    block.Mout[lane] = k.Mout;
-    block.Md[lane] = k.Md;
-    block.ActiveMs[lane] = k.ActiveMs;
-    block.Kmot[lane] = k.Kmot;
-    block.Kin[lane] = k.Kin;
-    block.Kout[lane] = k.Kout;
-    block.GdGain[lane] = k.GdGain;
-    block.GsGain[lane] = k.GsGain;
-    block.SynapseTimeStep[lane] = static_cast<float>(s.TimeStepValue());
-    const auto& e = c.Electrical;
-    block.Capacity[lane] = e.Capacity;
-    block.Resistance[lane] = e.Resistance;
-    block.FBResistance[lane] = e.FBResistance;
-    block.Conductance[lane] = e.Conductance;
-    block.FBConductance[lane] = e.FBConductance;
-    block.ChannelTimeStep[lane] = static_cast<float>(c.TimeStepValue());
-
-    block.PreOutput[lane] = step.PreOutput;
-    block.Win[lane] = s.LearningState.Win;
-    block.Wout[lane] = s.LearningState.Wout;
-    block.Gd[lane] = s.LearningState.Gd;
-    block.Gs[lane] = s.LearningState.Gs;
-    block.G[lane] = s.LearningState.G;
-    s.PreOutput.Rebind(block.PreOutput[lane]);
-    s.Win.Rebind(block.Win[lane]);
-    s.Wout.Rebind(block.Wout[lane]);
-    s.Gd.Rebind(block.Gd[lane]);
-    s.Gs.Rebind(block.Gs[lane]);
-    s.G.Rebind(block.G[lane]);
+    ForEachState(s, [&](auto& field, float& own, Lanes Block::*lanes) {
+        (block.*lanes)[lane] = own;
+        field.Rebind((block.*lanes)[lane]);
+    });
     for (std::uint32_t i = 0; i < HebbSynapseOutput::Count; ++i)
         s.MoveOutputValue(i, &block.Outputs[i][lane]);
     c.MoveOutputValue(0, &block.Channel[lane]);
@@ -254,18 +260,10 @@ void NPulsePairRun::Unpack(Block& block, std::uint32_t lane)
     NPulseChannel* c = block.Channels[lane];
     if (!s || !c)
         return;
-    s->StepData.PreOutput = block.PreOutput[lane];
-    s->LearningState.Win = block.Win[lane];
-    s->LearningState.Wout = block.Wout[lane];
-    s->LearningState.Gd = block.Gd[lane];
-    s->LearningState.Gs = block.Gs[lane];
-    s->LearningState.G = block.G[lane];
-    s->PreOutput.Rebind(s->StepData.PreOutput);
-    s->Win.Rebind(s->LearningState.Win);
-    s->Wout.Rebind(s->LearningState.Wout);
-    s->Gd.Rebind(s->LearningState.Gd);
-    s->Gs.Rebind(s->LearningState.Gs);
-    s->G.Rebind(s->LearningState.G);
+    ForEachState(*s, [&](auto& field, float& own, Lanes Block::*lanes) {
+        own = (block.*lanes)[lane];
+        field.Rebind(own);
+    });
     for (std::uint32_t i = 0; i < HebbSynapseOutput::Count; ++i)
         s->MoveOutputValue(i, s->OwnOutputHome(i));
     c->MoveOutputValue(0, c->OwnOutputHome(0));

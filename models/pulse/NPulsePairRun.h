@@ -69,6 +69,9 @@ private:
 
     NPulsePairRun() = default;
     bool Add(NPulseHebbSynapse& synapse, NPulseChannel& channel);
+    // Calls visit(state field, its own float, its lanes) for each state variable of a synapse.
+    template <class Visit>
+    static void ForEachState(NPulseHebbSynapse& synapse, Visit visit);
     void Pack(Block& block, std::uint32_t lane);
     void Unpack(Block& block, std::uint32_t lane);
     void GroupUnlinked();

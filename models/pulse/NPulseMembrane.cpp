@@ -2,6 +2,7 @@
 
 #include "models/pulse/NPulseChannel.h"
 #include "models/pulse/NPulseIO.h"
+#include "models/pulse/NPulsePairRun.h"
 
 namespace GLIMO {
 
@@ -23,6 +24,7 @@ bool NPulseMembrane::SetFeedbackGain(float value)
 {
     if (value < 0.0f)
         return false;
+    LeavePairRun();
     StepData.Gain = value;
     return true;
 }
@@ -52,6 +54,12 @@ bool NPulseMembrane::OnSetDefaults()
 bool NPulseMembrane::OnPrepare()
 {
     return true;
+}
+
+void NPulseMembrane::OnStepFloatsChanged()
+{
+    if (!NPulsePairRun::Arranging())
+        LeavePairRun();
 }
 
 bool NPulseMembrane::OnRestart()

@@ -37,8 +37,15 @@ private:
     };
     alignas(64) StepT StepData;
 
-    // Set on the first membrane of a run that its neuron steps in one go.
+    // Set on the first membrane of a run that its neuron steps in one go; InPairRun on every
+    // membrane of it, whose feedback then lives in the run.
     class NPulsePairRun* PairRun = nullptr;
+    bool InPairRun = false;
+    void LeavePairRun()
+    {
+        if (InPairRun)
+            InvalidateStepPlan();
+    }
     friend class NPulsePairRun;
 
 public:
@@ -52,6 +59,7 @@ protected:
     bool OnRestart() override;
     bool OnStep() override;
     LIFENET_DIRECT_STEP(NPulseMembrane)
+    void OnStepFloatsChanged() override;
     const void* ClassStepFieldsAddress() const override { return &StepData; }
     bool OnChildAdded(NAContainer* child) override;
     bool OnChildRemoving(NAContainer* child) override;

@@ -72,7 +72,8 @@ std::unique_ptr<NPulsePairRun> NPulsePairRun::Make(const std::vector<NPulseMembr
 {
     std::unique_ptr<NPulsePairRun> run(new NPulsePairRun);
     for (NPulseMembrane* membrane : membranes) {
-        if (typeid(*membrane) != typeid(NPulseMembrane) || !InputsFromOutside(*membrane))
+        if (typeid(*membrane) != typeid(NPulseMembrane) || !InputsFromOutside(*membrane) ||
+            membrane->GetNumInputs() > 1 || !membrane->SumsSingleFloats() || membrane->InPairRun)
             return nullptr;
         for (std::uint32_t i = 0; i < membrane->ChildCount(); ++i) {
             NAContainer* child = membrane->ChildAt(i);
@@ -96,6 +97,16 @@ std::unique_ptr<NPulsePairRun> NPulsePairRun::Make(const std::vector<NPulseMembr
     run->BlockCount = (run->Pairs.size() + Width - 1) / Width;
     run->Blocks = std::make_unique<Block[]>(run->BlockCount);
     ArrangingScope arranging(ArrangingNow);
+    run->Slots = std::make_unique<MembraneSlot[]>(run->Membranes.size());
+    for (std::size_t m = 0; m < run->Membranes.size(); ++m) {
+        NPulseMembrane& membrane = *run->Membranes[m];
+        const float* input = membrane.InputFloat(0);
+        MembraneSlot& slot = run->Slots[m];
+        slot = {&membrane, input ? input : &Zero, membrane.StepData.Gain,
+                membrane.StepData.Feedback};
+        membrane.Feedback.Rebind(slot.Feedback);
+        membrane.InPairRun = true;
+    }
     for (std::size_t b = 0; b < run->BlockCount; ++b) {
         for (std::uint32_t l = 0; l < Width; ++l)
             run->Pack(run->Blocks[b], l);
@@ -114,7 +125,7 @@ std::unique_ptr<NPulsePairRun> NPulsePairRun::Make(const std::vector<NPulseMembr
         block.Postsynaptic[l] = post ? post : &Zero;
         block.Motivation[l] = motivation ? motivation : &One;
         block.ChannelInput[l] = input ? input : &Zero;
-        block.Feedback[l] = channel.Feedback ? channel.Feedback : &Zero;
+        block.Feedback[l] = channel.Feedback ? run->FeedbackOf(channel) : &Zero;
         block.Linked[l] = pre ? -1 : 0;
         block.AnyLinked = block.AnyLinked || pre;
         block.Learns[l] = pre && post ? -1 : 0;
@@ -271,9 +282,25 @@ void NPulsePairRun::Unpack(Block& block, std::uint32_t lane)
     c->PairRun = nullptr;
 }
 
+// Its membrane's feedback where the run keeps it.
+const float* NPulsePairRun::FeedbackOf(const NPulseChannel& channel) const
+{
+    for (std::size_t m = 0; m < Membranes.size(); ++m) {
+        if (channel.Feedback == &Membranes[m]->StepData.Feedback)
+            return &Slots[m].Feedback;
+    }
+    return channel.Feedback;
+}
+
 NPulsePairRun::~NPulsePairRun()
 {
     ArrangingScope arranging(ArrangingNow);
+    for (std::size_t m = 0; Slots && m < Membranes.size(); ++m) {
+        NPulseMembrane& membrane = *Membranes[m];
+        membrane.StepData.Feedback = Slots[m].Feedback;
+        membrane.Feedback.Rebind(membrane.StepData.Feedback);
+        membrane.InPairRun = false;
+    }
     if (!Membranes.empty() && Membranes.front()->PairRun == this)
         Membranes.front()->PairRun = nullptr;
     for (std::size_t b = 0; b < BlockCount; ++b) {
@@ -297,8 +324,11 @@ bool NPulsePairRun::Step()
         // which its channels read before it steps as they always do.
         const std::size_t done = (b + 1) * Width;
         while (membrane < Membranes.size() && MembraneEnds[membrane] <= done) {
-            if (!Membranes[membrane]->NPulseMembrane::OnStep())
-                return false;
+            // The membrane's own step on its one input.
+            MembraneSlot& slot = Slots[membrane];
+            float feedback = 0.0f + *slot.Input;
+            feedback *= slot.Gain;
+            slot.Feedback = feedback;
             ++membrane;
         }
     }

@@ -75,11 +75,21 @@ private:
     void Pack(Block& block, std::uint32_t lane);
     void Unpack(Block& block, std::uint32_t lane);
     void GroupUnlinked();
+    const float* FeedbackOf(const NPulseChannel& channel) const;
     void StepBlock(Block& block);
     static void StepDecaying(Block& block, Floats input, Floats feedback);
     static void StepChannels(Block& block, Floats conductance, Floats input, Floats feedback);
 
+    // Each membrane's one input, its gain, and its feedback, which its channels read and
+    // its state field shows while the run lasts.
+    struct MembraneSlot {
+        NPulseMembrane* Membrane;
+        const float* Input;
+        float Gain;
+        float Feedback;
+    };
     std::vector<NPulseMembrane*> Membranes;
+    std::unique_ptr<MembraneSlot[]> Slots;
     // Pairs in step order, and after how many of them each membrane steps.
     std::vector<Pair> Pairs;
     std::vector<std::size_t> MembraneEnds;

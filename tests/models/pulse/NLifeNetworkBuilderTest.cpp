@@ -508,6 +508,7 @@ TEST_F(LifeNetworkTest, RunsOfMembranesGiveTheNumbersOfThePartsSteppedOneByOne)
     const std::vector<std::pair<int, std::function<void(NLifeNet&)>>> edits{
         {3000, [](NLifeNet& net) { FirstBelow<NPulseHebbSynapse>(*net.ChildAt(2))->Kin = 150.0f; }},
         {4000, [](NLifeNet& net) { FirstBelow<NPulseChannel>(*net.ChildAt(2))->Capacity = 2e-9f; }},
+        {4500, [](NLifeNet& net) { FirstBelow<NPulseMembrane>(*net.ChildAt(2))->FeedbackGain = 3.0f; }},
         {5000, [](NLifeNet& net) { FirstBelow<NPulseMembrane>(*net.ChildAt(0))->Activity = false; }},
         {6000, [](NLifeNet& net) { FirstBelow<NPulseMembrane>(*net.ChildAt(0))->Activity = true; }},
         {7000,
@@ -545,8 +546,13 @@ TEST_F(LifeNetworkTest, RunsOfMembranesGiveTheNumbersOfThePartsSteppedOneByOne)
             reference.Environment.Step();
             NAContainer::SetChildRuns(true);
             Program.Environment.Step();
-            if (i % 1000 == 0)
+            // Often: a difference in a pulse's feedback decays to nothing within a few hundred
+            // steps, and a pulse lasts ten.
+            if (i % 5 == 0) {
                 ExpectSameNumbers(*plain, *net);
+                if (HasFatalFailure())
+                    return;
+            }
         }
     }
 }

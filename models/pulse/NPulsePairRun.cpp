@@ -132,6 +132,15 @@ std::unique_ptr<NPulsePairRun> NPulsePairRun::Make(const std::vector<NPulseMembr
         synapse.PairRun = run.get();
         channel.PairRun = run.get();
     }
+    for (std::size_t b = 0; b < run->BlockCount; ++b) {
+        Block& block = run->Blocks[b];
+        for (std::uint8_t l = 0; l < Width; ++l) {
+            if (block.Linked[l] && block.Counter[l])
+                block.CountingLanes[block.Counting++] = l;
+            if (block.Learns[l] && block.Sums[l])
+                block.SummingLanes[block.Summing++] = l;
+        }
+    }
     run->First()->PairRun = run.get();
     return run;
 }
@@ -342,20 +351,19 @@ void NPulsePairRun::StepBlock(Block& block)
     const auto gather = [](const float* const* lanes) {
         return Floats{*lanes[0], *lanes[1], *lanes[2], *lanes[3]};
     };
-    const Floats x = gather(block.Presynaptic);
-    const Floats b = gather(block.Postsynaptic);
-    const Floats m = gather(block.Motivation);
     const Floats input = gather(block.ChannelInput);
     const Floats feedback = gather(block.Feedback);
-    for (std::uint32_t l = 0; l < Width; ++l) {
-        if (float* counter = block.Counter[l]; counter && block.Linked[l])
-            *counter += 1.0f;
-    }
     const Floats zero = {};
     if (!block.AnyLinked) {
         StepDecaying(block, zero + input, feedback);
         return;
     }
+    const Floats x = gather(block.Presynaptic);
+    const Floats b = gather(block.Postsynaptic);
+    const Floats m = gather(block.Motivation);
+    // Nothing in a run reads the neuron's counters.
+    for (std::uint8_t k = 0; k < block.Counting; ++k)
+        *block.Counter[block.CountingLanes[k]] += 1.0f;
     const Mask learns = LoadMask(block.Learns);
 
     // The transmitter, both branches, each lane taking its own.
@@ -396,13 +404,12 @@ void NPulsePairRun::StepBlock(Block& block)
     keep(block.Outputs[HebbSynapseOutput::Gs], weightedGs);
     keep(block.Outputs[HebbSynapseOutput::Win], win);
     keep(block.Outputs[HebbSynapseOutput::Wout], wout);
-    for (std::uint32_t l = 0; l < Width; ++l) {
+    for (std::uint8_t k = 0; k < block.Summing; ++k) {
+        const std::uint8_t l = block.SummingLanes[k];
         const NHebbSumsT* sums = block.Sums[l];
-        if (sums && block.Learns[l]) {
-            *sums->Gs += weightedGs[l];
-            *sums->Gd += weightedGd[l];
-            *sums->G += g[l];
-        }
+        *sums->Gs += weightedGs[l];
+        *sums->Gd += weightedGd[l];
+        *sums->G += g[l];
     }
 
     StepChannels(block, conductance, zero + input, feedback);

@@ -63,6 +63,12 @@ private:
         NPulseHebbSynapse* Synapses[Width];
         NPulseChannel* Channels[Width];
         bool AnyLinked;
+        // The lanes that count (their synapse reads pulses and has a counter) and those that
+        // add to the sums (they learn and have sums), in lane order.
+        std::uint8_t Counting;
+        std::uint8_t Summing;
+        std::uint8_t CountingLanes[Width];
+        std::uint8_t SummingLanes[Width];
     };
     using Floats = float __attribute__((vector_size(16)));
     using Pair = std::pair<NPulseHebbSynapse*, NPulseChannel*>;

@@ -159,7 +159,6 @@ bool NPulseChannel::OnSetDefaults()
 
 bool NPulseChannel::OnPrepare()
 {
-    LeavePairRun();
     BindMembrane();
     return true;
 }

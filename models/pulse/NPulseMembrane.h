@@ -9,6 +9,8 @@
 
 namespace GLIMO {
 
+class NPulsePairRun;
+
 // A membrane segment of a pulse neuron. It holds ion channels and computes, from the neuron's
 // own pulse output on its inputs, the feedback that its channels subtract from their input.
 class NPulseMembrane : public NADItem {
@@ -39,7 +41,7 @@ private:
 
     // Set on the first membrane of a run that its neuron steps in one go; InPairRun on every
     // membrane of it, whose feedback then lives in the run.
-    class NPulsePairRun* PairRun = nullptr;
+    NPulsePairRun* PairRun = nullptr;
     bool InPairRun = false;
     void LeavePairRun()
     {

@@ -102,8 +102,7 @@ std::unique_ptr<NPulsePairRun> NPulsePairRun::Make(const std::vector<NPulseMembr
         NPulseMembrane& membrane = *run->Membranes[m];
         const float* input = membrane.InputFloat(0);
         MembraneSlot& slot = run->Slots[m];
-        slot = {&membrane, input ? input : &Zero, membrane.StepData.Gain,
-                membrane.StepData.Feedback};
+        slot = {input ? input : &Zero, membrane.StepData.Gain, membrane.StepData.Feedback};
         membrane.Feedback.Rebind(slot.Feedback);
         membrane.InPairRun = true;
     }
@@ -126,20 +125,15 @@ std::unique_ptr<NPulsePairRun> NPulsePairRun::Make(const std::vector<NPulseMembr
         block.Motivation[l] = motivation ? motivation : &One;
         block.ChannelInput[l] = input ? input : &Zero;
         block.Feedback[l] = channel.Feedback ? run->FeedbackOf(channel) : &Zero;
-        block.Linked[l] = pre ? -1 : 0;
         block.AnyLinked = block.AnyLinked || pre;
         block.Learns[l] = pre && post ? -1 : 0;
+        // Lanes come in order within a block.
+        if (pre && block.Counter[l])
+            block.CountingLanes[block.Counting++] = static_cast<std::uint8_t>(l);
+        if (pre && post && block.Sums[l])
+            block.SummingLanes[block.Summing++] = static_cast<std::uint8_t>(l);
         synapse.PairRun = run.get();
         channel.PairRun = run.get();
-    }
-    for (std::size_t b = 0; b < run->BlockCount; ++b) {
-        Block& block = run->Blocks[b];
-        for (std::uint8_t l = 0; l < Width; ++l) {
-            if (block.Linked[l] && block.Counter[l])
-                block.CountingLanes[block.Counting++] = l;
-            if (block.Learns[l] && block.Sums[l])
-                block.SummingLanes[block.Summing++] = l;
-        }
     }
     run->First()->PairRun = run.get();
     return run;

@@ -58,7 +58,6 @@ private:
         const float* Feedback[Width];
         float* Counter[Width];
         const NHebbSumsT* Sums[Width];
-        std::int32_t Linked[Width];
         std::int32_t Learns[Width];
         NPulseHebbSynapse* Synapses[Width];
         NPulseChannel* Channels[Width];
@@ -89,7 +88,6 @@ private:
     // Each membrane's one input, its gain, and its feedback, which its channels read and
     // its state field shows while the run lasts.
     struct MembraneSlot {
-        NPulseMembrane* Membrane;
         const float* Input;
         float Gain;
         float Feedback;

@@ -1,9 +1,8 @@
 #include "models/pulse/NPulseSynapse.h"
 
-#include "models/pulse/NPulsePairRun.h"
-
 #include "models/pulse/NPulseChannel.h"
 #include "models/pulse/NPulseNeuron.h"
+#include "models/pulse/NPulsePairRun.h"
 
 namespace GLIMO {
 
@@ -18,7 +17,6 @@ std::unique_ptr<NAContainer> NPulseSynapse::CreateSame(const std::string& name) 
 
 void NPulseSynapse::BindCounters()
 {
-    LeavePairRun();
     UnbindCounters();
     auto* channel = dynamic_cast<NPulseChannel*>(GetOwner());
     auto* neuron = dynamic_cast<NPulseNeuron*>(GetRootOwner());
@@ -91,7 +89,6 @@ bool NPulseSynapse::OnSetDefaults()
 
 bool NPulseSynapse::OnPrepare()
 {
-    LeavePairRun();
     const float ts = static_cast<float>(TimeStepValue());
     StepData.SecretionSteps = SecretionTC.Value() * ts;
     StepData.DissociationSteps = DissociationTC.Value() * ts;

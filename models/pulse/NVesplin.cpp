@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "models/pulse/NPulseIO.h"
+#include "models/pulse/NPulseMath.h"
 #include "models/pulse/NPulseNames.h"
 
 namespace GLIMO {
@@ -103,7 +104,7 @@ float NVesplin::ExpMemoT::operator()(float x)
     // Equal arguments give equal results; a NaN never equals and is computed each time.
     if (!(x == Argument)) {
         Argument = x;
-        Result = std::exp(x);
+        Result = PulseMath::Exp(x);
     }
     return Result;
 }
@@ -114,7 +115,7 @@ float NVesplin::CenteredSigmoid(float k, float x, float c)
         return 0.5f * c;
     if (x < -100.0f)
         return 0.0f;
-    return c * (1.0f / (std::exp(-k * x) + 1.0f) - 0.5f);
+    return c * (1.0f / (PulseMath::Exp(-k * x) + 1.0f) - 0.5f);
 }
 
 bool NVesplin::OnSetDefaults()
@@ -229,8 +230,8 @@ bool NVesplin::UpdateEnergy()
     constexpr float ln2 = std::numbers::ln2_v<float>;
     const float ts = static_cast<float>(TimeStepValue());
     State.Ey = Params.EyConst * std::fabs(State.Usum) / ts;
-    State.Ee = Params.Ee0 * std::exp(State.Energy * ln2 / Params.Ecr) / ts;
-    State.Eh = Params.Eh0 * (std::exp(State.WearOut * ln2 / Params.WearOutcr) + 1.0f) / ts;
+    State.Ee = Params.Ee0 * PulseMath::Exp(State.Energy * ln2 / Params.Ecr) / ts;
+    State.Eh = Params.Eh0 * (PulseMath::Exp(State.WearOut * ln2 / Params.WearOutcr) + 1.0f) / ts;
     State.Energy = State.Energy - (State.Ey + State.Ee + State.Eh);
     return true;
 }
@@ -247,17 +248,17 @@ bool NVesplin::UpdateFeeling()
 bool NVesplin::UpdateThresholds()
 {
     State.ThresholdFeel =
-        Params.Pdmax / (std::exp(-Params.Kdp * (State.Qsum - Params.Qd)) + 1.0f);
+        Params.Pdmax / (PulseMath::Exp(-Params.Kdp * (State.Qsum - Params.Qd)) + 1.0f);
 
     const float w = State.WearOut;
     const float critical = Params.WearOutcr;
     if (!(w < critical))
-        State.ThresholdWearOut = 1.0f - std::exp(Params.Khp1 * (w - critical));
+        State.ThresholdWearOut = 1.0f - PulseMath::Exp(Params.Khp1 * (w - critical));
     else if (w < 0.05f)
         State.ThresholdWearOut = 1e10f;
     else
         State.ThresholdWearOut =
-            std::exp(Params.Khp0 / w) - CriticalWearOutExp(Params.Khp0 / critical);
+            PulseMath::Exp(Params.Khp0 / w) - CriticalWearOutExp(Params.Khp0 / critical);
 
     State.ThresholdLife =
         Params.Threshold * (State.ThresholdWearOut + State.ThresholdFeel + 1.0f);

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <limits>
 #include <map>
 #include <memory>
@@ -8,6 +10,7 @@
 #include <vector>
 
 #include "FixedSignal.h"
+#include "models/pulse/NPulseMath.h"
 #include "models/pulse/NPulseNames.h"
 #include "models/pulse/NVesplin.h"
 
@@ -404,6 +407,22 @@ TEST(NVesplin, NotANumberOnAnInputStaysInsideTheController)
     EXPECT_TRUE(f.Vesplin->Activity.Value());
     // Minus infinity is below zero: the neuron dies.
     EXPECT_FALSE(n.Owner.Activity.Value());
+}
+
+// The step's exponential skips the library's error path at the edges of the float range and
+// must still give its results bit for bit, on both sides of each edge.
+TEST(NVesplin, StepExponentialIsTheLibrarysBitForBit)
+{
+    constexpr float inf = std::numeric_limits<float>::infinity();
+    const float arguments[] = {-inf, -1e30f, -200.0f, -104.0f, std::nextafter(-104.0f, 0.0f),
+                               -103.98f, -103.97f, -103.5f, -87.5f, -1.0f, 0.0f, 88.72f,
+                               88.7229f, std::nextafter(89.0f, 0.0f), 89.0f, 89.5f, 1e30f, inf};
+    for (const float x : arguments) {
+        EXPECT_EQ(std::bit_cast<std::uint32_t>(PulseMath::Exp(x)),
+                  std::bit_cast<std::uint32_t>(std::exp(x)))
+            << "exp(" << x << ")";
+    }
+    EXPECT_TRUE(std::isnan(PulseMath::Exp(std::numeric_limits<float>::quiet_NaN())));
 }
 
 }  // namespace

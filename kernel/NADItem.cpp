@@ -8,7 +8,7 @@ NADItem::NADItem(const std::string& name) : NAItem(name)
 {
     for (std::uint32_t i = 0; i < InlineBuffers; ++i)
         InlineBufferBlock[i].PlaceInline(reinterpret_cast<unsigned char*>(&InlineValues[i]));
-    BufferBlocks.push_back({InlineBufferBlock, nullptr, InlineBuffers});
+    BufferBlocks.push_back({InlineBufferBlock, nullptr, nullptr, InlineBuffers});
     BufferCapacity = InlineBuffers;
 }
 
@@ -46,8 +46,11 @@ void NADItem::SetBufferCount(std::size_t count)
         if (count > BufferCapacity) {
             const std::size_t added = count - BufferCapacity;
             auto block = std::make_unique<NIOData[]>(added);
+            auto values = std::make_unique<float[]>(added);
             NIOData* const buffers = block.get();
-            BufferBlocks.push_back({buffers, std::move(block), added});
+            for (std::size_t i = 0; i < added; ++i)
+                buffers[i].PlaceInline(reinterpret_cast<unsigned char*>(&values[i]));
+            BufferBlocks.push_back({buffers, std::move(values), std::move(block), added});
             BufferCapacity = count;
         }
         // The buffers in use are always the first slots of the blocks, in block order.
@@ -87,6 +90,11 @@ void NADItem::RefreshOutputFloats()
         NIOData* buffer = i < OutputTableCount ? OutputData[i] : nullptr;
         InlineOutputFloats[i] =
             buffer && buffer->GetByteSize() >= 4u ? buffer->GetFloats() : nullptr;
+    }
+    OutputFloatHeap.clear();
+    for (std::uint32_t i = InlineBuffers; i < OutputTableCount; ++i) {
+        NIOData* buffer = OutputData[i];
+        OutputFloatHeap.push_back(buffer->GetByteSize() >= 4u ? buffer->GetFloats() : nullptr);
     }
     OnStepFloatsChanged();
 }

@@ -136,6 +136,9 @@ private:
     // and beside its step fields; the slots past the outputs in use are spare, empty buffers.
     struct BufferBlockT {
         NIOData* Buffers = nullptr;
+        // The small contents of a block added later lie side by side here, so that a step
+        // writing many one-float outputs touches one line of values and no buffer object.
+        std::unique_ptr<float[]> Values;
         std::unique_ptr<NIOData[]> Owned;
         std::size_t Count = 0;
     };
@@ -171,6 +174,8 @@ private:
     const NIOData* InlineInputData[InlineInputs] = {};
     // The input float table of items with more inputs than the slots inside the object take.
     std::vector<const float*> InputFloatHeap;
+    // The float pointers of the outputs past the first buffer block.
+    std::vector<float*> OutputFloatHeap;
     // The first buffer block, always the buffers of the first outputs: as many as the pulse
     // parts have at most. Their small contents live in InlineValues.
     static constexpr std::uint32_t InlineBuffers = 6;
@@ -209,9 +214,7 @@ public:
     {
         if (index < InlineBuffers)
             return InlineOutputFloats[index];
-        if (index >= OutputTableCount || POutputData[index]->GetByteSize() < 4u)
-            return nullptr;
-        return POutputData[index]->GetFloats();
+        return index < OutputTableCount ? OutputFloatHeap[index - InlineBuffers] : nullptr;
     }
     // Every element of every input, added in input order, and how many there were.
     NInputSum SumInputs() const

@@ -4,6 +4,7 @@
 #include <limits>
 
 #include "kernel/NAConnector.h"
+#include "kernel/NADItem.h"
 #include "kernel/NAItem.h"
 #include "kernel/NANet.h"
 #include "kernel/NAStorage.h"
@@ -939,7 +940,7 @@ bool NAContainer::WalkPlan()
             __builtin_prefetch(own);
             __builtin_prefetch(own + 64);
             if (entry[PrefetchInputsAhead].FetchesInputs)
-                entry[PrefetchInputsAhead].Component->PrefetchStepInputs();
+                NADItem::PrefetchInputTable(entry[PrefetchInputsAhead].Component);
         }
         NAContainer* const c = entry->Component;
         const std::uint8_t flags = entry->Flags;

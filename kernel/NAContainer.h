@@ -260,10 +260,9 @@ protected:
     // the plan walk fetches two cache lines of each a few components ahead.
     virtual const void* StepFieldsAddress() const { return this; }
     virtual const void* ClassStepFieldsAddress() const { return nullptr; }
-    // Components that read many other components' outputs in their step fetch those too,
-    // once their own fields have arrived.
+    // Data items that read more inputs than their own fields point at: the walk fetches their
+    // table of input pointers too, once their own fields have arrived.
     virtual bool FetchesStepInputs() const { return false; }
-    virtual void PrefetchStepInputs() const {}
 
 public:
     // Plans without runs of children: the reference that tests check those against.

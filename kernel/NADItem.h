@@ -93,14 +93,22 @@ protected:
     void UnbindInput(std::int32_t index) final;
     void OnTimeStepSet(std::int32_t value) final { StepTimeStep = value; }
     const void* StepFieldsAddress() const final { return InlineValues; }
-    // More inputs than the slots inside the object take: a zone summing its channels.
+    // More inputs than the slots inside the object take: a zone summing its membranes.
     bool FetchesStepInputs() const final { return InputTableCount > InputSlots; }
-    void PrefetchStepInputs() const final
+
+public:
+    // Called by the plan walk, without a virtual call, for the items it marked: their input
+    // table lies on the heap, apart from everything else a step reads. The inputs themselves
+    // are mostly outputs of the parts that stepped just before.
+    static void PrefetchInputTable(const NAContainer* item)
     {
-        for (std::uint32_t i = 0; i < InputTableCount; ++i)
-            __builtin_prefetch(PInputFloats[i]);
+        const auto* self = static_cast<const NADItem*>(item);
+        const auto* table = reinterpret_cast<const unsigned char*>(self->PInputFloats);
+        __builtin_prefetch(table);
+        __builtin_prefetch(table + std::size_t{self->InputTableCount} * sizeof(const float*) - 1);
     }
 
+protected:
     // "TimeStep" as its setter last accepted it, kept beside the float pointers so that a step
     // reads it on a line it reads anyway rather than from the property.
     std::int32_t TimeStepValue() const { return StepTimeStep; }

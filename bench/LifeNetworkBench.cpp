@@ -75,16 +75,30 @@ void BM_LifeNetworkStep(benchmark::State& state)
         benchmark::Counter(components * steps, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
     state.counters["model_s_per_wall_s"] = benchmark::Counter(steps / 10000.0, benchmark::Counter::kIsRate);
     state.counters["bytes_per_component"] = static_cast<double>(program.NetworkBytes) / components;
+    state.counters["live_neurons"] = program.Network->SummaryLiveNeurons.Value();
 }
 
-// neurons, sensors, layout (0 "Слои", 1 "Все-со-всеми")
-BENCHMARK(BM_LifeNetworkStep)
-    ->ArgNames({"neurons", "sensors", "all_to_all"})
-    ->Args({9, 3, 0})
-    ->Args({25, 25, 0})
-    ->Args({25, 25, 1})
-    ->Args({100, 10, 0})
-    ->Args({400, 20, 0})
-    ->Unit(benchmark::kMicrosecond);
+// neurons, sensors, layout (0 "Слои", 1 "Все-со-всеми"), and the model seconds each run steps.
+// With division off the neurons of the "Слои" networks start dying after about 50 model
+// seconds, and a network with dead neurons steps faster: every run stays well before that,
+// so the figures are those of a network whose neurons all live (the live_neurons counter
+// shows it).
+void Register(std::int64_t neurons, std::int64_t sensors, std::int64_t allToAll, std::int64_t seconds)
+{
+    benchmark::RegisterBenchmark("BM_LifeNetworkStep", BM_LifeNetworkStep)
+        ->ArgNames({"neurons", "sensors", "all_to_all"})
+        ->Args({neurons, sensors, allToAll})
+        ->Iterations(seconds * 10000)
+        ->Unit(benchmark::kMicrosecond);
+}
+
+const bool Registered = [] {
+    Register(9, 3, 0, 30);
+    Register(25, 25, 0, 30);
+    Register(25, 25, 1, 10);
+    Register(100, 10, 0, 10);
+    Register(400, 20, 0, 3);
+    return true;
+}();
 
 }  // namespace

@@ -96,6 +96,9 @@ std::unique_ptr<NPulsePairRun> NPulsePairRun::Make(const std::vector<NPulseMembr
 
     run->BlockCount = (run->Pairs.size() + Width - 1) / Width;
     run->Blocks = std::make_unique<Block[]>(run->BlockCount);
+    // Every block's parameters lane by lane first; each then keeps them as one value each or
+    // takes a place in the store.
+    const auto staged = std::make_unique<Lanes[]>(run->BlockCount * ParamCount);
     ArrangingScope arranging(ArrangingNow);
     run->Slots = std::make_unique<MembraneSlot[]>(run->Membranes.size());
     for (std::size_t m = 0; m < run->Membranes.size(); ++m) {
@@ -108,8 +111,16 @@ std::unique_ptr<NPulsePairRun> NPulsePairRun::Make(const std::vector<NPulseMembr
     }
     for (std::size_t b = 0; b < run->BlockCount; ++b) {
         for (std::uint32_t l = 0; l < Width; ++l)
-            run->Pack(run->Blocks[b], l);
+            run->Pack(run->Blocks[b], l, &staged[b * ParamCount]);
     }
+    std::size_t differing = 0;
+    for (std::size_t b = 0; b < run->BlockCount; ++b)
+        differing += run->SameParams(b, &staged[b * ParamCount]) ? 0 : 1;
+    if (differing)
+        run->LaneParamStore = std::make_unique<Lanes[]>(differing * ParamCount);
+    Lanes* spare = run->LaneParamStore.get();
+    for (std::size_t b = 0; b < run->BlockCount; ++b)
+        run->PlaceParams(run->Blocks[b], &staged[b * ParamCount], spare);
     for (std::size_t p = 0; p < run->Pairs.size(); ++p) {
         Block& block = run->Blocks[p / Width];
         const auto l = static_cast<std::uint32_t>(p % Width);
@@ -212,14 +223,14 @@ void NPulsePairRun::ForEachState(NPulseHebbSynapse& s, Visit visit)
     visit(s.G, s.LearningState.G, &Block::G);
 }
 
-void NPulsePairRun::Pack(Block& block, std::uint32_t lane)
+void NPulsePairRun::Pack(Block& block, std::uint32_t lane, Lanes* params)
 {
     const std::size_t p = static_cast<std::size_t>(&block - Blocks.get()) * Width + lane;
     if (p >= Pairs.size()) {
         // A lane without a pair computes on harmless values and is never read.
-        for (Lanes* field : {&block.Amplitude, &block.SecretionSteps, &block.DissociationSteps,
-                             &block.SynapseTimeStep, &block.Capacity, &block.ChannelTimeStep})
-            (*field)[lane] = 1.0f;
+        for (const Param divisor :
+             {Amplitude, SecretionSteps, DissociationSteps, SynapseTimeStep, Capacity, ChannelTimeStep})
+            params[divisor][lane] = 1.0f;
         block.Presynaptic[lane] = block.Postsynaptic[lane] = block.ChannelInput[lane] =
             block.Feedback[lane] = &Zero;
         block.Motivation[lane] = &One;
@@ -230,31 +241,14 @@ void NPulsePairRun::Pack(Block& block, std::uint32_t lane)
     const auto& step = s.StepData;
     const auto& k = s.Learning;
     const auto& e = c.Electrical;
-    const std::pair<Lanes Block::*, float> parameters[] = {
-        {&Block::Amplitude, step.Amplitude},
-        {&Block::SecretionSteps, step.SecretionSteps},
-        {&Block::DissociationSteps, step.DissociationSteps},
-        {&Block::Inhibition, step.Inhibition},
-        {&Block::OutputFactor, step.OutputFactor},
-        {&Block::Min, k.Min},
-        {&Block::Mout, k.Mout},
-        {&Block::Md, k.Md},
-        {&Block::ActiveMs, k.ActiveMs},
-        {&Block::Kmot, k.Kmot},
-        {&Block::Kin, k.Kin},
-        {&Block::Kout, k.Kout},
-        {&Block::GdGain, k.GdGain},
-        {&Block::GsGain, k.GsGain},
-        {&Block::SynapseTimeStep, static_cast<float>(s.TimeStepValue())},
-        {&Block::Capacity, e.Capacity},
-        {&Block::Resistance, e.Resistance},
-        {&Block::FBResistance, e.FBResistance},
-        {&Block::Conductance, e.Conductance},
-        {&Block::FBConductance, e.FBConductance},
-        {&Block::ChannelTimeStep, static_cast<float>(c.TimeStepValue())},
+    const float values[ParamCount] = {
+        step.Amplitude, step.SecretionSteps, step.DissociationSteps, step.Inhibition,
+        step.OutputFactor, k.Min, k.Mout, k.Md, k.ActiveMs, k.Kmot, k.Kin, k.Kout, k.GdGain,
+        k.GsGain, static_cast<float>(s.TimeStepValue()), e.Capacity, e.Resistance,
+        e.FBResistance, e.Conductance, e.FBConductance, static_cast<float>(c.TimeStepValue()),
     };
-    for (const auto& [lanes, value] : parameters)
-        (block.*lanes)[lane] = value;
+    for (std::uint32_t i = 0; i < ParamCount; ++i)
+        params[i][lane] = values[i];
     block.Counter[lane] = step.Counter;
     block.Sums[lane] = step.Sums;
     ForEachState(s, [&](auto& field, float& own, Lanes Block::*lanes) {
@@ -264,16 +258,38 @@ void NPulsePairRun::Pack(Block& block, std::uint32_t lane)
     for (std::uint32_t i = 0; i < HebbSynapseOutput::Count; ++i)
         s.MoveOutputValue(i, &block.Outputs[i][lane]);
     c.MoveOutputValue(0, &block.Channel[lane]);
-    block.Synapses[lane] = &s;
-    block.Channels[lane] = &c;
 }
 
-void NPulsePairRun::Unpack(Block& block, std::uint32_t lane)
+// Whether every pair of block b has the same value of each parameter, bit for bit.
+bool NPulsePairRun::SameParams(std::size_t b, const Lanes* params) const
 {
-    NPulseHebbSynapse* s = block.Synapses[lane];
-    NPulseChannel* c = block.Channels[lane];
-    if (!s || !c)
+    const std::size_t used = std::min<std::size_t>(Width, Pairs.size() - b * Width);
+    for (std::uint32_t i = 0; i < ParamCount; ++i) {
+        for (std::size_t l = 1; l < used; ++l) {
+            if (std::memcmp(&params[i][l], &params[i][0], sizeof(float)) != 0)
+                return false;
+        }
+    }
+    return true;
+}
+
+void NPulsePairRun::PlaceParams(Block& block, const Lanes* params, Lanes*& spare)
+{
+    if (SameParams(static_cast<std::size_t>(&block - Blocks.get()), params)) {
+        for (std::uint32_t i = 0; i < ParamCount; ++i)
+            block.Shared[i] = params[i][0];
+        block.LaneParams = nullptr;
         return;
+    }
+    std::memcpy(spare, params, sizeof(Lanes) * ParamCount);
+    block.LaneParams = spare;
+    spare += ParamCount;
+}
+
+void NPulsePairRun::Unpack(Block& block, std::uint32_t lane, const Pair& pair)
+{
+    NPulseHebbSynapse* s = pair.first;
+    NPulseChannel* c = pair.second;
     ForEachState(*s, [&](auto& field, float& own, Lanes Block::*lanes) {
         own = (block.*lanes)[lane];
         field.Rebind(own);
@@ -306,10 +322,9 @@ NPulsePairRun::~NPulsePairRun()
     }
     if (!Membranes.empty() && Membranes.front()->PairRun == this)
         Membranes.front()->PairRun = nullptr;
-    for (std::size_t b = 0; b < BlockCount; ++b) {
-        for (std::uint32_t l = 0; l < Width; ++l)
-            Unpack(Blocks[b], l);
-    }
+    // Only a run that was made whole packed its pairs.
+    for (std::size_t p = 0; Blocks && p < Pairs.size(); ++p)
+        Unpack(Blocks[p / Width], static_cast<std::uint32_t>(p % Width), Pairs[p]);
 }
 
 bool NPulsePairRun::StepEntry(NAContainer* firstMembrane)
@@ -321,7 +336,11 @@ bool NPulsePairRun::Step()
 {
     std::size_t membrane = 0;
     for (std::size_t b = 0; b < BlockCount; ++b) {
-        StepBlock(Blocks[b]);
+        Block& block = Blocks[b];
+        if (block.LaneParams)
+            StepBlock<false>(block);
+        else
+            StepBlock<true>(block);
         // Each membrane after the block that holds its last pair: none reads what a pair of
         // the block writes, and no pair reads what a membrane writes but its own feedback,
         // which its channels read before it steps as they always do.
@@ -338,6 +357,18 @@ bool NPulsePairRun::Step()
     return true;
 }
 
+template <bool Shared>
+NPulsePairRun::Floats NPulsePairRun::ParamOf(const Block& block, Param param)
+{
+    if constexpr (Shared) {
+        const float value = block.Shared[param];
+        return Floats{value, value, value, value};
+    } else {
+        return Load(block.LaneParams[param]);
+    }
+}
+
+template <bool Shared>
 void NPulsePairRun::StepBlock(Block& block)
 {
     // Every read before every write, as when the pairs step one after another: none reads
@@ -349,7 +380,7 @@ void NPulsePairRun::StepBlock(Block& block)
     const Floats feedback = gather(block.Feedback);
     const Floats zero = {};
     if (!block.AnyLinked) {
-        StepDecaying(block, zero + input, feedback);
+        StepDecaying<Shared>(block, zero + input, feedback);
         return;
     }
     const Floats x = gather(block.Presynaptic);
@@ -363,25 +394,25 @@ void NPulsePairRun::StepBlock(Block& block)
     // The transmitter, both branches, each lane taking its own.
     const Floats pre0 = Load(block.PreOutput);
     const Floats rising =
-        pre0 + (x / Load(block.Amplitude) - pre0) / Load(block.SecretionSteps);
-    const Floats falling = pre0 - pre0 / Load(block.DissociationSteps);
+        pre0 + (x / ParamOf<Shared>(block, Amplitude) - pre0) / ParamOf<Shared>(block, SecretionSteps);
+    const Floats falling = pre0 - pre0 / ParamOf<Shared>(block, DissociationSteps);
     const Floats pre = x > zero ? rising : falling;
     Store(block.PreOutput, pre);
-    Floats out = pre * (1.0f - Load(block.Inhibition) * pre) * Load(block.OutputFactor);
+    Floats out = pre * (1.0f - ParamOf<Shared>(block, Inhibition) * pre) * ParamOf<Shared>(block, OutputFactor);
     // Not at least 0, NaN too, gives 0.
     out = out >= zero ? out : zero;
 
-    const Floats ts = Load(block.SynapseTimeStep);
+    const Floats ts = ParamOf<Shared>(block, SynapseTimeStep);
     const Floats win0 = Load(block.Win);
     const Floats wout0 = Load(block.Wout);
     const Floats gd0 = Load(block.Gd);
     const Floats gs0 = Load(block.Gs);
-    const Floats win = win0 + (Load(block.Kin) * x - Load(block.Min) * win0) / ts;
-    const Floats wout = wout0 + (Load(block.Kout) * b - Load(block.Mout) * wout0) / ts;
-    const Floats gd = gd0 + (win * wout - Load(block.Md) * gd0) / ts;
-    const Floats gs = gs0 + (Load(block.Kmot) * m * gd - Load(block.ActiveMs) * gs0) / ts;
-    const Floats weightedGd = Load(block.GdGain) * gd;
-    const Floats weightedGs = Load(block.GsGain) * gs;
+    const Floats win = win0 + (ParamOf<Shared>(block, Kin) * x - ParamOf<Shared>(block, Min) * win0) / ts;
+    const Floats wout = wout0 + (ParamOf<Shared>(block, Kout) * b - ParamOf<Shared>(block, Mout) * wout0) / ts;
+    const Floats gd = gd0 + (win * wout - ParamOf<Shared>(block, Md) * gd0) / ts;
+    const Floats gs = gs0 + (ParamOf<Shared>(block, Kmot) * m * gd - ParamOf<Shared>(block, ActiveMs) * gs0) / ts;
+    const Floats weightedGd = ParamOf<Shared>(block, GdGain) * gd;
+    const Floats weightedGs = ParamOf<Shared>(block, GsGain) * gs;
     const Floats g = weightedGd + weightedGs;
     const auto keep = [&](float* lanes, Floats learned) {
         Store(lanes, learns ? learned : Load(lanes));
@@ -406,36 +437,38 @@ void NPulsePairRun::StepBlock(Block& block)
         *sums->G += g[l];
     }
 
-    StepChannels(block, conductance, zero + input, feedback);
+    StepChannels<Shared>(block, conductance, zero + input, feedback);
 }
 
 // No synapse of the block reads pulses: each reads 0, decays, counts nothing and learns
 // nothing, as its own step does without input 0.
+template <bool Shared>
 void NPulsePairRun::StepDecaying(Block& block, Floats input, Floats feedback)
 {
     const Floats zero = {};
     const Floats pre0 = Load(block.PreOutput);
-    const Floats pre = pre0 - pre0 / Load(block.DissociationSteps);
+    const Floats pre = pre0 - pre0 / ParamOf<Shared>(block, DissociationSteps);
     Store(block.PreOutput, pre);
-    Floats out = pre * (1.0f - Load(block.Inhibition) * pre) * Load(block.OutputFactor);
+    Floats out = pre * (1.0f - ParamOf<Shared>(block, Inhibition) * pre) * ParamOf<Shared>(block, OutputFactor);
     out = out >= zero ? out : zero;
     Store(block.Outputs[HebbSynapseOutput::Conductance], out);
-    StepChannels(block, out, input, feedback);
+    StepChannels<Shared>(block, out, input, feedback);
 }
 
 // The channels: each its one synapse's conductance, its one input, its membrane's feedback.
+template <bool Shared>
 void NPulsePairRun::StepChannels(Block& block, Floats conductance, Floats input, Floats feedback)
 {
     const Floats zero = {};
     const Floats sum = zero + conductance;
     const Floats u = input - feedback;
     const Mask fed = feedback != zero;
-    const Floats r = fed ? Load(block.FBResistance) : Load(block.Resistance);
-    const Floats c = fed ? Load(block.FBConductance) : Load(block.Conductance);
-    const Floats tau = Load(block.Capacity) / (c + sum);
+    const Floats r = fed ? ParamOf<Shared>(block, FBResistance) : ParamOf<Shared>(block, Resistance);
+    const Floats c = fed ? ParamOf<Shared>(block, FBConductance) : ParamOf<Shared>(block, Conductance);
+    const Floats tau = ParamOf<Shared>(block, Capacity) / (c + sum);
     const Floats k = sum * r + 1.0f;
     const Floats y = Load(block.Channel);
-    Store(block.Channel, y + (u - y * k) / (Load(block.ChannelTimeStep) * tau));
+    Store(block.Channel, y + (u - y * k) / (ParamOf<Shared>(block, ChannelTimeStep) * tau));
 }
 
 }  // namespace GLIMO

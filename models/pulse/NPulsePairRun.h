@@ -42,11 +42,20 @@ public:
 private:
     static constexpr std::uint32_t Width = 4;
     using Lanes = float[Width];
+    using Floats = float __attribute__((vector_size(16)));
+    // The parameters copied when the run is made, in the order Pack lists them.
+    enum Param : std::uint32_t {
+        Amplitude, SecretionSteps, DissociationSteps, Inhibition, OutputFactor,
+        Min, Mout, Md, ActiveMs, Kmot, Kin, Kout, GdGain, GsGain, SynapseTimeStep,
+        Capacity, Resistance, FBResistance, Conductance, FBConductance, ChannelTimeStep,
+        ParamCount
+    };
     struct alignas(64) Block {
-        // Parameters, copied when the run is made.
-        Lanes Amplitude, SecretionSteps, DissociationSteps, Inhibition, OutputFactor;
-        Lanes Min, Mout, Md, ActiveMs, Kmot, Kin, Kout, GdGain, GsGain, SynapseTimeStep;
-        Lanes Capacity, Resistance, FBResistance, Conductance, FBConductance, ChannelTimeStep;
+        // The parameters: one value each (Shared, at the end) when every pair of the block
+        // has the same, as the pairs of a built network do, so that a step reads a few lines
+        // per block rather than four lanes of each; otherwise lane by lane, ParamCount lanes
+        // in LaneParamStore. On the first line, which the step reads anyway.
+        const Lanes* LaneParams;
         // The synapses' state and the outputs of both parts.
         Lanes PreOutput, Win, Wout, Gd, Gs, G;
         Lanes Outputs[6];
@@ -59,8 +68,6 @@ private:
         float* Counter[Width];
         const NHebbSumsT* Sums[Width];
         std::int32_t Learns[Width];
-        NPulseHebbSynapse* Synapses[Width];
-        NPulseChannel* Channels[Width];
         bool AnyLinked;
         // The lanes that count (their synapse reads pulses and has a counter) and those that
         // add to the sums (they learn and have sums), in lane order.
@@ -68,8 +75,8 @@ private:
         std::uint8_t Summing;
         std::uint8_t CountingLanes[Width];
         std::uint8_t SummingLanes[Width];
+        float Shared[ParamCount];
     };
-    using Floats = float __attribute__((vector_size(16)));
     using Pair = std::pair<NPulseHebbSynapse*, NPulseChannel*>;
 
     NPulsePairRun() = default;
@@ -77,12 +84,19 @@ private:
     // Calls visit(state field, its own float, its lanes) for each state variable of a synapse.
     template <class Visit>
     static void ForEachState(NPulseHebbSynapse& synapse, Visit visit);
-    void Pack(Block& block, std::uint32_t lane);
-    void Unpack(Block& block, std::uint32_t lane);
+    void Pack(Block& block, std::uint32_t lane, Lanes* params);
+    void Unpack(Block& block, std::uint32_t lane, const Pair& pair);
+    bool SameParams(std::size_t b, const Lanes* params) const;
+    void PlaceParams(Block& block, const Lanes* params, Lanes*& spare);
     void GroupUnlinked();
     const float* FeedbackOf(const NPulseChannel& channel) const;
-    void StepBlock(Block& block);
+    template <bool Shared>
+    static Floats ParamOf(const Block& block, Param param);
+    template <bool Shared>
+    static void StepBlock(Block& block);
+    template <bool Shared>
     static void StepDecaying(Block& block, Floats input, Floats feedback);
+    template <bool Shared>
     static void StepChannels(Block& block, Floats conductance, Floats input, Floats feedback);
 
     // Each membrane's one input, its gain, and its feedback, which its channels read and
@@ -99,6 +113,7 @@ private:
     std::vector<std::size_t> MembraneEnds;
     std::unique_ptr<Block[]> Blocks;
     std::size_t BlockCount = 0;
+    std::unique_ptr<Lanes[]> LaneParamStore;
 
     static inline bool ArrangingNow = false;
 };

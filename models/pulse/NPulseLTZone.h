@@ -39,6 +39,16 @@ public:
     bool SetAvgInterval(float value);
     bool SetAvgFrequencyCounter(const Utilities::FloatList& value);
 
+    // What assigning "Threshold" does, for the controller's threshold that a life neuron sets
+    // at every step: the setter takes every value, so it is not called through the property.
+    void SetThresholdFromStep(float value)
+    {
+        if (value == Threshold.Value())
+            return;
+        Threshold.Value() = value;
+        StepData.Threshold = value;
+    }
+
 private:
     // What the step reads and writes, side by side: the state, and the parameters as their
     // setters last accepted them.

@@ -72,9 +72,9 @@ bool NPulseLifeNeuron::OnStep()
     // The controller has stepped already; its threshold applies from the next step.
     const NIOData* thresholds = Vesplin->OutputAt(VesplinOutput::Thresholds);
     const std::uint32_t element = VesplinOutput::ThresholdLifeElement;
-    zone->Threshold = (thresholds && thresholds->GetByteSize() >= (element + 1) * 4u)
-                          ? thresholds->GetFloats()[element]
-                          : 0.0f;
+    zone->SetThresholdFromStep((thresholds && thresholds->GetByteSize() >= (element + 1) * 4u)
+                                   ? thresholds->GetFloats()[element]
+                                   : 0.0f);
 
     if (GetOutputCount() < static_cast<std::uint32_t>(LifeNeuronOutput::Count))
         return true;

@@ -975,6 +975,11 @@ bool NAContainer::StepTree()
         return true;
     if (!IsReady() && !Prepare())
         return false;
+    // The plain walk steps the children one by one, so runs of them give their state back
+    // first, and the plans that held the runs are made again: a walk that goes on from the
+    // live tree after a hook changed it reaches components whose runs are still there.
+    if (HasChildRuns())
+        InvalidatePlan();
     // Children added during the walk take their first step in the next one.
     for (std::size_t i = 0, n = Children.size(); i < n && i < Children.size(); ++i) {
         if (!Children[i]->StepTree())

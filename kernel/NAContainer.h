@@ -253,6 +253,8 @@ protected:
     // invalidated, before anything else changes: an owner that steps runs of its children gives
     // them back to the walk here.
     virtual void OnPlanInvalidated() {}
+    // Whether runs of children made for a plan hold their state now.
+    virtual bool HasChildRuns() const { return false; }
     // For a component whose step reads values that a plan holds copies of.
     void InvalidateStepPlan() { InvalidatePlan(); }
     // Where the fields that a step of this component reads begin, and where the most derived

@@ -88,6 +88,7 @@ protected:
     // runs, and the next plan makes them again.
     NChildRun PlanChildRun(std::size_t first) override;
     void OnPlanInvalidated() override;
+    bool HasChildRuns() const override { return !Runs.empty(); }
 
     // A derived neuron that keeps summary states of its Hebbian synapses points these at them,
     // in its constructor, before any part is added; every pointer must be set.

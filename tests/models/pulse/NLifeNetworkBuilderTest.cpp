@@ -520,6 +520,11 @@ TEST_F(LifeNetworkTest, RunsOfMembranesGiveTheNumbersOfThePartsSteppedOneByOne)
              }
          }},
         {8000, [](NLifeNet& net) { FirstBelow<NPulseHebbSynapse>(*net.ChildAt(0))->Win = 0.5f; }},
+        // A run steps a neuron's controller before the membrane that precedes it: a link of the
+        // controller changes, and a controller kills its neuron inside the run, after which the
+        // step goes on part by part through neurons whose runs hold their parts' state.
+        {8500, [](NLifeNet& net) { FirstBelow<NVesplin>(*net.ChildAt(0))->DetachInput(1); }},
+        {9000, [](NLifeNet& net) { FirstBelow<NVesplin>(*net.ChildAt(2))->Energy = -1.0f; }},
     };
     for (const LifeNetworkOptions& options : {LifeNetworkOptions{}, allToAll}) {
         LoadedProgram reference;

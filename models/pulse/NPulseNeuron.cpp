@@ -12,6 +12,7 @@
 #include "models/pulse/NPulseMembrane.h"
 #include "models/pulse/NPulseNames.h"
 #include "models/pulse/NPulsePairRun.h"
+#include "models/pulse/NVesplin.h"
 
 namespace GLIMO {
 
@@ -38,22 +39,37 @@ NAContainer::NChildRun NPulseNeuron::PlanChildRun(std::size_t first)
     // and that ends the runs: a run made for one plan serves the others.
     for (const auto& run : Runs) {
         if (run->First() == child)
-            return {run->MembraneCount(), &NPulsePairRun::StepEntry, child};
+            return {run->ChildCount(), run->EntryStep(), run->Entry()};
     }
     std::vector<NPulseMembrane*> membranes;
-    for (std::uint32_t i = static_cast<std::uint32_t>(first); i < ChildCount(); ++i) {
-        auto* membrane = dynamic_cast<NPulseMembrane*>(ChildAt(i));
-        if (!membrane || !IsPlainSubtree(*membrane))
-            break;
-        membranes.push_back(membrane);
-    }
+    auto collect = [&](std::uint32_t i) {
+        for (; i < ChildCount(); ++i) {
+            auto* membrane = dynamic_cast<NPulseMembrane*>(ChildAt(i));
+            if (!membrane || !IsPlainSubtree(*membrane))
+                break;
+            membranes.push_back(membrane);
+        }
+        return i;
+    };
+    const std::uint32_t next = collect(static_cast<std::uint32_t>(first));
     if (membranes.empty())
         return {};
-    std::unique_ptr<NPulsePairRun> run = NPulsePairRun::Make(membranes);
+    // A life neuron's controller sits between its first membrane and those its links add.
+    const std::size_t before = membranes.size();
+    auto* controller = next < ChildCount() ? dynamic_cast<NVesplin*>(ChildAt(next)) : nullptr;
+    std::unique_ptr<NPulsePairRun> run;
+    if (controller && controller->ChildCount() == 0 && IsPlainSubtree(*controller) &&
+        collect(next + 1) > next + 1)
+        run = NPulsePairRun::Make(membranes, controller, before);
+    if (!run) {
+        membranes.resize(before);
+        run = NPulsePairRun::Make(membranes);
+    }
     if (!run)
         return {};
+    const NChildRun planned{run->ChildCount(), run->EntryStep(), run->Entry()};
     Runs.push_back(std::move(run));
-    return {membranes.size(), &NPulsePairRun::StepEntry, child};
+    return planned;
 }
 
 std::unique_ptr<NAContainer> NPulseNeuron::CreateSame(const std::string& name) const

@@ -9,6 +9,7 @@
 #include "models/pulse/NPulseMembrane.h"
 #include "models/pulse/NPulseNames.h"
 #include "models/pulse/NPulseNeuron.h"
+#include "models/pulse/NVesplin.h"
 
 namespace GLIMO {
 
@@ -59,6 +60,50 @@ bool InputsFromOutside(const NAConnector& item)
     return true;
 }
 
+bool AtOrBelow(const NAContainer* component, const NAContainer* top)
+{
+    for (; component; component = component->GetOwner()) {
+        if (component == top)
+            return true;
+    }
+    return false;
+}
+
+// Whether any input of item reads the output of source.
+bool Reads(const NAConnector& item, const NAItem* source)
+{
+    for (std::uint32_t i = 0; i < item.GetNumInputs(); ++i) {
+        if (item.InputAt(static_cast<std::int32_t>(i)).Item == source)
+            return true;
+    }
+    return false;
+}
+
+// The controller may step before the membranes that precede it only when neither reads the
+// other: it reads its zone and its network, they read pulses, the zone and the generators.
+bool Independent(const NVesplin& controller, const std::vector<NPulseMembrane*>& before)
+{
+    for (const NPulseMembrane* membrane : before) {
+        for (std::uint32_t i = 0; i < controller.GetNumInputs(); ++i) {
+            if (AtOrBelow(controller.InputAt(static_cast<std::int32_t>(i)).Item, membrane))
+                return false;
+        }
+        if (Reads(*membrane, &controller))
+            return false;
+        for (std::uint32_t c = 0; c < membrane->ChildCount(); ++c) {
+            const auto* channel = dynamic_cast<const NAConnector*>(membrane->ChildAt(c));
+            if (!channel || Reads(*channel, &controller))
+                return false;
+            for (std::uint32_t k = 0; k < channel->ChildCount(); ++k) {
+                const auto* synapse = dynamic_cast<const NAConnector*>(channel->ChildAt(k));
+                if (!synapse || Reads(*synapse, &controller))
+                    return false;
+            }
+        }
+    }
+    return true;
+}
+
 struct ArrangingScope {
     bool& Flag;
     bool Was;
@@ -68,8 +113,14 @@ struct ArrangingScope {
 
 }  // namespace
 
-std::unique_ptr<NPulsePairRun> NPulsePairRun::Make(const std::vector<NPulseMembrane*>& membranes)
+std::unique_ptr<NPulsePairRun> NPulsePairRun::Make(const std::vector<NPulseMembrane*>& membranes,
+                                                   NVesplin* controller, std::size_t before)
 {
+    if (controller &&
+        (typeid(*controller) != typeid(NVesplin) || controller->InPairRun || before == 0 ||
+         before >= membranes.size() ||
+         !Independent(*controller, {membranes.begin(), membranes.begin() + static_cast<std::ptrdiff_t>(before)})))
+        return nullptr;
     std::unique_ptr<NPulsePairRun> run(new NPulsePairRun);
     for (NPulseMembrane* membrane : membranes) {
         if (typeid(*membrane) != typeid(NPulseMembrane) || !InputsFromOutside(*membrane) ||
@@ -146,25 +197,33 @@ std::unique_ptr<NPulsePairRun> NPulsePairRun::Make(const std::vector<NPulseMembr
         synapse.PairRun = run.get();
         channel.PairRun = run.get();
     }
-    run->First()->PairRun = run.get();
+    if (controller) {
+        run->Controller = controller;
+        controller->InPairRun = true;
+    }
+    run->Entry()->PairRun = run.get();
     return run;
 }
 
 // Pairs whose synapse reads no pulses only decay, and a block of them skips the learning, so
-// they go after the others when that takes no more blocks. The counts and sums come from the
-// others, which keep their order; each membrane still steps after all its pairs and after the
-// membranes before it, and none reads what a pair writes.
+// they go after the others when that leaves fewer blocks that learn. The counts and sums come
+// from the others, which keep their order; each membrane still steps after all its pairs and
+// after the membranes before it, and none reads what a pair writes.
 void NPulsePairRun::GroupUnlinked()
 {
     const auto linked = [](const Pair& pair) {
         return pair.first->InputFloat(NPulseSynapse::PresynapticInput) != nullptr;
     };
     std::size_t count = 0;
-    for (const Pair& pair : Pairs)
-        count += linked(pair) ? 1 : 0;
-    const auto blocks = [](std::size_t n) { return (n + Width - 1) / Width; };
-    if (count == 0 || count == Pairs.size() ||
-        blocks(count) + blocks(Pairs.size() - count) != blocks(Pairs.size()))
+    std::size_t learning = 0;
+    for (std::size_t first = 0; first < Pairs.size(); first += Width) {
+        const std::size_t before = count;
+        for (std::size_t p = first; p < std::min<std::size_t>(first + Width, Pairs.size()); ++p)
+            count += linked(Pairs[p]) ? 1 : 0;
+        learning += count > before ? 1 : 0;
+    }
+    // Grouped, the first blocks learn and every later one only decays.
+    if (count == 0 || count == Pairs.size() || (count + Width - 1) / Width >= learning)
         return;
     // Where each membrane's pairs end, in the order of the membranes.
     std::vector<std::size_t> owner(Pairs.size());
@@ -320,8 +379,10 @@ NPulsePairRun::~NPulsePairRun()
         membrane.Feedback.Rebind(membrane.StepData.Feedback);
         membrane.InPairRun = false;
     }
-    if (!Membranes.empty() && Membranes.front()->PairRun == this)
-        Membranes.front()->PairRun = nullptr;
+    if (!Membranes.empty() && Entry()->PairRun == this)
+        Entry()->PairRun = nullptr;
+    if (Controller)
+        Controller->InPairRun = false;
     // Only a run that was made whole packed its pairs.
     for (std::size_t p = 0; Blocks && p < Pairs.size(); ++p)
         Unpack(Blocks[p / Width], static_cast<std::uint32_t>(p % Width), Pairs[p]);
@@ -330,6 +391,20 @@ NPulsePairRun::~NPulsePairRun()
 bool NPulsePairRun::StepEntry(NAContainer* firstMembrane)
 {
     return static_cast<NPulseMembrane*>(firstMembrane)->PairRun->Step();
+}
+
+bool NPulsePairRun::StepControllerEntry(NAContainer* lastMembrane)
+{
+    NPulsePairRun* run = static_cast<NPulseMembrane*>(lastMembrane)->PairRun;
+    NVesplin* controller = run->Controller;
+    if (!controller->NVesplin::OnStep())
+        return false;
+    // A controller that has killed its neuron has restarted it, and the runs went with the plan
+    // that held them: the walk goes on from the live tree after this entry's last membrane,
+    // past the membranes that the restart left inactive, as it would after the controller.
+    if (!controller->Activity.Value())
+        return true;
+    return run->Step();
 }
 
 bool NPulsePairRun::Step()

@@ -11,6 +11,7 @@ class NAContainer;
 class NPulseChannel;
 class NPulseHebbSynapse;
 class NPulseMembrane;
+class NVesplin;
 struct NHebbSumsT;
 
 // Consecutive membranes of one neuron in their usual shape, every channel holding one Hebbian
@@ -22,19 +23,30 @@ struct NHebbSumsT;
 // a run is made only of pairs whose inputs come from outside every run.
 class NPulsePairRun {
 public:
-    // The run of membranes, or null when one of them is not of that shape.
-    static std::unique_ptr<NPulsePairRun> Make(const std::vector<NPulseMembrane*>& membranes);
+    // The run of membranes, or null when one of them is not of that shape. A controller that
+    // sits among them, after the first `before`, steps first when it and those membranes do
+    // not read each other: their pairs can then share blocks with the ones after it, and the
+    // numbers stay the same.
+    static std::unique_ptr<NPulsePairRun> Make(const std::vector<NPulseMembrane*>& membranes,
+                                               NVesplin* controller = nullptr,
+                                               std::size_t before = 0);
     ~NPulsePairRun();
 
     NPulsePairRun(const NPulsePairRun&) = delete;
     NPulsePairRun& operator=(const NPulsePairRun&) = delete;
 
-    // The plan entry: the first membrane of a run, which knows its run.
+    // The plan entry: the first membrane of a run, which knows its run; the last one when the
+    // run steps a controller too, so that a walk that goes on from the live tree after it
+    // does not step the controller again.
     static bool StepEntry(NAContainer* firstMembrane);
+    static bool StepControllerEntry(NAContainer* lastMembrane);
     bool Step();
 
     NPulseMembrane* First() const { return Membranes.front(); }
-    std::size_t MembraneCount() const { return Membranes.size(); }
+    NPulseMembrane* Entry() const { return Controller ? Membranes.back() : Membranes.front(); }
+    bool (*EntryStep() const)(NAContainer*) { return Controller ? &StepControllerEntry : &StepEntry; }
+    // The owner's children it stands for, from First() on.
+    std::size_t ChildCount() const { return Membranes.size() + (Controller ? 1 : 0); }
 
     // True while a run moves fields in or out: the parts' refreshed pointers are its own doing.
     static bool Arranging() { return ArrangingNow; }
@@ -107,6 +119,7 @@ private:
         float Feedback;
     };
     std::vector<NPulseMembrane*> Membranes;
+    NVesplin* Controller = nullptr;
     std::unique_ptr<MembraneSlot[]> Slots;
     // Pairs in step order, and after how many of them each membrane steps.
     std::vector<Pair> Pairs;

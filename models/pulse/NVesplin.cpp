@@ -10,6 +10,7 @@
 #include "models/pulse/NPulseIO.h"
 #include "models/pulse/NPulseMath.h"
 #include "models/pulse/NPulseNames.h"
+#include "models/pulse/NPulsePairRun.h"
 
 namespace GLIMO {
 
@@ -154,6 +155,12 @@ bool NVesplin::OnSetDefaults()
 bool NVesplin::OnPrepare()
 {
     return true;
+}
+
+void NVesplin::OnStepFloatsChanged()
+{
+    if (InPairRun && !NPulsePairRun::Arranging())
+        InvalidateStepPlan();
 }
 
 bool NVesplin::OnRestart()

@@ -156,8 +156,15 @@ protected:
     LIFENET_DIRECT_STEP(NVesplin)
     const void* ClassStepFieldsAddress() const override { return &Params; }
 
+    // Its links changed: a membrane run that steps it knows of no link between them.
+    void OnStepFloatsChanged() override;
+
 private:
     void WriteOutputs();
+
+    // Set while a membrane run steps it, before membranes that precede it.
+    bool InPairRun = false;
+    friend class NPulsePairRun;
 };
 
 }  // namespace GLIMO

@@ -117,7 +117,7 @@ std::unique_ptr<NPulsePairRun> NPulsePairRun::Make(const std::vector<NPulseMembr
                                                    NVesplin* controller, std::size_t before)
 {
     if (controller &&
-        (typeid(*controller) != typeid(NVesplin) || controller->InPairRun || before == 0 ||
+        (typeid(*controller) != typeid(NVesplin) || controller->PairRun || before == 0 ||
          before >= membranes.size() ||
          !Independent(*controller, {membranes.begin(), membranes.begin() + static_cast<std::ptrdiff_t>(before)})))
         return nullptr;
@@ -199,9 +199,10 @@ std::unique_ptr<NPulsePairRun> NPulsePairRun::Make(const std::vector<NPulseMembr
     }
     if (controller) {
         run->Controller = controller;
-        controller->InPairRun = true;
+        controller->PairRun = run.get();
+    } else {
+        run->First()->PairRun = run.get();
     }
-    run->Entry()->PairRun = run.get();
     return run;
 }
 
@@ -379,13 +380,20 @@ NPulsePairRun::~NPulsePairRun()
         membrane.Feedback.Rebind(membrane.StepData.Feedback);
         membrane.InPairRun = false;
     }
-    if (!Membranes.empty() && Entry()->PairRun == this)
-        Entry()->PairRun = nullptr;
-    if (Controller)
-        Controller->InPairRun = false;
+    if (!Membranes.empty() && First()->PairRun == this)
+        First()->PairRun = nullptr;
+    if (Controller && Controller->PairRun == this)
+        Controller->PairRun = nullptr;
     // Only a run that was made whole packed its pairs.
     for (std::size_t p = 0; Blocks && p < Pairs.size(); ++p)
         Unpack(Blocks[p / Width], static_cast<std::uint32_t>(p % Width), Pairs[p]);
+}
+
+NAContainer* NPulsePairRun::Entry() const
+{
+    if (Controller)
+        return Controller;
+    return Membranes.front();
 }
 
 bool NPulsePairRun::StepEntry(NAContainer* firstMembrane)
@@ -393,16 +401,16 @@ bool NPulsePairRun::StepEntry(NAContainer* firstMembrane)
     return static_cast<NPulseMembrane*>(firstMembrane)->PairRun->Step();
 }
 
-bool NPulsePairRun::StepControllerEntry(NAContainer* lastMembrane)
+bool NPulsePairRun::StepControllerEntry(NAContainer* controller)
 {
-    NPulsePairRun* run = static_cast<NPulseMembrane*>(lastMembrane)->PairRun;
-    NVesplin* controller = run->Controller;
-    if (!controller->NVesplin::OnStep())
+    auto* self = static_cast<NVesplin*>(controller);
+    NPulsePairRun* run = self->PairRun;
+    if (!self->NVesplin::OnStep())
         return false;
     // A controller that has killed its neuron has restarted it, and the runs went with the plan
-    // that held them: the walk goes on from the live tree after this entry's last membrane,
-    // past the membranes that the restart left inactive, as it would after the controller.
-    if (!controller->Activity.Value())
+    // that held them: the walk goes on from the live tree after the controller, as it would
+    // have, past the membranes that the restart left inactive.
+    if (!self->Activity.Value())
         return true;
     return run->Step();
 }

@@ -35,15 +35,15 @@ public:
     NPulsePairRun(const NPulsePairRun&) = delete;
     NPulsePairRun& operator=(const NPulsePairRun&) = delete;
 
-    // The plan entry: the first membrane of a run, which knows its run; the last one when the
-    // run steps a controller too, so that a walk that goes on from the live tree after it
-    // does not step the controller again.
+    // The plan entry: the first membrane of a run, which knows its run; the controller when
+    // the run steps one, so that the walk fetches its fields ahead and, should it kill its
+    // neuron, goes on from the live tree after it.
     static bool StepEntry(NAContainer* firstMembrane);
-    static bool StepControllerEntry(NAContainer* lastMembrane);
+    static bool StepControllerEntry(NAContainer* controller);
     bool Step();
 
     NPulseMembrane* First() const { return Membranes.front(); }
-    NPulseMembrane* Entry() const { return Controller ? Membranes.back() : Membranes.front(); }
+    NAContainer* Entry() const;
     bool (*EntryStep() const)(NAContainer*) { return Controller ? &StepControllerEntry : &StepEntry; }
     // The owner's children it stands for, from First() on.
     std::size_t ChildCount() const { return Membranes.size() + (Controller ? 1 : 0); }

@@ -159,7 +159,7 @@ bool NVesplin::OnPrepare()
 
 void NVesplin::OnStepFloatsChanged()
 {
-    if (InPairRun && !NPulsePairRun::Arranging())
+    if (PairRun && !NPulsePairRun::Arranging())
         InvalidateStepPlan();
 }
 

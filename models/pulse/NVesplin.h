@@ -8,6 +8,8 @@
 
 namespace GLIMO {
 
+class NPulsePairRun;
+
 // The energy and wear-out controller of a life neuron. Inputs: 0 the neuron's spike signal,
 // 1 the energy income per second, 2 the population's summed feeling (element 0 of each).
 // Outputs are numbered in models/pulse/NPulseNames.h (VesplinOutput). When its energy falls
@@ -162,8 +164,8 @@ protected:
 private:
     void WriteOutputs();
 
-    // Set while a membrane run steps it, before membranes that precede it.
-    bool InPairRun = false;
+    // The membrane run that steps it, before membranes that precede it, from its own entry.
+    NPulsePairRun* PairRun = nullptr;
     friend class NPulsePairRun;
 };
 

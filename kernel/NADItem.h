@@ -98,8 +98,8 @@ protected:
 
 public:
     // Called by the plan walk, without a virtual call, for the items it marked: their input
-    // table lies on the heap, apart from everything else a step reads. The inputs themselves
-    // are mostly outputs of the parts that stepped just before.
+    // table lies on the heap, apart from everything else a step reads. Fetching the inputs
+    // it points at as well, two entries later, measured slower.
     static void PrefetchInputTable(const NAContainer* item)
     {
         const auto* self = static_cast<const NADItem*>(item);

@@ -813,13 +813,8 @@ bool NAContainer::Step()
     if (!IsReady() && !Prepare())
         return false;
     // A hook that steps this component again gets the plain walk: the plan is in use.
-    if (Stepping) {
-        for (std::size_t i = 0, n = Children.size(); i < n && i < Children.size(); ++i) {
-            if (!Children[i]->StepTree())
-                return false;
-        }
-        return RunOwnStep();
-    }
+    if (Stepping)
+        return StepTree();
     if (PlanDirty || PlanStale)
         BuildPlan();
     FlagScope stepping(Stepping);

@@ -239,8 +239,9 @@ protected:
     // An owner may step a run of its children, each with its whole subtree, from one entry of
     // the plan. Asked at each child the plan is about to append: how many children from there
     // it takes (0 for none), the step the entry calls and the component it passes. It may take
-    // only children for which IsPlainSubtree holds, and their steps must leave the tree, every
-    // "Activity" and "TimeStep" alone.
+    // only children for which IsPlainSubtree holds. A step that changes the tree, an
+    // "Activity" or a "TimeStep" must do so in the component it passes and step nothing after
+    // it: the walk then goes on from the live tree after that component.
     struct NChildRun {
         std::size_t Count = 0;
         DirectStepT Step = nullptr;

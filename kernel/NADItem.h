@@ -93,7 +93,7 @@ protected:
     void UnbindInput(std::int32_t index) final;
     void OnTimeStepSet(std::int32_t value) final { StepTimeStep = value; }
     const void* StepFieldsAddress() const final { return InlineValues; }
-    // More inputs than the slots inside the object take: a zone summing its membranes.
+    // More inputs than the slots inside the object take: a zone summing its channels.
     bool FetchesStepInputs() const final { return InputTableCount > InputSlots; }
 
 public:

@@ -45,8 +45,8 @@ public:
     {
         if (value == Threshold.Value())
             return;
+        SetThreshold(value);
         Threshold.Value() = value;
-        StepData.Threshold = value;
     }
 
 private:

@@ -58,9 +58,11 @@ NAContainer::NChildRun NPulseNeuron::PlanChildRun(std::size_t first)
     const std::size_t before = membranes.size();
     auto* controller = next < ChildCount() ? dynamic_cast<NVesplin*>(ChildAt(next)) : nullptr;
     std::unique_ptr<NPulsePairRun> run;
-    if (controller && controller->ChildCount() == 0 && IsPlainSubtree(*controller) &&
-        collect(next + 1) > next + 1)
-        run = NPulsePairRun::Make(membranes, controller, before);
+    if (controller && controller->ChildCount() == 0 && IsPlainSubtree(*controller)) {
+        collect(next + 1);
+        if (membranes.size() > before)
+            run = NPulsePairRun::Make(membranes, controller, before);
+    }
     if (!run) {
         membranes.resize(before);
         run = NPulsePairRun::Make(membranes);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <span>
 #include <typeinfo>
 
 #include "models/pulse/NPulseChannel.h"
@@ -81,7 +82,7 @@ bool Reads(const NAConnector& item, const NAItem* source)
 
 // The controller may step before the membranes that precede it only when neither reads the
 // other: it reads its zone and its network, they read pulses, the zone and the generators.
-bool Independent(const NVesplin& controller, const std::vector<NPulseMembrane*>& before)
+bool Independent(const NVesplin& controller, std::span<NPulseMembrane* const> before)
 {
     for (const NPulseMembrane* membrane : before) {
         for (std::uint32_t i = 0; i < controller.GetNumInputs(); ++i) {
@@ -118,8 +119,7 @@ std::unique_ptr<NPulsePairRun> NPulsePairRun::Make(const std::vector<NPulseMembr
 {
     if (controller &&
         (typeid(*controller) != typeid(NVesplin) || controller->PairRun || before == 0 ||
-         before >= membranes.size() ||
-         !Independent(*controller, {membranes.begin(), membranes.begin() + static_cast<std::ptrdiff_t>(before)})))
+         before >= membranes.size() || !Independent(*controller, {membranes.data(), before})))
         return nullptr;
     std::unique_ptr<NPulsePairRun> run(new NPulsePairRun);
     for (NPulseMembrane* membrane : membranes) {
@@ -164,14 +164,17 @@ std::unique_ptr<NPulsePairRun> NPulsePairRun::Make(const std::vector<NPulseMembr
         for (std::uint32_t l = 0; l < Width; ++l)
             run->Pack(run->Blocks[b], l, &staged[b * ParamCount]);
     }
+    std::vector<bool> same(run->BlockCount);
     std::size_t differing = 0;
-    for (std::size_t b = 0; b < run->BlockCount; ++b)
-        differing += run->SameParams(b, &staged[b * ParamCount]) ? 0 : 1;
+    for (std::size_t b = 0; b < run->BlockCount; ++b) {
+        same[b] = run->SameParams(b, &staged[b * ParamCount]);
+        differing += same[b] ? 0 : 1;
+    }
     if (differing)
         run->LaneParamStore = std::make_unique<Lanes[]>(differing * ParamCount);
     Lanes* spare = run->LaneParamStore.get();
     for (std::size_t b = 0; b < run->BlockCount; ++b)
-        run->PlaceParams(run->Blocks[b], &staged[b * ParamCount], spare);
+        PlaceParams(run->Blocks[b], &staged[b * ParamCount], same[b], spare);
     for (std::size_t p = 0; p < run->Pairs.size(); ++p) {
         Block& block = run->Blocks[p / Width];
         const auto l = static_cast<std::uint32_t>(p % Width);
@@ -288,8 +291,8 @@ void NPulsePairRun::Pack(Block& block, std::uint32_t lane, Lanes* params)
     const std::size_t p = static_cast<std::size_t>(&block - Blocks.get()) * Width + lane;
     if (p >= Pairs.size()) {
         // A lane without a pair computes on harmless values and is never read.
-        for (const Param divisor :
-             {Amplitude, SecretionSteps, DissociationSteps, SynapseTimeStep, Capacity, ChannelTimeStep})
+        for (const Param divisor : {Amplitude, SecretionSteps, DissociationSteps,
+                                    SynapseTimeStep, Capacity, ChannelTimeStep})
             params[divisor][lane] = 1.0f;
         block.Presynaptic[lane] = block.Postsynaptic[lane] = block.ChannelInput[lane] =
             block.Feedback[lane] = &Zero;
@@ -333,9 +336,9 @@ bool NPulsePairRun::SameParams(std::size_t b, const Lanes* params) const
     return true;
 }
 
-void NPulsePairRun::PlaceParams(Block& block, const Lanes* params, Lanes*& spare)
+void NPulsePairRun::PlaceParams(Block& block, const Lanes* params, bool same, Lanes*& spare)
 {
-    if (SameParams(static_cast<std::size_t>(&block - Blocks.get()), params)) {
+    if (same) {
         for (std::uint32_t i = 0; i < ParamCount; ++i)
             block.Shared[i] = params[i][0];
         block.LaneParams = nullptr;
@@ -454,6 +457,7 @@ NPulsePairRun::Floats NPulsePairRun::ParamOf(const Block& block, Param param)
 template <bool Shared>
 void NPulsePairRun::StepBlock(Block& block)
 {
+    const auto param = [&block](Param p) { return ParamOf<Shared>(block, p); };
     // Every read before every write, as when the pairs step one after another: none reads
     // another's outputs. Built in registers: four stores read back as one vector would wait.
     const auto gather = [](const float* const* lanes) {
@@ -477,25 +481,25 @@ void NPulsePairRun::StepBlock(Block& block)
     // The transmitter, both branches, each lane taking its own.
     const Floats pre0 = Load(block.PreOutput);
     const Floats rising =
-        pre0 + (x / ParamOf<Shared>(block, Amplitude) - pre0) / ParamOf<Shared>(block, SecretionSteps);
-    const Floats falling = pre0 - pre0 / ParamOf<Shared>(block, DissociationSteps);
+        pre0 + (x / param(Amplitude) - pre0) / param(SecretionSteps);
+    const Floats falling = pre0 - pre0 / param(DissociationSteps);
     const Floats pre = x > zero ? rising : falling;
     Store(block.PreOutput, pre);
-    Floats out = pre * (1.0f - ParamOf<Shared>(block, Inhibition) * pre) * ParamOf<Shared>(block, OutputFactor);
+    Floats out = pre * (1.0f - param(Inhibition) * pre) * param(OutputFactor);
     // Not at least 0, NaN too, gives 0.
     out = out >= zero ? out : zero;
 
-    const Floats ts = ParamOf<Shared>(block, SynapseTimeStep);
+    const Floats ts = param(SynapseTimeStep);
     const Floats win0 = Load(block.Win);
     const Floats wout0 = Load(block.Wout);
     const Floats gd0 = Load(block.Gd);
     const Floats gs0 = Load(block.Gs);
-    const Floats win = win0 + (ParamOf<Shared>(block, Kin) * x - ParamOf<Shared>(block, Min) * win0) / ts;
-    const Floats wout = wout0 + (ParamOf<Shared>(block, Kout) * b - ParamOf<Shared>(block, Mout) * wout0) / ts;
-    const Floats gd = gd0 + (win * wout - ParamOf<Shared>(block, Md) * gd0) / ts;
-    const Floats gs = gs0 + (ParamOf<Shared>(block, Kmot) * m * gd - ParamOf<Shared>(block, ActiveMs) * gs0) / ts;
-    const Floats weightedGd = ParamOf<Shared>(block, GdGain) * gd;
-    const Floats weightedGs = ParamOf<Shared>(block, GsGain) * gs;
+    const Floats win = win0 + (param(Kin) * x - param(Min) * win0) / ts;
+    const Floats wout = wout0 + (param(Kout) * b - param(Mout) * wout0) / ts;
+    const Floats gd = gd0 + (win * wout - param(Md) * gd0) / ts;
+    const Floats gs = gs0 + (param(Kmot) * m * gd - param(ActiveMs) * gs0) / ts;
+    const Floats weightedGd = param(GdGain) * gd;
+    const Floats weightedGs = param(GsGain) * gs;
     const Floats g = weightedGd + weightedGs;
     const auto keep = [&](float* lanes, Floats learned) {
         Store(lanes, learns ? learned : Load(lanes));
@@ -528,11 +532,12 @@ void NPulsePairRun::StepBlock(Block& block)
 template <bool Shared>
 void NPulsePairRun::StepDecaying(Block& block, Floats input, Floats feedback)
 {
+    const auto param = [&block](Param p) { return ParamOf<Shared>(block, p); };
     const Floats zero = {};
     const Floats pre0 = Load(block.PreOutput);
-    const Floats pre = pre0 - pre0 / ParamOf<Shared>(block, DissociationSteps);
+    const Floats pre = pre0 - pre0 / param(DissociationSteps);
     Store(block.PreOutput, pre);
-    Floats out = pre * (1.0f - ParamOf<Shared>(block, Inhibition) * pre) * ParamOf<Shared>(block, OutputFactor);
+    Floats out = pre * (1.0f - param(Inhibition) * pre) * param(OutputFactor);
     out = out >= zero ? out : zero;
     Store(block.Outputs[HebbSynapseOutput::Conductance], out);
     StepChannels<Shared>(block, out, input, feedback);
@@ -542,16 +547,17 @@ void NPulsePairRun::StepDecaying(Block& block, Floats input, Floats feedback)
 template <bool Shared>
 void NPulsePairRun::StepChannels(Block& block, Floats conductance, Floats input, Floats feedback)
 {
+    const auto param = [&block](Param p) { return ParamOf<Shared>(block, p); };
     const Floats zero = {};
     const Floats sum = zero + conductance;
     const Floats u = input - feedback;
     const Mask fed = feedback != zero;
-    const Floats r = fed ? ParamOf<Shared>(block, FBResistance) : ParamOf<Shared>(block, Resistance);
-    const Floats c = fed ? ParamOf<Shared>(block, FBConductance) : ParamOf<Shared>(block, Conductance);
-    const Floats tau = ParamOf<Shared>(block, Capacity) / (c + sum);
+    const Floats r = fed ? param(FBResistance) : param(Resistance);
+    const Floats c = fed ? param(FBConductance) : param(Conductance);
+    const Floats tau = param(Capacity) / (c + sum);
     const Floats k = sum * r + 1.0f;
     const Floats y = Load(block.Channel);
-    Store(block.Channel, y + (u - y * k) / (ParamOf<Shared>(block, ChannelTimeStep) * tau));
+    Store(block.Channel, y + (u - y * k) / (param(ChannelTimeStep) * tau));
 }
 
 }  // namespace GLIMO

@@ -44,7 +44,8 @@ public:
 
     NPulseMembrane* First() const { return Membranes.front(); }
     NAContainer* Entry() const;
-    bool (*EntryStep() const)(NAContainer*) { return Controller ? &StepControllerEntry : &StepEntry; }
+    using EntryStepT = bool (*)(NAContainer*);
+    EntryStepT EntryStep() const { return Controller ? &StepControllerEntry : &StepEntry; }
     // The owner's children it stands for, from First() on.
     std::size_t ChildCount() const { return Membranes.size() + (Controller ? 1 : 0); }
 
@@ -99,7 +100,7 @@ private:
     void Pack(Block& block, std::uint32_t lane, Lanes* params);
     void Unpack(Block& block, std::uint32_t lane, const Pair& pair);
     bool SameParams(std::size_t b, const Lanes* params) const;
-    void PlaceParams(Block& block, const Lanes* params, Lanes*& spare);
+    static void PlaceParams(Block& block, const Lanes* params, bool same, Lanes*& spare);
     void GroupUnlinked();
     const float* FeedbackOf(const NPulseChannel& channel) const;
     template <bool Shared>

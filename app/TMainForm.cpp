@@ -38,6 +38,7 @@
 #include "models/pulse/NFileGenerator.h"
 #include "models/pulse/NLifeNames.h"
 #include "models/pulse/NLifeNet.h"
+#include "models/control/NProgramLibraries.h"
 #include "models/pulse/NLifeNetworkBuilder.h"
 #include "models/pulse/NPulseLTZone.h"
 #include "models/pulse/NPulseLifeNeuron.h"

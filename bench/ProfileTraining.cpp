@@ -8,6 +8,7 @@
 #include "kernel/NEnvironment.h"
 #include "kernel/NStorage.h"
 #include "models/pulse/NLifeNet.h"
+#include "models/control/NProgramLibraries.h"
 #include "models/pulse/NLifeNetworkBuilder.h"
 
 namespace {

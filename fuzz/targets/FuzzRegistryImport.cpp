@@ -8,6 +8,7 @@
 #include "kernel/NModel.h"
 #include "kernel/NStorage.h"
 #include "models/pulse/NLifeNet.h"
+#include "models/control/NProgramLibraries.h"
 #include "models/pulse/NLifeNetworkBuilder.h"
 #include "models/pulse/NPulseGenerator.h"
 

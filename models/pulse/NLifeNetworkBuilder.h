@@ -2,11 +2,6 @@
 
 #include <cstdint>
 
-#include "kernel/NBCLLibrary.h"
-#include "models/pulse/NPulseLibrary.h"
-#include "models/pulse/NPulseNeuronLibrary.h"
-#include "models/pulse/NSensorLibrary.h"
-
 namespace GLIMO {
 
 class NEnvironment;
@@ -50,23 +45,5 @@ struct LifeNetworkOptions {
 // left, when there is no storage, the count is below 1 or a class, an addition or a sensor
 // link fails.
 NLifeNet* CreateLifeNetwork(NEnvironment& environment, const LifeNetworkOptions& options);
-
-// The class libraries of the program built so far, one object each. Whoever holds the
-// environment holds these as long as it: the environment keeps only pointers to them.
-struct NProgramLibraries {
-    NBCLLibrary BCL;
-    NSensorLibrary Sensor;
-    NPulseLibrary Pulse;
-    NPulseNeuronLibrary PulseNeuron;
-};
-
-// Adds the libraries to the environment in the program's loading order ("BCLLibrary",
-// "SensorLibrary", "PulseLibrary", "PulseNeuronLibrary"; a library the environment already
-// holds is not added again) and has it load them into its emptied storage, which releases the
-// model. True when every class of every library was registered; false without a storage, when
-// the environment refuses one of them (another library of that name), or when a sample was
-// refused or an assembly could not be built (the environment's and the libraries' lists tell
-// which).
-bool LoadProgramLibraries(NEnvironment& environment, NProgramLibraries& libraries);
 
 }  // namespace GLIMO

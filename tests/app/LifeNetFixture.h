@@ -9,6 +9,7 @@
 #include "kernel/NStorage.h"
 #include "models/pulse/NLifeNames.h"
 #include "models/pulse/NLifeNet.h"
+#include "models/control/NProgramLibraries.h"
 #include "models/pulse/NLifeNetworkBuilder.h"
 #include "models/pulse/NPulseHebbSynapse.h"
 #include "models/pulse/NPulseLTZone.h"

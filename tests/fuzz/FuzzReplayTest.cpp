@@ -10,6 +10,7 @@
 #include "kernel/NEnvironment.h"
 #include "kernel/NModel.h"
 #include "kernel/NStorage.h"
+#include "models/control/NProgramLibraries.h"
 #include "models/pulse/NLifeNetworkBuilder.h"
 
 namespace {

@@ -12,6 +12,7 @@
 #include "kernel/NADItem.h"
 #include "kernel/NEnvironment.h"
 #include "kernel/NStorage.h"
+#include "models/control/NProgramLibraries.h"
 #include "models/pulse/NLifeNetworkBuilder.h"
 
 namespace GLIMO::test {

@@ -22,7 +22,7 @@ TEST(ProgramLibraries, EveryRegisteredClassRunsAndRoundTripsItsParameters)
     ASSERT_TRUE(program.Loaded);
     NStorage& storage = program.Storage;
     const Names& classes = program.Environment.GetLoadedClassNames();
-    ASSERT_EQ(classes.size(), 47u);
+    ASSERT_EQ(classes.size(), 58u);
     for (const std::string& className : classes) {
         SCOPED_TRACE(className);
         NAContainer* object = storage.ObtainObject(className);

@@ -60,9 +60,17 @@ TEST(PulseLibraries, RegisterTheirClassesAndAssembliesInLoadingOrder)
     EXPECT_EQ(l.PulseNeuron.GetLoadedClassNames(), Assemblies);
     EXPECT_TRUE(l.PulseNeuron.GetUnbuiltClassNames().empty());
 
-    Names all = l.BCL.GetLoadedClassNames();
-    for (const Names* names : {&SensorClasses, &PulseClasses, &Assemblies})
-        all.insert(all.end(), names->begin(), names->end());
+    // The motion-control models' libraries load between and after these.
+    Names all;
+    for (const NLibrary* library :
+         {static_cast<const NLibrary*>(&l.BCL), static_cast<const NLibrary*>(&l.Act),
+          static_cast<const NLibrary*>(&l.Math), static_cast<const NLibrary*>(&l.Phys),
+          static_cast<const NLibrary*>(&l.Sensor), static_cast<const NLibrary*>(&l.Pulse),
+          static_cast<const NLibrary*>(&l.PulseNeuron),
+          static_cast<const NLibrary*>(&l.MotionControl)}) {
+        const Names& names = library->GetLoadedClassNames();
+        all.insert(all.end(), names.begin(), names.end());
+    }
     EXPECT_EQ(program.Environment.GetLoadedClassNames(), all);
     EXPECT_EQ(program.Storage.ClassCount(), all.size());
     // Building the assemblies leaves nothing behind in the storage.
@@ -70,7 +78,7 @@ TEST(PulseLibraries, RegisterTheirClassesAndAssembliesInLoadingOrder)
 
     // Loading again replaces the classes; the libraries are not added a second time.
     EXPECT_TRUE(LoadProgramLibraries(program.Environment, program.Libraries));
-    EXPECT_EQ(program.Environment.GetLibraries().size(), 4u);
+    EXPECT_EQ(program.Environment.GetLibraries().size(), 8u);
     EXPECT_EQ(program.Storage.ClassCount(), all.size());
 
     // Without a storage nothing loads; with another library of one of the names the rest
@@ -84,7 +92,7 @@ TEST(PulseLibraries, RegisterTheirClassesAndAssembliesInLoadingOrder)
     environment.AttachStorage(&storage);
     environment.AddLibrary(&foreign);
     EXPECT_FALSE(LoadProgramLibraries(environment, more));
-    EXPECT_EQ(environment.GetLibraries().size(), 4u);
+    EXPECT_EQ(environment.GetLibraries().size(), 8u);
     EXPECT_EQ(storage.ClassCount(), all.size());
 }
 

@@ -1,0 +1,54 @@
+#pragma once
+
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "kernel/NADItem.h"
+
+namespace GLIMO {
+
+// A DC motor with armature current, back EMF, a reduction gear and a load moment: the armature
+// voltage (element 0 of the first input that holds one) drives the motor speed (output 0), the
+// output-shaft angle (output 1) and its rate (output 2), integrated by the explicit Euler rule
+// with "TimeStep" read at every step.
+class NDCEngine : public NADItem {
+public:
+    static constexpr std::string_view TypeName = "GLIMO::NDCEngine";
+
+    explicit NDCEngine(const std::string& name);
+    ~NDCEngine() override;
+
+    std::unique_ptr<NAContainer> CreateSame(const std::string& name) const override;
+    bool AcceptsChild(const NAContainer* component) const override;
+
+    // Each refuses values not greater than 0.
+    bool SetPositive(float value);
+
+    double GetCurrent() const { return I; }
+    double GetEMF() const { return E; }
+    double GetAngle() const { return A; }
+
+    NProperty<float, NDCEngine> EMFactor{"EMFactor", this, &NDCEngine::SetPositive};
+    NProperty<float, NDCEngine> Inductance{"Inductance", this, &NDCEngine::SetPositive};
+    NProperty<float, NDCEngine> Resistance{"Resistance", this, &NDCEngine::SetPositive};
+    NProperty<float, NDCEngine> Tm{"Tm", this, &NDCEngine::SetPositive};
+    NProperty<float, NDCEngine> ReductionRate{"ReductionRate", this, &NDCEngine::SetPositive};
+    NProperty<float, NDCEngine> OutMoment{"OutMoment", this, nullptr};
+
+protected:
+    bool OnSetDefaults() override;
+    bool OnPrepare() override;
+    bool OnRestart() override;
+    bool OnStep() override;
+
+private:
+    float I = 0.0f;
+    float E = 0.0f;
+    // A float angle stops growing once its steps fall below half its last place (from an
+    // angle of 2048 at the defaults), so the angle alone is kept in double precision.
+    double A = 0.0;
+    float W = 0.0f;
+};
+
+}  // namespace GLIMO

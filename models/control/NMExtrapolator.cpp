@@ -1,0 +1,138 @@
+#include "models/control/NMExtrapolator.h"
+
+#include <algorithm>
+#include <limits>
+
+#include "models/pulse/NPulseIO.h"
+
+namespace GLIMO {
+
+NMExtrapolator::NMExtrapolator(const std::string& name) : NADItem(name) {}
+
+NMExtrapolator::~NMExtrapolator() = default;
+
+std::unique_ptr<NAContainer> NMExtrapolator::CreateSame(const std::string& name) const
+{
+    return std::make_unique<NMExtrapolator>(name);
+}
+
+bool NMExtrapolator::AcceptsChild(const NAContainer*) const
+{
+    return false;
+}
+
+std::uint64_t NMExtrapolator::HistoryBound(std::int32_t predictionTime,
+                                           std::uint32_t numLevels) const
+{
+    if (predictionTime <= 0 || TimeStep.Value() <= 0)
+        return 0;
+    const std::uint64_t d =
+        static_cast<std::uint64_t>(predictionTime) * static_cast<std::uint64_t>(TimeStep.Value());
+    const std::uint64_t levels = std::uint64_t{numLevels} + 1;
+    if (d > MaxHistory / levels)
+        return 0;
+    return d * levels;
+}
+
+bool NMExtrapolator::SetPredictionTime(std::int32_t value)
+{
+    return value > 0 && HistoryBound(value, NumLevels.Value()) != 0;
+}
+
+bool NMExtrapolator::SetNumLevels(std::uint32_t value)
+{
+    if (value < 2 || value > MaxNumLevels)
+        return false;
+    // Before "PredictionTime" is first set there is no history to bound.
+    if (PredictionTime.Value() > 0 && HistoryBound(PredictionTime.Value(), value) == 0)
+        return false;
+    Coefficients.assign(std::size_t{value} + 2, 0);
+    Coefficients[0] = 1;
+    for (std::size_t i = 1; i <= std::size_t{value} + 1; ++i) {
+        for (std::size_t a = i; a >= 1; --a)
+            Coefficients[a] += Coefficients[a - 1];
+    }
+    return true;
+}
+
+bool NMExtrapolator::OnSetDefaults()
+{
+    PredictionTime = 1;
+    NumLevels = 4u;
+    return true;
+}
+
+void NMExtrapolator::SizeOutput()
+{
+    std::uint64_t total = 0;
+    for (std::uint32_t i = 0; i < InputTableCount; ++i)
+        total += PulseIO::ReadableFloats(PInputData[i], PInputSizes[i]);
+    if (total > std::numeric_limits<std::uint32_t>::max())
+        return;
+    if (OutputSizeAt(0) != total || GetOutputCount() == 0)
+        ResizeOutput(0, static_cast<std::uint32_t>(total), true);
+}
+
+bool NMExtrapolator::OnPrepare()
+{
+    SizeOutput();
+    return true;
+}
+
+bool NMExtrapolator::OnRestart()
+{
+    History.Clear();
+    const std::uint64_t h = HistoryBound(PredictionTime.Value(), NumLevels.Value());
+    if (h == 0)
+        return false;
+    History.SetCapacity(static_cast<std::uint32_t>(h));
+    return true;
+}
+
+bool NMExtrapolator::OnStep()
+{
+    // A "TimeStep" changed since the parameters were set may ask for too long a history.
+    const std::uint64_t h = HistoryBound(PredictionTime.Value(), NumLevels.Value());
+    if (h == 0 || Coefficients.size() != std::size_t{NumLevels.Value()} + 2)
+        return false;
+
+    Input.clear();
+    for (std::uint32_t i = 0; i < InputTableCount; ++i) {
+        const std::uint32_t n = PulseIO::ReadableFloats(PInputData[i], PInputSizes[i]);
+        if (n > 0) {
+            const float* x = PInputData[i]->GetFloats();
+            Input.insert(Input.end(), x, x + n);
+        }
+    }
+    // Entries of another size are no history of this input.
+    if (!History.Empty() && History[History.GetSize() - 1].size() != Input.size())
+        History.Clear();
+    History.Push(Input);
+    if (History.GetSize() <= h)
+        return true;
+    // A smaller H (a parameter changed) drops the surplus at once.
+    while (History.GetSize() > h)
+        History.Pop();
+
+    SizeOutput();
+    NIOData* out = OutputAt(0);
+    const std::uint32_t room = PulseIO::ReadableFloats(out, out ? out->GetSize() : 0u);
+    const std::uint32_t size = std::min(room, static_cast<std::uint32_t>(Input.size()));
+    if (size == 0)
+        return true;
+    float* y = out->GetFloats();
+    const std::uint32_t levels = NumLevels.Value();
+    const std::uint32_t d = static_cast<std::uint32_t>(h / (std::uint64_t{levels} + 1));
+    const std::uint32_t newest = static_cast<std::uint32_t>(h) - 1;
+    for (std::uint32_t p = 0; p < size; ++p) {
+        double s = 0.0;
+        for (std::uint32_t c = 0; c <= levels; ++c) {
+            const std::int64_t k = (c % 2 == 0) ? Coefficients[c + 1] : -Coefficients[c + 1];
+            s += static_cast<double>(k) * History[newest - c * d][p];
+        }
+        y[p] = PulseIO::ToFloat(s);
+    }
+    return true;
+}
+
+}  // namespace GLIMO

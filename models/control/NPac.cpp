@@ -1,0 +1,105 @@
+#include "models/control/NPac.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <limits>
+
+#include "models/pulse/NPulseIO.h"
+
+namespace GLIMO {
+
+namespace {
+
+// The matrices are edited freely: an element that is missing reads as 0.
+double At(const NPac::MatrixT& m, std::uint32_t i, std::uint32_t j)
+{
+    return i < m.size() && j < m[i].size() ? static_cast<double>(m[i][j]) : 0.0;
+}
+
+// A trace beyond the float range stays at its edge, so that it can still fall back.
+float ClampToFloat(double value)
+{
+    constexpr double Largest = std::numeric_limits<float>::max();
+    return static_cast<float>(std::clamp(value, -Largest, Largest));
+}
+
+}  // namespace
+
+NPac::NPac(const std::string& name) : NADItem(name) {}
+
+NPac::~NPac() = default;
+
+std::unique_ptr<NAContainer> NPac::CreateSame(const std::string& name) const
+{
+    return std::make_unique<NPac>(name);
+}
+
+bool NPac::AcceptsChild(const NAContainer*) const
+{
+    return false;
+}
+
+bool NPac::OnSetDefaults()
+{
+    PulseAmplitude = MatrixT(4, Utilities::Real{1.0f, 1.0f});
+    SecretionTC = MatrixT(4, Utilities::Real{0.05f, 0.05f});
+    DissociationTC = MatrixT(4, Utilities::Real{0.5f, 0.5f});
+    Gain = MatrixT{{30.0f, 30.0f}, {30.0f, 30.0f}, {-30.0f, -30.0f}, {-30.0f, -30.0f}};
+    return true;
+}
+
+bool NPac::OnPrepare()
+{
+    return true;
+}
+
+bool NPac::OnRestart()
+{
+    PreOutput = MatrixT{};
+    return true;
+}
+
+bool NPac::OnStep()
+{
+    NIOData* out = OutputAt(0);
+    std::uint32_t n = PulseIO::ReadableFloats(out, out ? out->GetSize() : 0u);
+    if (InputTableCount == 0)
+        n = 0;
+    for (std::uint32_t i = 0; i < InputTableCount; ++i)
+        n = std::min(n, PulseIO::ReadableFloats(PInputData[i], PInputSizes[i]));
+
+    const MatrixT& amplitude = PulseAmplitude.Value();
+    const MatrixT& secretion = SecretionTC.Value();
+    const MatrixT& dissociation = DissociationTC.Value();
+    const MatrixT& gain = Gain.Value();
+    MatrixT& p = PreOutput.Value();
+    p.resize(InputTableCount);
+    for (Utilities::Real& row : p)
+        row.resize(n, 0.0f);
+    if (n == 0)
+        return true;
+
+    const double ts = static_cast<double>(TimeStepValue());
+    for (std::uint32_t i = 0; i < InputTableCount; ++i) {
+        const float* x = PInputData[i]->GetFloats();
+        for (std::uint32_t j = 0; j < n; ++j) {
+            const double a = At(amplitude, i, j);
+            const double tau = x[j] > 0.0f ? At(secretion, i, j) : At(dissociation, i, j);
+            // Without an amplitude there is nothing to normalise by, and the trace falls to 0;
+            // without a positive time constant it follows its target at once.
+            const double target = a != 0.0 ? x[j] / a : 0.0;
+            const double trace = p[i][j];
+            p[i][j] = ClampToFloat(tau > 0.0 ? trace + (target - trace) / (tau * ts) : target);
+        }
+    }
+    // In floats, so that equal traces of opposite gains cancel exactly.
+    float* y = out->GetFloats();
+    std::fill(y, y + n, 0.0f);
+    for (std::uint32_t i = 0; i < InputTableCount; ++i) {
+        for (std::uint32_t j = 0; j < n; ++j)
+            y[j] += static_cast<float>(At(gain, i, j)) * p[i][j];
+    }
+    return true;
+}
+
+}  // namespace GLIMO

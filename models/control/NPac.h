@@ -1,0 +1,41 @@
+#pragma once
+
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "kernel/NADItem.h"
+#include "utilities/UTypes.h"
+
+namespace GLIMO {
+
+// Pulse-to-analogue converter: for every input i and element j a trace rises towards the
+// normalised input while it is positive and falls back otherwise, each with its own time
+// constant; element j of output 0 is the gain-weighted sum of the traces j over all inputs.
+// Row i of each matrix belongs to input i. Output 0's size is set from outside.
+class NPac : public NADItem {
+public:
+    static constexpr std::string_view TypeName = "GLIMO::NPac";
+    using MatrixT = std::vector<Utilities::Real>;
+
+    explicit NPac(const std::string& name);
+    ~NPac() override;
+
+    std::unique_ptr<NAContainer> CreateSame(const std::string& name) const override;
+    bool AcceptsChild(const NAContainer* component) const override;
+
+    NCProperty<MatrixT, NPac> PulseAmplitude{"PulseAmplitude", this, nullptr};
+    NCProperty<MatrixT, NPac> SecretionTC{"SecretionTC", this, nullptr};
+    NCProperty<MatrixT, NPac> DissociationTC{"DissociationTC", this, nullptr};
+    NCProperty<MatrixT, NPac> Gain{"Gain", this, nullptr};
+    // The traces: state, but a parameter, so that copies and the parameter tree carry it.
+    NCProperty<MatrixT, NPac> PreOutput{"PreOutput", this, nullptr};
+
+protected:
+    bool OnSetDefaults() override;
+    bool OnPrepare() override;
+    bool OnRestart() override;
+    bool OnStep() override;
+};
+
+}  // namespace GLIMO

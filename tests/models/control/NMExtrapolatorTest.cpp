@@ -1,0 +1,128 @@
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "FixedSignal.h"
+#include "models/control/NMExtrapolator.h"
+
+namespace GLIMO::test {
+namespace {
+
+// "TimeStep" 10, "PredictionTime" 1: D = 10 steps.
+std::unique_ptr<NMExtrapolator> MakeExtrapolator(std::uint32_t levels)
+{
+    auto e = std::make_unique<NMExtrapolator>("MExtrapolator");
+    e->SetDefaults();
+    e->TimeStep = 10;
+    e->NumLevels = levels;
+    e->Activity = true;
+    return e;
+}
+
+TEST(NMExtrapolator, CoefficientRowsAndParameterChecks)
+{
+    NMExtrapolator e("MExtrapolator");
+    e.SetDefaults();
+    e.Activity = true;
+    EXPECT_EQ(e.GetCoefficients(), (std::vector<std::int64_t>{1, 5, 10, 10, 5, 1}));
+    e.NumLevels = 1u;
+    EXPECT_EQ(e.NumLevels.Value(), 4u);
+    EXPECT_EQ(e.GetCoefficients().size(), 6u);
+    e.NumLevels = 2u;
+    EXPECT_EQ(e.GetCoefficients(), (std::vector<std::int64_t>{1, 3, 3, 1}));
+
+    // C(66, 33) is the largest coefficient a signed 64-bit row holds; C(67, 33) is not.
+    e.NumLevels = 65u;
+    ASSERT_EQ(e.NumLevels.Value(), 65u);
+    EXPECT_EQ(e.GetCoefficients()[33], 7219428434016265740LL);
+    EXPECT_EQ(e.GetCoefficients()[66], 1);
+    e.NumLevels = 66u;
+    EXPECT_EQ(e.NumLevels.Value(), 65u);
+
+    for (std::int32_t bad : {0, -1})
+        e.PredictionTime = bad;
+    EXPECT_EQ(e.PredictionTime.Value(), 1);
+    // A history past what memory holds is refused, by either parameter.
+    e.NumLevels = 4u;
+    e.PredictionTime = 1000;
+    EXPECT_EQ(e.PredictionTime.Value(), 1);
+    e.PredictionTime = 20;
+    ASSERT_EQ(e.PredictionTime.Value(), 20);
+    e.NumLevels = 6u;
+    EXPECT_EQ(e.NumLevels.Value(), 4u);
+    // So is a "TimeStep" that makes it too long: the object no longer restarts or steps.
+    e.TimeStep = 1000000;
+    EXPECT_FALSE(e.Restart());
+    EXPECT_FALSE(e.Step());
+}
+
+TEST(NMExtrapolator, SilentForHStepsThenConstantsAndRampsExact)
+{
+    const struct {
+        std::uint32_t Levels;
+        double Slope;
+        double Offset;
+    } cases[] = {{2, 0.0, 3.5}, {2, 1.0, 0.0}, {4, 0.0, -2.0}, {4, 0.5, 1.0}, {3, 2.0, -7.0}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << "N " << c.Levels << " slope " << c.Slope);
+        FixedSignal x("X", 2);
+        auto e = MakeExtrapolator(c.Levels);
+        ASSERT_TRUE(Feed(x, *e, 0));
+        const int d = 10;
+        const int h = d * static_cast<int>(c.Levels + 1);
+        e->OutputSize = std::vector<std::uint32_t>{2};
+        ASSERT_TRUE(e->Prepare());
+        e->OutputAt(0)->GetFloats()[0] = 99.0f;
+        for (int t = 1; t <= h + 5; ++t) {
+            const double value = c.Offset + c.Slope * t;
+            x.Set({static_cast<float>(value), static_cast<float>(-value)});
+            ASSERT_TRUE(e->Step());
+            if (t <= h) {
+                ASSERT_EQ(OutputValue(*e, 0), 99.0f) << "step " << t;
+                continue;
+            }
+            // x(t) predicted D steps ahead.
+            const double expected = c.Offset + c.Slope * (t + d);
+            EXPECT_FLOAT_EQ(OutputValue(*e, 0, 0), static_cast<float>(expected)) << t;
+            EXPECT_FLOAT_EQ(OutputValue(*e, 0, 1), static_cast<float>(-expected)) << t;
+        }
+        EXPECT_EQ(e->GetHistorySize(), static_cast<std::uint32_t>(h));
+    }
+}
+
+TEST(NMExtrapolator, HistoryFollowsParametersAndInputSize)
+{
+    FixedSignal x("X");
+    FixedSignal more("More", 3);
+    auto e = MakeExtrapolator(4);
+    ASSERT_TRUE(Feed(x, *e, 0));
+    for (int t = 0; t < 60; ++t)
+        ASSERT_TRUE(e->Step());
+    ASSERT_EQ(e->GetHistorySize(), 50u);
+
+    // A smaller H drops the surplus at the next step.
+    e->NumLevels = 2u;
+    ASSERT_TRUE(e->Step());
+    EXPECT_EQ(e->GetHistorySize(), 30u);
+
+    // Another input size starts the history again, and output 0 follows it.
+    ASSERT_TRUE(Feed(more, *e, 1));
+    ASSERT_TRUE(e->Step());
+    EXPECT_EQ(e->GetHistorySize(), 1u);
+    for (int t = 0; t < 30; ++t)
+        ASSERT_TRUE(e->Step());
+    EXPECT_EQ(e->OutputSizeAt(0), 4u);
+    // A producer that shrinks is read at its new size at once, without a prepare.
+    ASSERT_TRUE(more.ResizeOutput(0, 1, true));
+    ASSERT_TRUE(e->IsReady());
+    ASSERT_TRUE(e->Step());
+    EXPECT_EQ(e->GetHistorySize(), 1u);
+    for (int t = 0; t < 30; ++t)
+        ASSERT_TRUE(e->Step());
+    EXPECT_EQ(e->OutputSizeAt(0), 2u);
+}
+
+}  // namespace
+}  // namespace GLIMO::test

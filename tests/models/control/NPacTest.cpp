@@ -1,0 +1,117 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "FixedSignal.h"
+#include "models/control/NPac.h"
+
+namespace GLIMO::test {
+namespace {
+
+std::unique_ptr<NPac> MakePac(std::uint32_t elements = 1)
+{
+    auto pac = std::make_unique<NPac>("Pac");
+    pac->SetDefaults();
+    pac->OutputSize = std::vector<std::uint32_t>{elements};
+    pac->Activity = true;
+    return pac;
+}
+
+TEST(NPac, RisesWhilePulsedAndFallsWithTheDissociationConstant)
+{
+    FixedSignal pulse("Pulse");
+    auto pac = MakePac();
+    ASSERT_TRUE(Feed(pulse, *pac, 0));
+    pulse.Set(1.0f);
+    ASSERT_TRUE(pac->Step());
+    ASSERT_EQ(pac->PreOutput.Value().size(), 1u);
+    EXPECT_FLOAT_EQ(pac->PreOutput.Value()[0][0], 0.002f);
+    EXPECT_FLOAT_EQ(OutputValue(*pac, 0), 0.06f);
+
+    pulse.Set(0.0f);
+    float trace = pac->PreOutput.Value()[0][0];
+    for (int i = 0; i < 3; ++i) {
+        ASSERT_TRUE(pac->Step());
+        trace = static_cast<float>(trace * (1.0 - 1.0 / 5000.0));
+        EXPECT_FLOAT_EQ(pac->PreOutput.Value()[0][0], trace);
+    }
+    EXPECT_FLOAT_EQ(OutputValue(*pac, 0), 30.0f * trace);
+
+    // A negative input falls, towards its own value.
+    pulse.Set(-1.0f);
+    ASSERT_TRUE(pac->Restart());
+    EXPECT_TRUE(pac->PreOutput.Value().empty());
+    ASSERT_TRUE(pac->Step());
+    EXPECT_FLOAT_EQ(pac->PreOutput.Value()[0][0], -1.0f / 5000.0f);
+}
+
+TEST(NPac, OppositeGainsCancelAndMissingInputsChangeNothing)
+{
+    FixedSignal signals[4] = {FixedSignal("S0"), FixedSignal("S1"), FixedSignal("S2"),
+                              FixedSignal("S3")};
+    auto pac = MakePac();
+    for (std::int32_t i = 0; i < 4; ++i) {
+        ASSERT_TRUE(Feed(signals[i], *pac, i));
+        signals[i].Set(1.0f);
+    }
+    for (int i = 0; i < 10; ++i)
+        ASSERT_TRUE(pac->Step());
+    EXPECT_GT(pac->PreOutput.Value()[3][0], 0.0f);
+    EXPECT_EQ(OutputValue(*pac, 0), 0.0f);
+
+    // An empty input leaves n = 0: one empty row per input, the output as it was.
+    FixedSignal empty("Empty", 0);
+    auto quiet = MakePac();
+    ASSERT_TRUE(Feed(signals[0], *quiet, 0));
+    ASSERT_TRUE(Feed(empty, *quiet, 1));
+    quiet->OutputAt(0)->GetFloats()[0] = 7.0f;
+    ASSERT_TRUE(quiet->Step());
+    EXPECT_EQ(quiet->PreOutput.Value(), (NPac::MatrixT{{}, {}}));
+    EXPECT_EQ(OutputValue(*quiet, 0), 7.0f);
+}
+
+// The matrices are edited freely: a row that is missing, a zero amplitude or a zero time
+// constant must neither read past a matrix nor leave a NaN or infinity in the traces.
+TEST(NPac, ShortMatricesAndZerosGiveFiniteOutputs)
+{
+    FixedSignal pulse("Pulse", 2);
+    auto pac = MakePac(2);
+    pac->PulseAmplitude = NPac::MatrixT{{1.0f, 0.0f}};
+    pac->SecretionTC = NPac::MatrixT{{0.0f, 0.05f}};
+    pac->DissociationTC = NPac::MatrixT{};
+    pac->Gain = NPac::MatrixT{{2.0f, 1.0f}};
+    ASSERT_TRUE(Feed(pulse, *pac, 0));
+    ASSERT_TRUE(Feed(pulse, *pac, 1));
+
+    // Without a time constant a trace follows its target at once; without an amplitude (or
+    // a row) its target is 0.
+    pulse.Set({1.0f, 1.0f});
+    ASSERT_TRUE(pac->Step());
+    EXPECT_EQ(pac->PreOutput.Value(), (NPac::MatrixT{{1.0f, 0.0f}, {0.0f, 0.0f}}));
+    EXPECT_EQ(OutputValue(*pac, 0, 0), 2.0f);
+    EXPECT_EQ(OutputValue(*pac, 0, 1), 0.0f);
+    pulse.Set({0.0f, 1.0f});
+    ASSERT_TRUE(pac->Step());
+    EXPECT_EQ(pac->PreOutput.Value(), (NPac::MatrixT{{0.0f, 0.0f}, {0.0f, 0.0f}}));
+    EXPECT_EQ(OutputValue(*pac, 0, 0), 0.0f);
+
+    // A trace beyond the float range stays finite and can fall back.
+    pac->PulseAmplitude = NPac::MatrixT{{1e-30f, 1.0f}, {1.0f, 1.0f}};
+    pac->SecretionTC = NPac::MatrixT{{0.05f, 0.05f}, {0.05f, 0.05f}};
+    pac->DissociationTC = NPac::MatrixT{{0.5f, 0.5f}, {0.5f, 0.5f}};
+    pulse.Set({1e30f, 1.0f});
+    for (int i = 0; i < 3; ++i)
+        ASSERT_TRUE(pac->Step());
+    pulse.Set({0.0f, 0.0f});
+    ASSERT_TRUE(pac->Step());
+    for (const auto& row : pac->PreOutput.Value()) {
+        for (float p : row)
+            EXPECT_TRUE(std::isfinite(p)) << p;
+    }
+}
+
+}  // namespace
+}  // namespace GLIMO::test

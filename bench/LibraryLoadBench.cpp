@@ -2,12 +2,14 @@
 // storage? BM_LoadLibraries loads the program's libraries into an empty storage, as the main
 // window does when it is first shown, without (0) and with (1) "MotionControlLibrary".
 // Counters: classes registered, components held by the samples and their parts, storage_bytes
-// (heap and component arena the loaded storage holds).
+// (heap and component arena the loaded storage holds) and teardown_ms (deleting the storage,
+// libraries and environment again, as closing the main window does).
 // Result: see the README's Performance section.
 #include <benchmark/benchmark.h>
 
 #include <malloc.h>
 
+#include <chrono>
 #include <cstdint>
 #include <memory>
 
@@ -45,6 +47,7 @@ void BM_LoadLibraries(benchmark::State& state)
     std::size_t bytes = 0;
     std::size_t classes = 0;
     std::size_t components = 0;
+    double teardown = 0.0;
     for (auto _ : state) {
         state.PauseTiming();
         const std::size_t before = HeapInUse();
@@ -61,12 +64,17 @@ void BM_LoadLibraries(benchmark::State& state)
             if (const NAContainer* sample = program->Storage.SampleOf(id))
                 components += Components(*sample);
         }
+        const auto start = std::chrono::steady_clock::now();
         program.reset();
+        teardown += std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() -
+                                                              start)
+                        .count();
         state.ResumeTiming();
     }
     state.counters["classes"] = static_cast<double>(classes);
     state.counters["components"] = static_cast<double>(components);
     state.counters["storage_bytes"] = static_cast<double>(bytes);
+    state.counters["teardown_ms"] = teardown / static_cast<double>(state.iterations());
 }
 BENCHMARK(BM_LoadLibraries)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 

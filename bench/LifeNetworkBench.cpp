@@ -40,7 +40,7 @@ struct Program {
     Program(std::int32_t neurons, std::int32_t sensors, LifeLayout layout)
     {
         Environment.AttachStorage(&Storage);
-        LoadProgramLibraries(Environment, Libraries);
+        LoadProgramLibraries(Environment, Libraries, false);
         const std::size_t before = HeapInUse();
         LifeNetworkOptions options;
         options.Neurons = neurons;

@@ -29,7 +29,7 @@ bool Train(const Run& run)
     NProgramLibraries libraries;
     NEnvironment environment;
     environment.AttachStorage(&storage);
-    LoadProgramLibraries(environment, libraries);
+    LoadProgramLibraries(environment, libraries, false);
     LifeNetworkOptions options;
     options.Neurons = run.Neurons;
     options.Sensors = run.Sensors;

@@ -108,7 +108,7 @@ int Run(std::int32_t seconds, std::int32_t every)
     NProgramLibraries libraries;
     NEnvironment environment;
     environment.AttachStorage(&storage);
-    if (!LoadProgramLibraries(environment, libraries)) {
+    if (!LoadProgramLibraries(environment, libraries, false)) {
         std::fprintf(stderr, "soak: the libraries did not load\n");
         return 2;
     }

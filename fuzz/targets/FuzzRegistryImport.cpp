@@ -36,7 +36,9 @@ struct Program {
     Program()
     {
         Environment.AttachStorage(&Storage);
-        LoadProgramLibraries(Environment, Libraries);
+        // Without the motion-control networks: none is in the seeds, and each is thousands of
+        // components that a structural import could create by class name.
+        LoadProgramLibraries(Environment, Libraries, false);
     }
 };
 

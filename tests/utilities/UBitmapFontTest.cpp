@@ -1,0 +1,360 @@
+#include <array>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <limits>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "utilities/UBitmap.h"
+#include "utilities/UBitmapFont.h"
+#include "utilities/UCodePage.h"
+#include "utilities/UGraphics.h"
+
+namespace {
+
+using namespace Utilities;
+using Bytes = std::vector<std::uint8_t>;
+
+std::uint32_t Get32(const std::string& s, std::size_t at)
+{
+    return std::uint32_t(std::uint8_t(s[at])) | std::uint32_t(std::uint8_t(s[at + 1])) << 8 |
+           std::uint32_t(std::uint8_t(s[at + 2])) << 16 | std::uint32_t(std::uint8_t(s[at + 3])) << 24;
+}
+
+std::uint16_t Get16(const std::string& s, std::size_t at)
+{
+    return static_cast<std::uint16_t>(std::uint8_t(s[at]) | std::uint8_t(s[at + 1]) << 8);
+}
+
+void Put32(std::string& s, std::size_t at, std::uint32_t v)
+{
+    for (int i = 0; i < 4; ++i)
+        s[at + i] = static_cast<char>(v >> (8 * i));
+}
+
+UBitmap Numbered(std::int32_t width, std::int32_t height, std::int32_t model)
+{
+    UBitmap image;
+    image.SetSize(width, height, model);
+    for (std::int32_t i = 0; i < image.GetByteLength(); ++i)
+        image.GetData()[i] = static_cast<std::uint8_t>(i + 1);
+    return image;
+}
+
+Bytes BytesOf(const UBitmap& image)
+{
+    return Bytes(image.GetData(), image.GetData() + image.GetByteLength());
+}
+
+std::string Written(const UBitmap& image)
+{
+    std::ostringstream out(std::ios::binary);
+    EXPECT_TRUE(WriteBmp(out, image));
+    return out.str();
+}
+
+TEST(BmpFile, ThreeByTwoImageRoundTripsThroughA72ByteFile)
+{
+    const UBitmap image = Numbered(3, 2, 3);
+    const std::string file = Written(image);
+    ASSERT_EQ(file.size(), 72u);
+    EXPECT_EQ(file.substr(0, 2), "BM");
+    EXPECT_EQ(Get32(file, 2), 72u);
+    EXPECT_EQ(Get32(file, 6), 0u);
+    EXPECT_EQ(Get32(file, 10), 54u);
+    EXPECT_EQ(Get32(file, 14), 40u);
+    EXPECT_EQ(Get32(file, 18), 3u);
+    EXPECT_EQ(Get32(file, 22), 2u);
+    EXPECT_EQ(Get16(file, 26), 1u);
+    EXPECT_EQ(Get16(file, 28), 24u);
+    EXPECT_EQ(Get32(file, 30), 0u);
+    EXPECT_EQ(Get32(file, 34), 0u);
+    EXPECT_EQ(Get32(file, 38), 2835u);
+    EXPECT_EQ(Get32(file, 42), 2835u);
+    EXPECT_EQ(Get32(file, 46), 0u);
+    EXPECT_EQ(Get32(file, 50), 0u);
+    // The rows as held, top first and unpadded.
+    EXPECT_EQ(Bytes(file.begin() + 54, file.end()), BytesOf(image));
+
+    std::istringstream in(file, std::ios::binary);
+    UBitmap back;
+    ASSERT_TRUE(ReadBmp(in, back));
+    EXPECT_EQ(back.GetWidth(), 3);
+    EXPECT_EQ(back.GetHeight(), 2);
+    EXPECT_EQ(back.GetColorModel(), 3);
+    EXPECT_EQ(BytesOf(back), BytesOf(image));
+}
+
+TEST(BmpFile, ThirtyTwoBitsAndOtherModels)
+{
+    const UBitmap wide = Numbered(2, 2, 4);
+    const std::string file = Written(wide);
+    EXPECT_EQ(file.size(), 54u + 16u);
+    EXPECT_EQ(Get16(file, 28), 32u);
+    std::istringstream in(file, std::ios::binary);
+    UBitmap back;
+    ASSERT_TRUE(ReadBmp(in, back));
+    EXPECT_EQ(back.GetColorModel(), 4);
+    EXPECT_EQ(BytesOf(back), BytesOf(wide));
+
+    // A grey image is written as 24 bits.
+    UBitmap grey = Numbered(2, 1, 400);
+    const std::string greyFile = Written(grey);
+    EXPECT_EQ(Get16(greyFile, 28), 24u);
+    EXPECT_EQ(Bytes(greyFile.begin() + 54, greyFile.end()), (Bytes{1, 1, 1, 2, 2, 2}));
+    EXPECT_EQ(grey.GetColorModel(), 400);
+
+    // Nothing is written of an empty image or of a model without a conversion to colour.
+    std::ostringstream out;
+    EXPECT_FALSE(WriteBmp(out, UBitmap{}));
+    EXPECT_FALSE(WriteBmp(out, Numbered(2, 2, 444)));
+    EXPECT_TRUE(out.str().empty());
+}
+
+TEST(BmpFile, ExtraBytesAfterThePixelsAreNotRead)
+{
+    std::string file = Written(Numbered(3, 2, 3));
+    Put32(file, 2, 1000);
+    file += "tail";
+    std::istringstream in(file, std::ios::binary);
+    UBitmap back;
+    ASSERT_TRUE(ReadBmp(in, back));
+    EXPECT_EQ(BytesOf(back), BytesOf(Numbered(3, 2, 3)));
+    std::string rest;
+    in >> rest;
+    EXPECT_EQ(rest, "tail");
+}
+
+TEST(BmpFile, HostileHeadersAreRefusedAndLeaveTheImage)
+{
+    struct Case {
+        const char* What;
+        std::size_t At;  // where a 4-byte value is written, or 0 for a cut file
+        std::uint32_t Value;
+        std::size_t Length = 0;  // cut to this length
+        bool Word = false;       // a 2-byte field
+    };
+    const Case cases[] = {
+        {"signature", 0, 0x4D42u + 1, 0, true},
+        {"info header of 12 bytes", 14, 12},
+        {"two planes", 26, 2, 0, true},
+        {"8 bits per pixel", 28, 8, 0, true},
+        {"16 bits per pixel", 28, 16, 0, true},
+        {"run-length compression", 30, 1},
+        {"width 0", 18, 0},
+        {"negative width", 18, 0xFFFFFFFFu},
+        {"negative height", 22, 0xFFFFFFF0u},
+        {"width of 2^31 - 1", 18, 0x7FFFFFFFu},
+        {"height over the cap", 22, 1u << 20},
+        {"30000 x 30000 x 32 bits: more than 32 bits of bytes", 18, 30000},
+        {"pixels beyond the end of the file", 22, 3},
+        {"data offset beyond the file", 10, 0xFFFFFF00u},
+        {"data offset inside the header", 10, 20},
+        {"short pixel data", 0, 0, 70},
+        {"header cut short", 0, 0, 30},
+        {"nothing at all", 0, 0, 1},
+    };
+    const std::string good = Written(Numbered(3, 2, 3));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.What);
+        std::string file = good;
+        if (c.Length)
+            file.resize(c.Length);
+        else if (c.Word) {
+            file[c.At] = static_cast<char>(c.Value);
+            file[c.At + 1] = static_cast<char>(c.Value >> 8);
+        } else {
+            Put32(file, c.At, c.Value);
+        }
+        if (std::string(c.What).starts_with("30000")) {
+            Put32(file, 22, 30000);
+            file[28] = 32;
+        }
+        UBitmap image = Numbered(2, 2, 400);
+        std::istringstream in(file, std::ios::binary);
+        EXPECT_FALSE(ReadBmp(in, image));
+        EXPECT_EQ(image.GetWidth(), 2);
+        EXPECT_EQ(image.GetColorModel(), 400);
+        EXPECT_EQ(BytesOf(image), (Bytes{1, 2, 3, 4}));
+    }
+}
+
+// A folder of its own per test for glyph files.
+class UBitmapFontTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        std::string pattern = (std::filesystem::temp_directory_path() / "ubitmapfont.XXXXXX").string();
+        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+        Folder = pattern;
+        Canvas.SetSize(40, 12, 3);
+        std::memset(Canvas.GetData(), 255, static_cast<std::size_t>(Canvas.GetByteLength()));
+        ASSERT_TRUE(Graphics.SetCanvas(&Canvas));
+        Graphics.SetFont(&Font);
+        Graphics.SetPenColor(UBitmapColor{0, 0, 255});
+    }
+
+    void TearDown() override
+    {
+        std::error_code error;
+        std::filesystem::remove_all(Folder, error);
+    }
+
+    // A white glyph file with one black column at its left edge and the code's file name.
+    std::string WriteGlyph(std::int32_t code, std::int32_t width, std::int32_t height,
+                           std::int32_t model = 3)
+    {
+        UBitmap glyph;
+        glyph.SetSize(width, height, model);
+        std::memset(glyph.GetData(), 255, static_cast<std::size_t>(glyph.GetByteLength()));
+        for (std::int32_t y = 0; y < height; ++y)
+            std::memset(glyph.GetData() + y * glyph.GetLineByteLength(), 0,
+                        static_cast<std::size_t>(glyph.GetPixelByteLength()));
+        const std::string name = GlyphFileName(code, Folder.string());
+        std::ofstream file(name, std::ios::binary);
+        EXPECT_TRUE(WriteBmp(file, glyph));
+        return name;
+    }
+
+    // Columns of row 0 painted in the pen colour.
+    std::vector<int> PaintedColumns() const
+    {
+        std::vector<int> columns;
+        for (int x = 0; x < Canvas.GetWidth(); ++x)
+            if (Canvas.GetData()[x * 3 + 2] == 255 && Canvas.GetData()[x * 3] == 0)
+                columns.push_back(x);
+        return columns;
+    }
+
+    std::filesystem::path Folder;
+    UBitmap Canvas;
+    UGraphics Graphics;
+    UBitmapFont Font;
+};
+
+TEST_F(UBitmapFontTest, GlyphFilesAreNamedByFourDigitCodes)
+{
+    EXPECT_EQ(GlyphFileName(65), "Font/0065.bmp");
+    EXPECT_EQ(GlyphFileName(7, "here"), "here/0007.bmp");
+    WriteGlyph('A', 8, 4);
+    WriteGlyph(0xC1, 6, 4);
+    EXPECT_EQ(LoadGlyphs(Font, Folder.string()), 2);
+    EXPECT_EQ(Font.GetGlyphCount(), 2u);
+    EXPECT_EQ(Font.GetCharWidth('A'), 8);
+    EXPECT_EQ(Font.GetCharWidth('B'), 0);
+}
+
+TEST_F(UBitmapFontTest, TextAdvancesBySpacingAndScale)
+{
+    Font.LoadSymbol('a', WriteGlyph('a', 8, 4));
+    Font.SetSpacing(25.0f);
+    Graphics.Text("aa", 1, 0);
+    EXPECT_EQ(Graphics.GetPenX(), 21);
+    EXPECT_EQ(Graphics.GetPenY(), 0);
+    EXPECT_EQ(PaintedColumns(), (std::vector<int>{1, 11}));
+
+    // A code without a glyph paints nothing and advances by 0.
+    Graphics.Text("z", 5, 0);
+    EXPECT_EQ(Graphics.GetPenX(), 5);
+
+    // At scale 2 the glyph is drawn from one of twice its size.
+    Font.SetSpacing(0.0f);
+    Font.LoadSymbol('b', WriteGlyph('b', 6, 10));
+    Font.SetScale(2.0f);
+    const UBitmap* scaled = Font.GetScaledGlyph('b');
+    ASSERT_NE(scaled, nullptr);
+    EXPECT_EQ(scaled->GetWidth(), 12);
+    EXPECT_EQ(scaled->GetHeight(), 20);
+    EXPECT_EQ(Font.GetCharWidth('b'), 12);
+    Graphics.Text("b", 0, 0);
+    EXPECT_EQ(Graphics.GetPenX(), 12);
+    Font.SetScale(1.0f);
+    EXPECT_EQ(Font.GetScaledGlyph('b'), nullptr);
+
+    // Spacing that would take the pen past 32 bits, or NaN, keeps it where a float can say.
+    Font.SetSpacing(std::numeric_limits<float>::quiet_NaN());
+    Graphics.Text("a", 3, 0);
+    EXPECT_EQ(Graphics.GetPenX(), 3);
+}
+
+TEST_F(UBitmapFontTest, EightBitCodesAndUtf8ReachTheSameGlyph)
+{
+    Font.LoadSymbol(193, WriteGlyph(193, 5, 3));
+    Graphics.MoveTo(2, 0);
+    Font.DrawChar(static_cast<char>(0xC1), &Graphics);
+    EXPECT_EQ(PaintedColumns(), (std::vector<int>{2}));
+    // "Б" in UTF-8 is the page's code 0xC1.
+    Graphics.Text("\xD0\x91", 10, 0);
+    EXPECT_EQ(PaintedColumns(), (std::vector<int>{2, 10}));
+    EXPECT_EQ(Graphics.GetPenX(), 15);
+}
+
+TEST_F(UBitmapFontTest, ThirtyTwoBitGlyphsAreKeptAsColourGlyphs)
+{
+    ASSERT_TRUE(Font.LoadSymbol('w', WriteGlyph('w', 4, 2, 4)));
+    ASSERT_NE(Font.GetGlyph('w'), nullptr);
+    EXPECT_EQ(Font.GetGlyph('w')->GetColorModel(), 3);
+    Graphics.Text("w", 7, 0);
+    EXPECT_EQ(PaintedColumns(), (std::vector<int>{7}));
+}
+
+TEST_F(UBitmapFontTest, FailedReadsAndWritesAreReported)
+{
+    EXPECT_FALSE(Font.LoadSymbol('x', (Folder / "none.bmp").string()));
+    EXPECT_EQ(Font.GetGlyph('x'), nullptr);
+
+    ASSERT_TRUE(Font.LoadSymbol('x', WriteGlyph('x', 3, 3)));
+    const std::string bad = (Folder / "bad.bmp").string();
+    std::ofstream(bad, std::ios::binary) << "BM not a bitmap";
+    EXPECT_FALSE(Font.LoadSymbol('x', bad));
+    EXPECT_EQ(Font.GetCharWidth('x'), 3);
+
+    const std::string saved = (Folder / "saved.bmp").string();
+    EXPECT_TRUE(Font.SaveSymbol('x', saved));
+    EXPECT_EQ(std::filesystem::file_size(saved), 54u + 27u);
+    EXPECT_FALSE(Font.SaveSymbol('x', (Folder / "no" / "such" / "folder.bmp").string()));
+    EXPECT_FALSE(Font.SaveSymbol('q', (Folder / "empty.bmp").string()));
+    EXPECT_FALSE(std::filesystem::exists(Folder / "empty.bmp"));
+}
+
+TEST(UCodePage, Utf8TextInWindowsCyrillicCodes)
+{
+    struct Case {
+        const char* What;
+        std::string Utf8, Codes;
+    };
+    const Case cases[] = {
+        {"ASCII", "Net N2", "Net N2"},
+        {"Cyrillic", "Привет", "\xCF\xF0\xE8\xE2\xE5\xF2"},
+        {"Ё and ё", "Ёё", "\xA8\xB8"},
+        {"signs", "№€", "\xB9\x88"},
+        {"no such code", "中", "?"},
+        {"a four-byte character", "\xF0\x9F\x98\x80", "?"},
+        {"a byte of the page itself", "\xC1", "\xC1"},
+        {"a cut sequence", "\xD0", "\xD0"},
+        {"an overlong form", "\xC0\x80", std::string("\xC0\x80", 2)},
+        {"a surrogate", "\xED\xA0\x80", "\xED\xA0\x80"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.What);
+        EXPECT_EQ(Utf8ToCp1251(c.Utf8), c.Codes);
+    }
+    for (int code = 0; code < 256; ++code) {
+        if (code == 0x98) {
+            EXPECT_EQ(Cp1251ToUnicode(0x98), 0);
+            continue;
+        }
+        EXPECT_EQ(UnicodeToCp1251(Cp1251ToUnicode(static_cast<std::uint8_t>(code))), code);
+    }
+    EXPECT_EQ(Cp1251ToUnicode(0xC0), u'А');
+    EXPECT_EQ(Cp1251ToUnicode(0xFF), u'я');
+}
+
+}  // namespace

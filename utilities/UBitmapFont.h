@@ -1,0 +1,70 @@
+#pragma once
+
+#include <cstdint>
+#include <istream>
+#include <map>
+#include <ostream>
+#include <string>
+
+#include "utilities/UAFont.h"
+#include "utilities/UBitmap.h"
+
+namespace Utilities {
+
+// One glyph of a bitmap font.
+struct UBitmapFontSymbol {
+    UBitmap Bitmap;
+};
+
+// A font of one image per character code, painted in the pen colour wherever the glyph is not
+// white. Glyphs of 32 bits per pixel are kept as 24-bit ones.
+class UBitmapFont : public UAFont {
+public:
+    UBitmapFont() = default;
+
+    // Resamples every glyph to the scale (the scaled glyphs are dropped at scale 1).
+    bool SetScale(float scale) override;
+
+    // The width that the glyph advances the pen by; 0 for a code without a glyph.
+    std::int32_t GetSymbolWidth(char16_t symbol) const override;
+    std::int32_t GetCharWidth(char symbol) const override;
+    // False, with the glyph left as it was, when the file cannot be opened or is not a BMP file
+    // of the layout that WriteBmp writes.
+    bool LoadSymbol(char16_t symbol, const std::string& fileName) override;
+    // False when the code has no glyph or the file cannot be written.
+    bool SaveSymbol(char16_t symbol, const std::string& fileName) override;
+    void DrawSymbol(char16_t symbol, UAGraphics* target) override;
+    void DrawChar(char symbol, UAGraphics* target) override;
+
+    // The glyph as loaded; null for a code without one.
+    const UBitmap* GetGlyph(char16_t symbol) const;
+    const UBitmap* GetScaledGlyph(char16_t symbol) const;
+    std::size_t GetGlyphCount() const { return Glyphs.size(); }
+
+private:
+    void RebuildScaled(char16_t symbol);
+
+    std::map<char16_t, UBitmapFontSymbol> Glyphs;
+    std::map<char16_t, UBitmapFontSymbol> ScaledGlyphs;
+};
+
+// BMP files of this system: a 54-byte header, 24 bits per pixel (model 3) or 32 (model 4), the
+// rows top first and unpadded, exactly as the image holds them.
+inline constexpr std::int32_t BmpHeaderSize = 54;
+// Largest width or height that ReadBmp accepts.
+inline constexpr std::int32_t MaxBmpSide = 1 << 15;
+
+// Reads the image from the stream's position. False, with the image as it was, unless the
+// header is one of that layout (uncompressed, one plane, a positive size under the cap) and the
+// stream holds all of its pixels from the data offset on; more bytes than the pixels are left.
+bool ReadBmp(std::istream& is, UBitmap& image);
+// Models other than 3 and 4 are written as model 3. False for an empty image, a model that does
+// not convert to 3, or a failed write.
+bool WriteBmp(std::ostream& os, const UBitmap& image);
+
+// folder + "/" + the code in four digits + ".bmp": the glyph files of the 256 codes.
+std::string GlyphFileName(std::int32_t code, const std::string& folder = "Font");
+// Loads the glyphs of the codes 0 to 255 from the folder; the count of glyphs loaded.
+std::int32_t LoadGlyphs(UAFont& font, const std::string& folder = "Font");
+
+}  // namespace Utilities

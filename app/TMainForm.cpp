@@ -17,7 +17,9 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QGuiApplication>
 #include <QRadioButton>
+#include <QScreen>
 #include <QShowEvent>
 #include <QStatusBar>
 #include <QStringList>
@@ -297,6 +299,10 @@ void TMainForm::BuildControls()
     SetClassRegistryFrame(RegistryFrame);
 
     resize(ClientWidth, ClientHeight);
+    // At the top left, so that the results window, which opens below this one's place,
+    // leaves its buttons free.
+    if (const QScreen* screen = QGuiApplication::primaryScreen())
+        move(screen->availableGeometry().topLeft());
 }
 
 std::int32_t TMainForm::NetworkTypeIndex() const
@@ -640,8 +646,9 @@ void TMainForm::Button1Click()
     if (!tables.isEmpty())
         problems << QStringLiteral("таблицы генераторов не прочитаны:\n") +
                         tables.join(QLatin1Char('\n'));
+    // The network is built and runs all the same: the user is told, and "Start" goes on.
     if (!problems.isEmpty())
-        Fail(QStringLiteral("Сеть создана, но ") + problems.join(QStringLiteral("\nи ")));
+        ReportError(QStringLiteral("Сеть создана, но ") + problems.join(QStringLiteral("\nи ")));
 }
 
 QStringList TMainForm::UnloadedTables(const NLifeNet& net)

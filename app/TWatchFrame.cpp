@@ -33,6 +33,12 @@ namespace {
 constexpr int FrameWidth = 656;
 constexpr int FrameHeight = 469;
 
+std::function<void(TWatchFrame&)>& SeriesControlHandler()
+{
+    static std::function<void(TWatchFrame&)> handler;
+    return handler;
+}
+
 // The Y values a record can read at this moment: none once its output or element is gone.
 struct YValues {
     const float* Data = nullptr;
@@ -142,6 +148,14 @@ TWatchFrame::TWatchFrame(QWidget* parent)
     Chart1->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(Chart1, &QWidget::customContextMenuRequested, this,
             [this](const QPoint& position) { PopupMenu->popup(Chart1->mapToGlobal(position)); });
+    // The keyboard's ways to the menu, once a click has given the chart the focus.
+    Chart1->setFocusPolicy(Qt::StrongFocus);
+    auto* menuKeys = new QAction(this);
+    menuKeys->setShortcuts({QKeySequence(Qt::SHIFT | Qt::Key_F10), QKeySequence(Qt::Key_Menu)});
+    menuKeys->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+    addAction(menuKeys);
+    connect(menuKeys, &QAction::triggered, this,
+            [this] { PopupMenu->popup(Chart1->mapToGlobal(Chart1->rect().center())); });
 
     SetLegendPosition(5);
 }
@@ -159,6 +173,7 @@ bool TWatchFrame::AddWatch(const OutGateWatchData& watch)
     if (duplicate)
         return false;
     Watches.push_back(watch);
+    Watches.back().SeriesKey = NewSeriesKey();
     ChartSeries& series = Chart1->AddSeries();
     series.SetTitle(QString::fromStdString(watch.Legend));
     series.SetColor(watch.Color);
@@ -217,6 +232,22 @@ std::map<std::int32_t, OutGateWatchData> TWatchFrame::GetHiddenWatches() const
         if (!Watches[static_cast<std::size_t>(i)].Visible)
             result.emplace(i, Watches[static_cast<std::size_t>(i)]);
     return result;
+}
+
+std::int32_t TWatchFrame::FindWatch(const OutGateWatchData& copy) const
+{
+    if (copy.SeriesKey == 0)
+        return -1;
+    for (std::int32_t i = 0; i < GetWatchCount(); ++i)
+        if (Watches[static_cast<std::size_t>(i)].SeriesKey == copy.SeriesKey)
+            return i;
+    return -1;
+}
+
+std::uint64_t TWatchFrame::NewSeriesKey()
+{
+    static std::uint64_t last = 0;
+    return ++last;
 }
 
 bool TWatchFrame::ValidIndex(std::int32_t index) const
@@ -599,6 +630,7 @@ void TWatchFrame::ApplySettings(const std::vector<SeriesSettings>& settings, boo
             watch.Color = s.Color;
             watch.Style = s.Style;
             watch.LineWidth = s.LineWidth;
+            watch.SeriesKey = NewSeriesKey();
             Watches.push_back(watch);
             ChartSeries& series = Chart1->AddSeries();
             series.SetTitle(QString::fromStdString(watch.Legend));
@@ -713,13 +745,14 @@ void TWatchFrame::SavePicture()
 
 void TWatchFrame::SetSeriesControlHandler(std::function<void(TWatchFrame&)> handler)
 {
-    SeriesControlHandler = std::move(handler);
+    SeriesControlHandler() = std::move(handler);
 }
 
 void TWatchFrame::ShowSeriesControl()
 {
-    if (SeriesControlHandler)
-        SeriesControlHandler(*this);
+    // A copy: the handler may install another while it runs.
+    if (const std::function<void(TWatchFrame&)> handler = SeriesControlHandler())
+        handler(*this);
 }
 
 // ---- Helpers

@@ -57,6 +57,9 @@ struct OutGateWatchData {
     std::int32_t Style = 2;
     std::string Legend;
     std::int32_t LineWidth = 3;
+    // Given by the frame as the record joins it, never twice in the program: a copy finds its
+    // series again by it (TWatchFrame::FindWatch), wherever the series moved meanwhile.
+    std::uint64_t SeriesKey = 0;
 
     // Records read from a settings file have no source: they are never sampled or drawn.
     bool HasSource() const;
@@ -97,6 +100,8 @@ public:
     std::map<std::int32_t, OutGateWatchData> GetWatches() const;
     std::map<std::int32_t, OutGateWatchData> GetVisibleWatches() const;
     std::map<std::int32_t, OutGateWatchData> GetHiddenWatches() const;
+    // The index at which the record that the copy was taken of stands now; -1 once it is gone.
+    std::int32_t FindWatch(const OutGateWatchData& copy) const;
 
     // Per series; an index out of range does nothing.
     void SetWatchLegend(std::int32_t index, const std::string& legend);
@@ -171,8 +176,9 @@ public:
     // display.
     void SavePicture();
 
-    // ---- Series manager. The window that owns the manager installs the handler.
-    void SetSeriesControlHandler(std::function<void(TWatchFrame&)> handler);
+    // ---- Series manager: one for every chart of the program, installed by its owner (an
+    // empty handler removes it); without one "Управление" does nothing.
+    static void SetSeriesControlHandler(std::function<void(TWatchFrame&)> handler);
     void ShowSeriesControl();
 
     // Pop-up menu handlers.
@@ -210,6 +216,7 @@ private:
     bool DrawWatch(std::size_t index, bool throttled);
     void ScrollTimeAxis(std::size_t index, double window);
     bool Fail(std::string message);
+    static std::uint64_t NewSeriesKey();
     bool SavePictureWith(const std::string& fileName, bool (Platform::Chart::*save)(const QString&));
 
     std::vector<OutGateWatchData> Watches;
@@ -218,7 +225,6 @@ private:
     bool Modified = false;
     const float* TimeSource;
     TShowProgressBarForm* ProgressForm = nullptr;
-    std::function<void(TWatchFrame&)> SeriesControlHandler;
     std::string LastError;
 };
 

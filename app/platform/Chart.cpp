@@ -4,6 +4,8 @@
 #include <cmath>
 #include <limits>
 
+#include <QContextMenuEvent>
+#include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QShowEvent>
 #include <QVBoxLayout>
@@ -86,6 +88,14 @@ Chart::Chart(QWidget* parent)
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(Plot);
+    // QCustomPlot keeps mouse events from its parents, the context-menu request among them:
+    // the plot hands it on to the chart, whose own policy then decides.
+    Plot->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(Plot, &QWidget::customContextMenuRequested, this, [this](const QPoint& position) {
+        QContextMenuEvent request(QContextMenuEvent::Mouse, Plot->mapTo(this, position),
+                                  Plot->mapToGlobal(position));
+        QCoreApplication::sendEvent(this, &request);
+    });
 
     Plot->setBackground(QBrush(ToQColor(BackgroundColor)));
     Plot->setAutoAddPlottableToLegend(false);

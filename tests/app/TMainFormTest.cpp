@@ -784,8 +784,9 @@ TEST_F(MainWindowTest, OnlyTheNetworkChartsReadTheirSettingsBack)
 
     // A file that does not read is reported once the network stands.
     write("FNetworkWatchFrame", "[x]\r\nLegend=bad\r\n");
-    const std::string message = ErrorOf([&] { Main->Button1Click(); });
-    EXPECT_NE(message.find("FNetworkWatchFrame"), std::string::npos) << message;
+    Main->Button1Click();
+    ASSERT_EQ(Errors.size(), 1);
+    EXPECT_TRUE(Errors[0].contains(QStringLiteral("FNetworkWatchFrame"))) << Errors[0].toStdString();
     EXPECT_NE(Main->LifeNet(), nullptr);
     EXPECT_EQ(SeriesCount("FNetworkWatchFrame"), 2);
 }
@@ -872,8 +873,11 @@ TEST_F(MainWindowTest, UnreadableSettingsAndTablesAreReportedAndTheNetworkStands
 
         Main->GenTypeComboBox->setCurrentIndex(c.FileSensors ? TMainForm::FileGenerators
                                                              : TMainForm::PulseGenerators);
-        const std::string message = ErrorOf([&] { Main->Button1Click(); });
-        EXPECT_NE(message.find(c.File), std::string::npos) << message;
+        // Reported, not raised, so that a "Start" that builds the network goes on to run it.
+        Errors.clear();
+        Main->Button1Click();
+        ASSERT_EQ(Errors.size(), 1);
+        EXPECT_TRUE(Errors[0].contains(QString::fromLatin1(c.File))) << Errors[0].toStdString();
         ASSERT_NE(Main->LifeNet(), nullptr);
         EXPECT_EQ(SeriesCount(Network), 5);
         EXPECT_EQ(SeriesCount(Energy), 9);
@@ -887,6 +891,22 @@ TEST_F(MainWindowTest, UnreadableSettingsAndTablesAreReportedAndTheNetworkStands
         QFile::remove(path);
         QDir().rmdir(path);
     }
+}
+
+// The first "Start" builds the network and runs it, whatever could not be read: the user is
+// told, and no second press is needed.
+TEST_F(MainWindowTest, FirstStartRunsWithAnUnreadableTableOrSettingsFile)
+{
+    ASSERT_TRUE(QDir().mkdir(QStringLiteral("NetworkWatchFrame")));
+    Main->GenTypeComboBox->setCurrentIndex(TMainForm::FileGenerators);
+    ASSERT_EQ(Main->LifeNet(), nullptr);
+    Main->Button3->click();
+    ASSERT_EQ(Errors.size(), 1);
+    EXPECT_TRUE(Errors[0].contains(QStringLiteral("FileGenerator.ini"))) << Errors[0].toStdString();
+    EXPECT_TRUE(Errors[0].contains(QStringLiteral("NetworkWatchFrame"))) << Errors[0].toStdString();
+    EXPECT_NE(Main->LifeNet(), nullptr);
+    EXPECT_TRUE(Main->IsRunning());
+    Main->Button4Click();
 }
 
 // A full disk at closing: each settings file that could not be written is named and keeps

@@ -798,7 +798,8 @@ TEST_F(WatchFrameTest, LegendPositionsAndMenu)
     EXPECT_EQ(frame.bmp1->text(), QStringLiteral("Сохранить график"));
     frame.N1->trigger();  // no series manager yet: nothing happens
     TWatchFrame* shownFor = nullptr;
-    frame.SetSeriesControlHandler([&](TWatchFrame& f) { shownFor = &f; });
+    TWatchFrame::SetSeriesControlHandler([&](TWatchFrame& f) { shownFor = &f; });
     frame.N1->trigger();
     EXPECT_EQ(shownFor, &frame);
+    TWatchFrame::SetSeriesControlHandler(nullptr);
 }

@@ -1,0 +1,119 @@
+#include "app/TNLinksFrame.h"
+
+#include <cstdint>
+#include <string>
+
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QPushButton>
+#include <QSplitter>
+#include <QVBoxLayout>
+
+#include "app/TNANetFrame.h"
+#include "app/platform/Application.h"
+#include "app/platform/NumberConversion.h"
+#include "app/platform/StringGrid.h"
+#include "kernel/NANet.h"
+
+namespace {
+
+constexpr int ClientWidth = 600;
+constexpr int ClientHeight = 480;
+
+TNANetFrame* MakeList(QGroupBox* group, const char* name, std::int32_t mode)
+{
+    auto* list = new TNANetFrame(group);
+    list->setObjectName(QString::fromLatin1(name));
+    list->Mode = mode;
+    (new QVBoxLayout(group))->addWidget(list);
+    return list;
+}
+
+std::string CellText(const TNANetFrame& list, int column)
+{
+    return list.StringGrid->Cell(column, list.StringGrid->Row()).toStdString();
+}
+
+}  // namespace
+
+TNLinksFrame::TNLinksFrame(QWidget* parent)
+    : QWidget(parent),
+      GroupBox1(new QGroupBox(QStringLiteral(" Входы "))),
+      NANetFrameInputs(MakeList(GroupBox1, "NANetFrameInputs", TNANetFrame::Inputs)),
+      GroupBox2(new QGroupBox(QStringLiteral(" Выходы "))),
+      NANetFrameOutputs(MakeList(GroupBox2, "NANetFrameOutputs", TNANetFrame::Outputs)),
+      GroupBox3(new QGroupBox(QStringLiteral(" Связи "))),
+      NANetFrameLinks(MakeList(GroupBox3, "NANetFrameLinks", TNANetFrame::Links)),
+      Splitter1(new QSplitter(Qt::Vertical, this)),
+      Panel1(new QWidget(this)),
+      CreateLinkButton(new QPushButton(QStringLiteral("Связать"), Panel1)),
+      BreakLinkButton(new QPushButton(QStringLiteral("Разорвать"), Panel1))
+{
+    setObjectName(QStringLiteral("NLinksFrame"));
+    GroupBox1->setObjectName(QStringLiteral("GroupBox1"));
+    GroupBox2->setObjectName(QStringLiteral("GroupBox2"));
+    GroupBox3->setObjectName(QStringLiteral("GroupBox3"));
+    Splitter1->setObjectName(QStringLiteral("Splitter1"));
+    CreateLinkButton->setObjectName(QStringLiteral("CreateLinkButton"));
+    BreakLinkButton->setObjectName(QStringLiteral("BreakLinkButton"));
+
+    // Outputs on the left, inputs on the right, each half of the width; the links below.
+    auto* top = new QWidget(Splitter1);
+    auto* lists = new QHBoxLayout(top);
+    lists->setContentsMargins(0, 0, 0, 0);
+    lists->addWidget(GroupBox2, 1);
+    lists->addWidget(GroupBox1, 1);
+    Splitter1->addWidget(top);
+    Splitter1->addWidget(GroupBox3);
+    Splitter1->setStretchFactor(0, 2);
+    Splitter1->setStretchFactor(1, 1);
+    auto* buttons = new QHBoxLayout(Panel1);
+    buttons->addStretch(1);
+    buttons->addWidget(CreateLinkButton);
+    buttons->addWidget(BreakLinkButton);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(Splitter1, 1);
+    layout->addWidget(Panel1);
+
+    using Platform::Guarded;
+    connect(CreateLinkButton, &QPushButton::clicked, this,
+            Guarded([this] { CreateLinkButtonClick(); }));
+    connect(BreakLinkButton, &QPushButton::clicked, this,
+            Guarded([this] { BreakLinkButtonClick(); }));
+    resize(ClientWidth, ClientHeight);
+}
+
+TNLinksFrame::~TNLinksFrame() = default;
+
+void TNLinksFrame::SetNet(GLIMO::NANet* net)
+{
+    Net = net;
+    for (TNANetFrame* list : {NANetFrameInputs, NANetFrameOutputs, NANetFrameLinks}) {
+        list->Net = net;
+        list->UpdateView();
+    }
+}
+
+void TNLinksFrame::CreateLinkButtonClick()
+{
+    if (Net == nullptr)
+        return;
+    const std::string itemPath = CellText(*NANetFrameOutputs, 2);
+    const std::int32_t output = Platform::StrToInt(CellText(*NANetFrameOutputs, 1));
+    const std::string connectorPath = CellText(*NANetFrameInputs, 2);
+    const std::int32_t input = Platform::StrToInt(CellText(*NANetFrameInputs, 1));
+    // A link the net refuses is simply not there: the list shows the net's links.
+    Net->LinkByPath(itemPath, output, connectorPath, input);
+    NANetFrameLinks->UpdateView();
+}
+
+void TNLinksFrame::BreakLinkButtonClick()
+{
+    if (Net == nullptr)
+        return;
+    const std::int32_t output = Platform::StrToInt(CellText(*NANetFrameLinks, 1));
+    const std::int32_t input = Platform::StrToInt(CellText(*NANetFrameLinks, 2));
+    Net->UnlinkByPath(CellText(*NANetFrameLinks, 3), output, CellText(*NANetFrameLinks, 4), input);
+    NANetFrameLinks->UpdateView();
+}

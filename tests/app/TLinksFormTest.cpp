@@ -1,0 +1,204 @@
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <QPushButton>
+#include <gtest/gtest.h>
+
+#include "app/TLinksForm.h"
+#include "app/TMainForm.h"
+#include "app/TMuscleTestForm.h"
+#include "app/TNANetFrame.h"
+#include "app/TNLinksFrame.h"
+#include "app/platform/Application.h"
+#include "app/platform/StringGrid.h"
+#include "kernel/NModel.h"
+#include "tests/app/OwnFolderTest.h"
+#include "tests/kernel/KernelTestComponents.h"
+
+namespace {
+
+using GLIMO::test::AddNew;
+using GLIMO::test::TestConnector;
+using GLIMO::test::TestItem;
+using GLIMO::test::TestNet;
+
+std::vector<std::string> Row(const Platform::StringGrid& grid, int row)
+{
+    std::vector<std::string> cells;
+    for (int c = 0; c < grid.ColCount(); ++c)
+        cells.push_back(grid.Cell(c, row).toStdString());
+    return cells;
+}
+
+using Rows = std::vector<std::vector<std::string>>;
+
+Rows AllRows(const TNANetFrame& list)
+{
+    Rows rows;
+    for (int r = 0; r < list.StringGrid->RowCount(); ++r)
+        rows.push_back(Row(*list.StringGrid, r));
+    return rows;
+}
+
+// Item I with two outputs and connector C with one input. An item is a connector too, so I
+// has its own "-1" row among the inputs; children are listed in name order.
+class LinkEditorTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        Net.SetDefaults();
+        Item = AddNew<TestItem>(Net, "I");
+        Connector = AddNew<TestConnector>(Net, "C");
+        ASSERT_TRUE(Item && Connector);
+        Item->SetDefaults();
+        Connector->SetDefaults();
+        Item->NumOutputs = 2;
+        Item->NumInputs = 0;
+        Connector->NumInputs = 1;
+    }
+
+    TNLinksFrame& Frame() { return *Form.NLinksFrame; }
+    TNANetFrame& Inputs() { return *Frame().NANetFrameInputs; }
+    TNANetFrame& Outputs() { return *Frame().NANetFrameOutputs; }
+    TNANetFrame& Links() { return *Frame().NANetFrameLinks; }
+
+    TestNet Net{"Net"};
+    TestItem* Item = nullptr;
+    TestConnector* Connector = nullptr;
+    TLinksForm Form;
+};
+
+}  // namespace
+
+TEST_F(LinkEditorTest, ListsInputsOutputsAndLinksAndLinksAndUnlinks)
+{
+    EXPECT_EQ(Form.windowTitle(), QStringLiteral("LinksForm"));
+    Form.SetNet(&Net);
+    EXPECT_EQ(AllRows(Inputs()), (Rows{{"", "#", "Вход"},
+                                       {"0", "-1", "C"},
+                                       {"0", "0", "C"},
+                                       {"1", "-1", "I"}}));
+    EXPECT_EQ(Inputs().StringGrid->FixedRows(), 1);
+    EXPECT_EQ(Inputs().StringGrid->FixedCols(), 1);
+    EXPECT_EQ(AllRows(Outputs()), (Rows{{"", "#", "Выход"}, {"0:0", "0", "I"}, {"0:1", "1", "I"}}));
+    EXPECT_EQ(AllRows(Links()), (Rows{{"", "Out #", "In #", "Выход", "Вход"}}));
+
+    // Output 1 of I to input -1 of C: one link row.
+    Outputs().StringGrid->SetRow(2);
+    Inputs().StringGrid->SetRow(1);
+    Frame().CreateLinkButton->click();
+    EXPECT_EQ(AllRows(Links()),
+              (Rows{{"", "Out #", "In #", "Выход", "Вход"}, {"0", "1", "0", "I", "C"}}));
+    EXPECT_EQ(Connector->InputAt(0).Item, Item);
+    // The inputs list is not refreshed by the button.
+    EXPECT_EQ(Inputs().StringGrid->RowCount(), 4);
+
+    Links().StringGrid->SetRow(1);
+    Frame().BreakLinkButton->click();
+    EXPECT_EQ(AllRows(Links()), (Rows{{"", "Out #", "In #", "Выход", "Вход"}}));
+    EXPECT_EQ(Connector->InputAt(0).Item, nullptr);
+
+    // A link the net refuses (an output the item does not have) is not listed.
+    ASSERT_FALSE(Net.LinkByPath("I", 2, "C", 0));
+    Outputs().StringGrid->SetCell(1, 2, QStringLiteral("2"));
+    Frame().CreateLinkButtonClick();
+    EXPECT_EQ(Links().StringGrid->RowCount(), 1);
+}
+
+TEST_F(LinkEditorTest, KeepsSelectionsAcrossSetNetAndNullEmptiesTheLists)
+{
+    Form.SetNet(&Net);
+    Inputs().StringGrid->SetRow(2);
+    Outputs().StringGrid->SetRow(2);
+    Form.SetNet(&Net);
+    EXPECT_EQ(Inputs().StringGrid->Row(), 2);
+    EXPECT_EQ(Outputs().StringGrid->Row(), 2);
+    // A row that no longer exists is not taken.
+    Inputs().StringGrid->SetRow(3);
+    Connector->NumInputs = 0;
+    Item->NumOutputs = 1;
+    Form.SetNet(&Net);
+    EXPECT_EQ(Inputs().StringGrid->RowCount(), 3);
+    EXPECT_LT(Inputs().StringGrid->Row(), 3);
+
+    Form.SetNet(nullptr);
+    EXPECT_EQ(Frame().GetNet(), nullptr);
+    for (TNANetFrame* list : {&Inputs(), &Outputs(), &Links()}) {
+        EXPECT_EQ(list->Net, nullptr);
+        EXPECT_EQ(list->StringGrid->RowCount(), 1);
+        EXPECT_EQ(list->StringGrid->ColCount(), 1);
+    }
+    // Without a net the buttons do nothing.
+    Frame().CreateLinkButtonClick();
+    Frame().BreakLinkButtonClick();
+}
+
+TEST_F(LinkEditorTest, NumberCellsThatAreNoIntegersRaiseTheConversionError)
+{
+    Connector->NumInputs = 0;
+    Item->NumOutputs = 0;
+    Form.SetNet(&Net);
+    // Only I's "-1" input row: the outputs list is its header alone.
+    EXPECT_EQ(Outputs().StringGrid->RowCount(), 1);
+    EXPECT_THROW(Frame().CreateLinkButtonClick(), std::runtime_error);
+    EXPECT_THROW(Frame().BreakLinkButtonClick(), std::runtime_error);
+}
+
+namespace {
+
+class MainWindowLinksTest : public OwnFolderTest {
+protected:
+    void SetUp() override
+    {
+        OwnFolderTest::SetUp();
+        if (HasFatalFailure())
+            return;
+        Main = std::make_unique<TMainForm>();
+        Main->SetResultsForm(&Results);
+        Main->SetLinksWindow(&Form);
+        Main->show();
+    }
+    void TearDown() override
+    {
+        Main.reset();
+        OwnFolderTest::TearDown();
+    }
+
+    TMuscleTestForm Results;
+    TLinksForm Form;
+    std::unique_ptr<TMainForm> Main;
+};
+
+}  // namespace
+
+// "Reset", "Создать сеть" and closing release the model: the editor lets go of it first and
+// lists the new one when there is one. Under AddressSanitizer nothing reads the old one.
+TEST_F(MainWindowLinksTest, TheEditorLetsGoOfEveryReleasedModel)
+{
+    EXPECT_TRUE(Main->LinksButton->isEnabled());
+    Main->Button1Click();
+    Main->LinksButton->click();
+    EXPECT_TRUE(Form.isVisible());
+    TNLinksFrame& frame = *Form.NLinksFrame;
+    EXPECT_EQ(frame.GetNet(), Main->GetModel());
+    const int links = frame.NANetFrameLinks->StringGrid->RowCount();
+    EXPECT_GT(links, 1);
+    EXPECT_GT(frame.NANetFrameInputs->StringGrid->RowCount(), 1);
+
+    for (QPushButton* command : {Main->Button6, Main->Button1}) {
+        SCOPED_TRACE(command->text().toStdString());
+        command->click();
+        EXPECT_EQ(frame.GetNet(), Main->GetModel());
+        EXPECT_EQ(frame.NANetFrameLinks->StringGrid->RowCount(), links);
+        frame.NANetFrameLinks->StringGrid->SetRow(1);
+        frame.BreakLinkButton->click();
+        EXPECT_LT(frame.NANetFrameLinks->StringGrid->RowCount(), links);
+    }
+    Main->close();
+    EXPECT_EQ(frame.GetNet(), nullptr);
+    EXPECT_EQ(frame.NANetFrameLinks->StringGrid->RowCount(), 1);
+    frame.CreateLinkButton->click();
+    frame.BreakLinkButton->click();
+    EXPECT_TRUE(Errors.isEmpty()) << Errors.join(QLatin1Char('\n')).toStdString();
+}

@@ -8,8 +8,8 @@ namespace GLIMO {
 
 bool LoadProgramLibraries(NEnvironment& environment, NProgramLibraries& libraries)
 {
-    NLibrary* const order[] = {&libraries.BCL, &libraries.Sensor, &libraries.Pulse,
-                               &libraries.PulseNeuron};
+    NLibrary* const order[] = {&libraries.BCL, &libraries.CR, &libraries.Sensor,
+                               &libraries.Pulse, &libraries.PulseNeuron};
     bool added = true;
     for (NLibrary* library : order) {
         const auto& held = environment.GetLibraries();

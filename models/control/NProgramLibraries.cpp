@@ -11,9 +11,9 @@ bool LoadProgramLibraries(NEnvironment& environment, NProgramLibraries& librarie
                           bool withMotionControl)
 {
     // A library that assembles samples takes them from classes the earlier ones registered.
-    std::vector<NLibrary*> order{&libraries.BCL,    &libraries.Act,   &libraries.Math,
-                                 &libraries.Phys,   &libraries.Sensor, &libraries.Pulse,
-                                 &libraries.PulseNeuron};
+    std::vector<NLibrary*> order{&libraries.BCL,    &libraries.Act,    &libraries.CR,
+                                 &libraries.Math,   &libraries.Phys,   &libraries.Sensor,
+                                 &libraries.Pulse,  &libraries.PulseNeuron};
     if (withMotionControl)
         order.push_back(&libraries.MotionControl);
     bool added = true;

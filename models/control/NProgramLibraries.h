@@ -2,6 +2,7 @@
 
 #include "kernel/NBCLLibrary.h"
 #include "models/control/NActLibrary.h"
+#include "models/control/NCRLibrary.h"
 #include "models/control/NMathLibrary.h"
 #include "models/control/NMotionControlLibrary.h"
 #include "models/control/NPhysLibrary.h"
@@ -19,6 +20,7 @@ class NEnvironment;
 struct NProgramLibraries {
     NBCLLibrary BCL;
     NActLibrary Act;
+    NCRLibrary CR;
     NPulseLibrary Pulse;
     NMathLibrary Math;
     NPhysLibrary Phys;
@@ -28,7 +30,7 @@ struct NProgramLibraries {
 };
 
 // Adds the libraries to the environment in the program's loading order ("BCLLibrary",
-// "ActLibrary", "MathLibrary", "PhysLibrary", "SensorLibrary", "PulseLibrary",
+// "ActLibrary", "CRLibrary", "MathLibrary", "PhysLibrary", "SensorLibrary", "PulseLibrary",
 // "PulseNeuronLibrary", "MotionControlLibrary"; a library the environment already holds is not
 // added again) and has it load them into its emptied storage, which releases the model. True
 // when every class of every library was registered; false without a storage, when the

@@ -15,14 +15,15 @@ namespace {
 // itself and into a fresh copy. It catches the class nobody wrote a test for.
 TEST(ProgramLibraries, EveryRegisteredClassRunsAndRoundTripsItsParameters)
 {
-    // A life neuron without its zone and controller fails every step, by design.
-    const std::set<std::string> failsAlone{"NPLifeNeuron"};
+    // A life neuron without its zone and controller fails every step, by design, and so does a
+    // perceptron that reads nothing.
+    const std::set<std::string> failsAlone{"NPLifeNeuron", "NCRPerseptron"};
 
     LoadedProgram program;
     ASSERT_TRUE(program.Loaded);
     NStorage& storage = program.Storage;
     const Names& classes = program.Environment.GetLoadedClassNames();
-    ASSERT_EQ(classes.size(), 58u);
+    ASSERT_EQ(classes.size(), 62u);
     for (const std::string& className : classes) {
         SCOPED_TRACE(className);
         NAContainer* object = storage.ObtainObject(className);

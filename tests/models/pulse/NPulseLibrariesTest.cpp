@@ -33,6 +33,7 @@ const Names PulseClasses{"NPNeuron",        "NPLifeNeuron",   "NAfferentNeuron",
                          "NMuscle",         "NReceptor",      "NFrequencyReceiver",
                          "NVesplin",        "NLifeNet",       "NFileGenerator"};
 const Names SensorClasses{"NSignumSeparator", "NIntervalSeparator"};
+const Names ClassifierClasses{"NCRPerseptron", "NDirectCompare", "NCRDistance", "NCRFusion"};
 const Names Assemblies{"NPNeuronNegCGenerator", "NPNeuronPosCGenerator", "NPNeuronChannel",
                        "NPNeuronMembrane",      "NPNeuronHebbChannel",   "NPNeuronHebbMembrane",
                        "NSMuscle",              "NPosSignumSeparator",   "NNegSignumSeparator",
@@ -49,7 +50,8 @@ TEST(PulseLibraries, RegisterTheirClassesAndAssembliesInLoadingOrder)
     EXPECT_EQ(l.Sensor.GetName(), u"SensorLibrary");
     EXPECT_EQ(l.Pulse.GetName(), u"PulseLibrary");
     EXPECT_EQ(l.PulseNeuron.GetName(), u"PulseNeuronLibrary");
-    for (const NLibrary* library : {static_cast<const NLibrary*>(&l.Sensor),
+    for (const NLibrary* library : {static_cast<const NLibrary*>(&l.CR),
+                                    static_cast<const NLibrary*>(&l.Sensor),
                                     static_cast<const NLibrary*>(&l.Pulse),
                                     static_cast<const NLibrary*>(&l.PulseNeuron)}) {
         EXPECT_EQ(library->GetVersion(), u"1.0");
@@ -60,10 +62,13 @@ TEST(PulseLibraries, RegisterTheirClassesAndAssembliesInLoadingOrder)
     EXPECT_EQ(l.PulseNeuron.GetLoadedClassNames(), Assemblies);
     EXPECT_TRUE(l.PulseNeuron.GetUnbuiltClassNames().empty());
 
+    EXPECT_EQ(l.CR.GetName(), u"CRLibrary");
+    EXPECT_EQ(l.CR.GetLoadedClassNames(), ClassifierClasses);
     // The motion-control models' libraries load between and after these.
     Names all;
     for (const NLibrary* library :
          {static_cast<const NLibrary*>(&l.BCL), static_cast<const NLibrary*>(&l.Act),
+          static_cast<const NLibrary*>(&l.CR),
           static_cast<const NLibrary*>(&l.Math), static_cast<const NLibrary*>(&l.Phys),
           static_cast<const NLibrary*>(&l.Sensor), static_cast<const NLibrary*>(&l.Pulse),
           static_cast<const NLibrary*>(&l.PulseNeuron),
@@ -78,7 +83,7 @@ TEST(PulseLibraries, RegisterTheirClassesAndAssembliesInLoadingOrder)
 
     // Loading again replaces the classes; the libraries are not added a second time.
     EXPECT_TRUE(LoadProgramLibraries(program.Environment, program.Libraries));
-    EXPECT_EQ(program.Environment.GetLibraries().size(), 8u);
+    EXPECT_EQ(program.Environment.GetLibraries().size(), 9u);
     EXPECT_EQ(program.Storage.ClassCount(), all.size());
 
     // Without a storage nothing loads; with another library of one of the names the rest
@@ -92,7 +97,7 @@ TEST(PulseLibraries, RegisterTheirClassesAndAssembliesInLoadingOrder)
     environment.AttachStorage(&storage);
     environment.AddLibrary(&foreign);
     EXPECT_FALSE(LoadProgramLibraries(environment, more));
-    EXPECT_EQ(environment.GetLibraries().size(), 8u);
+    EXPECT_EQ(environment.GetLibraries().size(), 9u);
     EXPECT_EQ(storage.ClassCount(), all.size());
 }
 

@@ -1,0 +1,98 @@
+#include <cstdint>
+#include <memory>
+#include <span>
+#include <string_view>
+#include <vector>
+
+#include "fuzz/FuzzTargets.h"
+#include "kernel/NStorage.h"
+#include "models/control/NACRClassifier.h"
+#include "models/control/NCRDistance.h"
+#include "models/control/NCRLibrary.h"
+#include "models/control/NCRNames.h"
+#include "models/control/NCRPerseptron.h"
+
+namespace {
+
+using namespace GLIMO;
+
+// A data item whose output 0 the target fills; the classifiers that read input 0 read it.
+class FuzzSignal : public NADItem {
+public:
+    static constexpr std::string_view TypeName = "FuzzSignal";
+    explicit FuzzSignal(const std::string& name) : NADItem(name)
+    {
+        SetDefaults();
+        ResizeOutput(0, 8);
+        Prepare();
+    }
+    std::unique_ptr<NAContainer> CreateSame(const std::string& name) const override
+    {
+        return std::make_unique<FuzzSignal>(name);
+    }
+    void Fill(std::uint32_t size)
+    {
+        // A prepare hands the new size to the readers.
+        ResizeOutput(0, size);
+        Prepare();
+        float* v = OutputAt(0)->GetFloats();
+        for (std::uint32_t i = 0; i < size; ++i)
+            v[i] = static_cast<float>(i % 7) * 0.1f;
+    }
+};
+
+// Larger inputs than this are not fed: the step would only take longer.
+constexpr std::uint32_t MaxFed = 4096;
+
+struct Classifiers {
+    NStorage Storage;
+    NCRLibrary Library;
+    Classifiers() { Library.LoadInto(&Storage); }
+};
+
+// The bytes as a file of the given kind: a file that loads must save, and what it saves must
+// load again and save the same bytes.
+void LoadAs(Classifiers& all, std::string_view className, std::span<const unsigned char> bytes)
+{
+    FuzzSignal signal("In");
+    auto* c = all.Storage.ObtainAs<NACRClassifier>(className);
+    signal.ConnectReader(c, 0, 0);
+    const bool loaded = c->LoadFromBytes(bytes);
+    if (c->MinQualityRate.Value().size() != c->GetNumClasses() ||
+        c->MaxQualityRate.Value().size() != c->GetNumClasses())
+        __builtin_trap();
+    if (auto* p = dynamic_cast<NCRPerseptron*>(c)) {
+        if (!p->NumInputs.Value().empty() && p->NumInputs.Value()[0] <= MaxFed)
+            signal.Fill(p->NumInputs.Value()[0]);
+    }
+    if (auto* d = dynamic_cast<NCRDistance*>(c)) {
+        if (d->NumInputs.Value() <= MaxFed)
+            d->SetInputVector(std::vector<float>(d->NumInputs.Value(), 0.25f));
+    }
+    c->Step();
+    c->Step();
+    if (loaded) {
+        std::vector<unsigned char> saved;
+        if (!c->SaveToBytes(saved))
+            __builtin_trap();
+        auto* again = all.Storage.ObtainAs<NACRClassifier>(className);
+        signal.ConnectReader(again, 0, 0);
+        std::vector<unsigned char> resaved;
+        if (!again->LoadFromBytes(saved) || !again->SaveToBytes(resaved) || resaved != saved)
+            __builtin_trap();
+        all.Storage.ReleaseObject(again);
+    }
+    all.Storage.ReleaseObject(c);
+}
+
+}  // namespace
+
+int FuzzClassifierFile(const std::uint8_t* data, std::size_t size)
+{
+    static Classifiers all;
+    const std::span<const unsigned char> bytes(data, size);
+    for (std::string_view className : {CRNames::DirectCompareClass, CRNames::DistanceClass,
+                                       CRNames::FusionClass, CRNames::PerseptronClass})
+        LoadAs(all, className, bytes);
+    return 0;
+}

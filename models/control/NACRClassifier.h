@@ -1,0 +1,132 @@
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "kernel/NADItem.h"
+#include "models/control/NCRFile.h"
+#include "utilities/UTypes.h"
+
+namespace GLIMO {
+
+// The base of the pattern classifiers. A derived class writes one raw score per class into
+// output 0 (the class count N is that output's element count); the base stretches and scales
+// them into output 1 and "ScaledResult", picks the winner and its margin ("QualityRate") and
+// decides "IsSuccessed". It runs training class by class and reads and writes the classifier
+// file: a common part here, then the derived class's block.
+class NACRClassifier : public NADItem {
+public:
+    static constexpr std::string_view TypeName = "GLIMO::NACRClassifier";
+
+    explicit NACRClassifier(const std::string& name);
+    ~NACRClassifier() override;
+
+    bool AcceptsChild(const NAContainer* component) const override;
+    // The rate lists are checked against each other, so a copy through their setters could
+    // refuse the one that comes first; copies take them as they are.
+    bool CopyParametersInto(NAContainer* target) const override;
+
+    std::uint32_t GetNumClasses() const { return OutputSizeAt(0); }
+
+    // Forgets what was learned; prepares first when needed. The result is the derived class's.
+    virtual bool ResetTraining();
+    // Trains on what the classifier reads now as class classIndex.
+    virtual bool Train(std::uint32_t classIndex);
+    // The classifier file. A load of a damaged file is refused, keeping what it had read before
+    // the damage; after any load the rate lists hold one value per class again. An unmodified
+    // classifier saving under the name it last loaded or saved writes nothing.
+    virtual bool LoadFromFile(const std::string& fileName);
+    virtual bool SaveToFile(const std::string& fileName);
+    // The same forms in memory: what LoadFromFile reads and SaveToFile writes.
+    bool LoadFromBytes(std::span<const unsigned char> bytes);
+    // False, writing nothing, when the classifier is not prepared or its own reader would
+    // refuse what it holds.
+    bool SaveToBytes(std::vector<unsigned char>& bytes) const;
+
+    // ---- Setters (a refused value leaves the old one).
+    bool SetTrainEpsilon(float value);
+    bool SetTrainMaxStepsNum(std::uint32_t value);
+    bool SetMinInputValue(float value);
+    bool SetMaxInputValue(float value);
+    bool SetMinOutputValue(float value);
+    bool SetMaxOutputValue(float value);
+    bool SetMinQualityRate(const std::vector<float>& value);
+    bool SetMaxQualityRate(const std::vector<float>& value);
+    bool SetTrainFileName(const std::string& value);
+
+    NProperty<float, NACRClassifier> TrainEpsilon{"TrainEpsilon", this,
+                                                  &NACRClassifier::SetTrainEpsilon};
+    NProperty<std::uint32_t, NACRClassifier> TrainMaxStepsNum{
+        "TrainMaxStepsNum", this, &NACRClassifier::SetTrainMaxStepsNum};
+    NProperty<float, NACRClassifier> MinInputValue{"MinInputValue", this,
+                                                   &NACRClassifier::SetMinInputValue};
+    NProperty<float, NACRClassifier> MaxInputValue{"MaxInputValue", this,
+                                                   &NACRClassifier::SetMaxInputValue};
+    NProperty<float, NACRClassifier> MinOutputValue{"MinOutputValue", this,
+                                                    &NACRClassifier::SetMinOutputValue};
+    NProperty<float, NACRClassifier> MaxOutputValue{"MaxOutputValue", this,
+                                                    &NACRClassifier::SetMaxOutputValue};
+    NProperty<float, NACRClassifier> DesiredMinOutputValue{"DesiredMinOutputValue", this,
+                                                           nullptr};
+    NProperty<float, NACRClassifier> DesiredMaxOutputValue{"DesiredMaxOutputValue", this,
+                                                           nullptr};
+    NCProperty<std::vector<float>, NACRClassifier> MinQualityRate{
+        "MinQualityRate", this, &NACRClassifier::SetMinQualityRate};
+    NCProperty<std::vector<float>, NACRClassifier> MaxQualityRate{
+        "MaxQualityRate", this, &NACRClassifier::SetMaxQualityRate};
+    NProperty<std::string, NACRClassifier> TrainFileName{"TrainFileName", this,
+                                                         &NACRClassifier::SetTrainFileName};
+    NProperty<bool, NACRClassifier> AutoQualityRate{"AutoQualityRate", this, nullptr};
+    NProperty<bool, NACRClassifier> AutoAlignmentOutput{"AutoAlignmentOutput", this, nullptr};
+    NProperty<float, NACRClassifier> TrainingError{"TrainingError", this, nullptr};
+    NProperty<std::int32_t, NACRClassifier> NumTrainSamples{"NumTrainSamples", this, nullptr};
+    // (margin, winner) of the last step.
+    NProperty<Utilities::FloatIntPair, NACRClassifier> QualityRate{"QualityRate", this, nullptr};
+    NCProperty<std::vector<float>, NACRClassifier> ScaledResult{"ScaledResult", this, nullptr};
+    NProperty<bool, NACRClassifier> IsSuccessed{"IsSuccessed", this, nullptr};
+    NProperty<bool, NACRClassifier> ModifiedFlag{"ModifiedFlag", this, nullptr};
+
+protected:
+    bool OnSetDefaults() final;
+    bool OnPrepare() final;
+    bool OnRestart() final;
+    bool OnStep() final;
+
+    virtual bool OnClassifierDefaults() = 0;
+    virtual bool OnClassifierPrepare() = 0;
+    virtual bool OnClassifierRestart() = 0;
+    // Writes the N raw scores into output 0; false fails the step and changes nothing further.
+    virtual bool OnClassify() = 0;
+    // The derived block of the file, right after the common part. A writer returns false,
+    // before writing anything, for a layout its reader would refuse.
+    virtual bool OnLoadData(NCRFileReader& reader) = 0;
+    virtual bool OnSaveData(NCRFileWriter& writer) const = 0;
+    virtual bool OnResetTraining() = 0;
+    // One training step on the current input as the given class; the step's error.
+    virtual float OnTrainStep(std::uint32_t classIndex) = 0;
+    // Whether the classifier reads enough to train on now (an input it needs is connected and
+    // long enough).
+    virtual bool CanTrain() const { return true; }
+
+    // Output 0 as floats when it holds N of them, else null.
+    float* ScoreValues();
+    const float* ScoreValues() const;
+
+    // The most floats that one list of a classifier may hold (an input vector, a layer's
+    // weights), as for the typed output sizes: larger ones come only from damaged files or
+    // mistyped values.
+    static constexpr std::uint64_t MaxListFloats = MaxTypedOutputBytes / 4u;
+
+private:
+    // The rate lists take the class count, new elements the value of element 0.
+    void FitRateLists();
+    bool ReadCommonPart(NCRFileReader& reader);
+
+    // The name of the file last loaded or saved.
+    std::string LastFileName;
+};
+
+}  // namespace GLIMO

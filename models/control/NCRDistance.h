@@ -1,0 +1,87 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "models/control/NACRClassifier.h"
+
+namespace GLIMO {
+
+// Learns sample vectors per class and scores the vector a caller hands over with
+// SetInputVector by its distance to them ("RecognitionType"): to the nearest sample, to the
+// class mean, or to the mean over the elements that best set the class apart, optionally
+// weighted. Training the last class rebuilds the class statistics and the element ranking.
+class NCRDistance : public NACRClassifier {
+public:
+    static constexpr std::string_view TypeName = "GLIMO::NCRDistance";
+
+    explicit NCRDistance(const std::string& name);
+    ~NCRDistance() override;
+
+    std::unique_ptr<NAContainer> CreateSame(const std::string& name) const override;
+    // Copies carry this classifier's input count, which the parameter table does not hold.
+    bool CopyParametersInto(NAContainer* target) const override;
+
+    // The first "NumInputs" values become the input vector; a shorter vector leaves the tail.
+    virtual bool SetInputVector(const std::vector<float>& values);
+
+    // Clears Ready; more values than a list may hold are refused.
+    bool SetNumInputs(std::uint32_t value);
+    bool SetMaxRecThreshold(float value);
+
+    const std::vector<float>& GetInputVector() const { return InputVector; }
+    const std::vector<std::vector<std::vector<float>>>& GetTrainingStore() const { return Store; }
+    const std::vector<std::vector<float>>& GetMeans() const { return Means; }
+    const std::vector<std::vector<float>>& GetVariances() const { return Variances; }
+    const std::vector<std::int32_t>& GetDispersed() const { return Dispersed; }
+    const std::vector<std::vector<float>>& GetSeparations() const { return Separations; }
+    const std::vector<std::vector<float>>& GetRanking() const { return Ranking; }
+    const std::vector<std::vector<float>>& GetWeights() const { return Weights; }
+
+    // The name is the connector's input count in the parameter table, so this one stays out
+    // of it: the parameter tree does not show it.
+    Utilities::UProperty<std::uint32_t, NCRDistance> NumInputs{this, &NCRDistance::SetNumInputs};
+    NProperty<std::int32_t, NCRDistance> DispersionCroppingFlag{"DispersionCroppingFlag", this,
+                                                                nullptr};
+    NProperty<float, NCRDistance> MaxDispersionValue{"MaxDispersionValue", this, nullptr};
+    NCProperty<std::vector<std::uint32_t>, NCRDistance> NumMaxElements{"NumMaxElements", this,
+                                                                       nullptr};
+    NProperty<float, NCRDistance> MinElementsDistance{"MinElementsDistance", this, nullptr};
+    NProperty<float, NCRDistance> MaxRecThreshold{"MaxRecThreshold", this,
+                                                  &NCRDistance::SetMaxRecThreshold};
+    NProperty<float, NCRDistance> MinRecThreshold{"MinRecThreshold", this, nullptr};
+    NProperty<std::int32_t, NCRDistance> RecognitionType{"RecognitionType", this, nullptr};
+
+protected:
+    bool OnClassifierDefaults() override;
+    bool OnClassifierPrepare() override;
+    bool OnClassifierRestart() override;
+    bool OnClassify() override;
+    bool OnLoadData(NCRFileReader& reader) override;
+    bool OnSaveData(NCRFileWriter& writer) const override;
+    bool OnResetTraining() override;
+    float OnTrainStep(std::uint32_t classIndex) override;
+    bool CanTrain() const override;
+
+private:
+    void RebuildStatistics();
+    void RebuildRanking();
+
+    std::vector<float> InputVector;
+    std::vector<std::vector<std::vector<float>>> Store;
+    // The store as it stood at the last rebuild: the nearest-sample rule reads it.
+    std::vector<std::vector<std::vector<float>>> RecognitionCopy;
+    std::vector<std::vector<float>> Means;
+    std::vector<std::vector<float>> Variances;
+    std::vector<std::int32_t> Dispersed;
+    std::vector<std::vector<float>> Separations;
+    // Element indices, held as floats, by decreasing separation.
+    std::vector<std::vector<float>> Ranking;
+    std::vector<std::vector<float>> Weights;
+    std::vector<float> Work;
+};
+
+}  // namespace GLIMO

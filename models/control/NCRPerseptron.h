@@ -1,0 +1,93 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <random>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "models/control/NACRClassifier.h"
+
+namespace GLIMO {
+
+// A multilayer perceptron: fully connected layers with the activation 1 / (1 + e^-x) - 0.5,
+// the last of one neuron per class, trained by back-propagation with momentum towards +0.5 for
+// the presented class and -0.5 for the others. It reads the first "NumInputs"[0] values of
+// input 0. Every prepare draws new weights.
+class NCRPerseptron : public NACRClassifier {
+public:
+    static constexpr std::string_view TypeName = "GLIMO::NCRPerseptron";
+    // More layers than this are refused: the count may come from typed text.
+    static constexpr std::uint32_t MaxLayers = 1u << 16;
+
+    explicit NCRPerseptron(const std::string& name);
+    ~NCRPerseptron() override;
+
+    std::unique_ptr<NAContainer> CreateSame(const std::string& name) const override;
+    // Copies carry this classifier's layer inputs, which the parameter table does not hold.
+    bool CopyParametersInto(NAContainer* target) const override;
+
+    // Copies into the input vector as many values as it holds; the next step reads input 0 again.
+    virtual bool SetInputVector(const std::vector<float>& values);
+
+    // The weights are drawn from an engine seeded from the clock; a fixed seed repeats them.
+    void SetRandomSeed(std::uint32_t seed) { Random.seed(seed); }
+
+    static float Activation(float x);
+
+    bool SetNumLayers(std::uint32_t value);
+    bool SetNumInputs(const std::vector<std::uint32_t>& value);
+    bool SetTrainingRate(float value);
+    bool SetMoment(float value);
+    bool SetAutoSetLayerInputs(bool value);
+
+    // Per layer, per neuron, the weights with the bias weight last.
+    const std::vector<std::vector<std::vector<float>>>& GetWeights() const { return Weights; }
+    std::vector<std::vector<std::vector<float>>>& GetWeights() { return Weights; }
+    const std::vector<std::vector<std::vector<float>>>& GetPreviousChanges() const
+    {
+        return PreviousChanges;
+    }
+    const std::vector<std::vector<float>>& GetLayerOutputs() const { return LayerOutputs; }
+    const std::vector<float>& GetInputVector() const { return InputVector; }
+
+    NProperty<std::uint32_t, NCRPerseptron> NumLayers{"NumLayers", this,
+                                                      &NCRPerseptron::SetNumLayers};
+    // The inputs of each layer. The name is the connector's input count in the parameter
+    // table, so this one stays out of it: the parameter tree does not show it.
+    Utilities::UCProperty<std::vector<std::uint32_t>, NCRPerseptron> NumInputs{
+        this, &NCRPerseptron::SetNumInputs};
+    NProperty<float, NCRPerseptron> TrainingRate{"TrainingRate", this,
+                                                 &NCRPerseptron::SetTrainingRate};
+    NProperty<float, NCRPerseptron> Moment{"Moment", this, &NCRPerseptron::SetMoment};
+    NProperty<bool, NCRPerseptron> AutoSetLayerInputs{"AutoSetLayerInputs", this,
+                                                      &NCRPerseptron::SetAutoSetLayerInputs};
+
+protected:
+    bool OnClassifierDefaults() override;
+    bool OnClassifierPrepare() override;
+    bool OnClassifierRestart() override;
+    bool OnClassify() override;
+    bool OnLoadData(NCRFileReader& reader) override;
+    bool OnSaveData(NCRFileWriter& writer) const override;
+    bool OnResetTraining() override;
+    float OnTrainStep(std::uint32_t classIndex) override;
+    bool CanTrain() const override;
+
+private:
+    // Neurons of layer l: the inputs of the next layer, one per class in the last.
+    std::uint64_t NeuronsOf(std::size_t layer) const;
+    // Reads input 0 and runs every layer; false when not prepared or input 0 is too short.
+    bool Forward();
+
+    std::vector<std::vector<std::vector<float>>> Weights;
+    std::vector<std::vector<std::vector<float>>> PreviousChanges;
+    std::vector<std::vector<float>> LayerOutputs;
+    std::vector<float> InputVector;
+    std::mt19937 Random;
+    // Set while a file's layout is applied, which the automatic layer inputs must not change.
+    bool KeepLayout = false;
+};
+
+}  // namespace GLIMO

@@ -8,9 +8,9 @@
 #include "app/TNEnsembleActivityForm.h"
 #include "app/TNEnsembleControlForm.h"
 #include "app/TSaveResultsForm.h"
+#include "app/TShowProgressBarForm.h"
 #include "app/TSourcesControlForm.h"
 #include "app/platform/Application.h"
-#include "app/platform/TShowProgressBarForm.h"
 
 namespace {
 

@@ -4,13 +4,13 @@
 #include <cmath>
 #include <limits>
 
+#include <QBuffer>
 #include <QElapsedTimer>
 #include <QShowEvent>
 #include <QVBoxLayout>
 #include <qcustomplot.h>
 
 #include "app/platform/AtomicFile.h"
-#include "app/platform/BmpEncoder.h"
 #include "app/platform/ChartStyle.h"
 #include "app/platform/EmfPaintDevice.h"
 
@@ -19,6 +19,8 @@ namespace {
 
 // Smallest stretch QCustomPlot accepts: the legend's cell keeps just its own size.
 constexpr double LegendStretch = 0.001;
+
+constexpr int PixelsPerMetre = 3780;  // 96 dpi
 
 // A legend entry that measures its text only when the text or its look changed: QCustomPlot
 // lays the legend out at every render, and shaping the titles again is a good part of it.
@@ -58,19 +60,20 @@ private:
 
 }  // namespace
 
-// While it lives the plot draws a picture: antialiased, each line one polyline (ChartSeries).
+// While it lives the plot draws a picture: antialiased, each line one polyline, where the
+// overlapping ends of separate segments would show.
 class Chart::PictureMode {
 public:
     explicit PictureMode(Chart& chart)
         : Owner(chart), ScreenOnly(chart.Plot->notAntialiasedElements())
     {
-        Owner.PictureDrawing = true;
         Owner.Plot->setNotAntialiasedElements(QCP::aeNone);
+        Owner.Plot->setPlottingHint(QCP::phFastPolylines, false);
     }
     ~PictureMode()
     {
         Owner.Plot->setNotAntialiasedElements(ScreenOnly);
-        Owner.PictureDrawing = false;
+        Owner.Plot->setPlottingHint(QCP::phFastPolylines, true);
     }
     PictureMode(const PictureMode&) = delete;
     PictureMode& operator=(const PictureMode&) = delete;
@@ -92,6 +95,9 @@ Chart::Chart(QWidget* parent)
     // Antialiasing a wide line is most of what a render costs: the screen goes without it,
     // pictures keep it (PictureMode).
     Plot->setNotAntialiasedElements(QCP::aePlottables);
+    // Qt's raster engine strokes a wide polyline through a general path fill, many times
+    // slower than the same line as segments, which it rasterizes directly.
+    Plot->setPlottingHint(QCP::phFastPolylines, true);
     PlotArea = Plot->axisRect();
     Legend = Plot->legend;
     Legend->setIconSize(50, 10);
@@ -127,7 +133,7 @@ ChartSeries& Chart::AddSeries()
 {
     SeriesList.push_back(std::unique_ptr<ChartSeries>(new ChartSeries(
         *this, Plot->xAxis, Plot->yAxis, ToQColor(FreeSeriesColorExcept(nullptr)))));
-    SeriesAppearanceChanged(true);
+    SeriesChanged(true);
     return *SeriesList.back();
 }
 
@@ -138,7 +144,7 @@ void Chart::DeleteSeries(int index)
     const auto it = SeriesList.begin() + index;
     Plot->removeGraph((*it)->Graph);
     SeriesList.erase(it);
-    SeriesAppearanceChanged(true);
+    SeriesChanged(true);
 }
 
 void Chart::ClearSeries()
@@ -148,7 +154,7 @@ void Chart::ClearSeries()
     for (const auto& series : SeriesList)
         Plot->removeGraph(series->Graph);
     SeriesList.clear();
-    SeriesAppearanceChanged(true);
+    SeriesChanged(true);
 }
 
 ChartSeries* Chart::Series(int index)
@@ -304,7 +310,7 @@ void Chart::showEvent(QShowEvent* event)
         ReplotTimer.start();
 }
 
-void Chart::SeriesAppearanceChanged(bool legendToo)
+void Chart::SeriesChanged(bool legendToo)
 {
     if (legendToo)
         LegendDirty = true;
@@ -452,8 +458,6 @@ void Chart::ApplyAxis(ChartAxis which)
 
 void Chart::SyncToPlot(int width)
 {
-    for (const auto& series : SeriesList)
-        series->SyncData();
     if (LegendDirty)
         RebuildLegend();
     FitLegendColumns(width);
@@ -483,7 +487,15 @@ bool Chart::SaveToBitmap(const QString& fileName)
 {
     if (fileName.isEmpty())
         return false;
-    return WriteFileAtomically(fileName, EncodeBmp(ToImage()));
+    // Qt's writer gives the standard file: 24 bits per pixel, rows bottom first, padded.
+    QImage image = ToImage();
+    image.setDotsPerMeterX(PixelsPerMetre);
+    image.setDotsPerMeterY(PixelsPerMetre);
+    QByteArray data;
+    QBuffer buffer(&data);
+    if (!buffer.open(QIODevice::WriteOnly) || !image.save(&buffer, "BMP"))
+        return false;
+    return WriteFileAtomically(fileName, data);
 }
 
 bool Chart::SaveToMetafile(const QString& fileName)

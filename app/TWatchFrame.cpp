@@ -14,12 +14,12 @@
 #include <QMenu>
 #include <QVBoxLayout>
 
+#include "app/TShowProgressBarForm.h"
 #include "app/platform/Application.h"
 #include "app/platform/Chart.h"
 #include "app/platform/ChartStyle.h"
 #include "app/platform/MemIniFile.h"
 #include "app/platform/NumberConversion.h"
-#include "app/platform/TShowProgressBarForm.h"
 #include "kernel/NADItem.h"
 #include "kernel/NIOData.h"
 #include "kernel/NModelTime.h"

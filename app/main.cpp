@@ -12,9 +12,9 @@
 #include "app/TNEnsembleControlForm.h"
 #include "app/TSaveResultsForm.h"
 #include "app/TSeriesControlForm.h"
+#include "app/TShowProgressBarForm.h"
 #include "app/TSourcesControlForm.h"
 #include "app/platform/Application.h"
-#include "app/platform/TShowProgressBarForm.h"
 
 namespace {
 

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <limits>
 
+#include <QBuffer>
 #include <QContextMenuEvent>
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -12,7 +13,6 @@
 #include <qcustomplot.h>
 
 #include "app/platform/AtomicFile.h"
-#include "app/platform/BmpEncoder.h"
 #include "app/platform/ChartStyle.h"
 #include "app/platform/EmfPaintDevice.h"
 
@@ -21,6 +21,8 @@ namespace {
 
 // Smallest stretch QCustomPlot accepts: the legend's cell keeps just its own size.
 constexpr double LegendStretch = 0.001;
+
+constexpr int PixelsPerMetre = 3780;  // 96 dpi
 
 // A legend entry that measures its text only when the text or its look changed: QCustomPlot
 // lays the legend out at every render, and shaping the titles again is a good part of it.
@@ -60,19 +62,20 @@ private:
 
 }  // namespace
 
-// While it lives the plot draws a picture: antialiased, each line one polyline (ChartSeries).
+// While it lives the plot draws a picture: antialiased, each line one polyline, where the
+// overlapping ends of separate segments would show.
 class Chart::PictureMode {
 public:
     explicit PictureMode(Chart& chart)
         : Owner(chart), ScreenOnly(chart.Plot->notAntialiasedElements())
     {
-        Owner.PictureDrawing = true;
         Owner.Plot->setNotAntialiasedElements(QCP::aeNone);
+        Owner.Plot->setPlottingHint(QCP::phFastPolylines, false);
     }
     ~PictureMode()
     {
         Owner.Plot->setNotAntialiasedElements(ScreenOnly);
-        Owner.PictureDrawing = false;
+        Owner.Plot->setPlottingHint(QCP::phFastPolylines, true);
     }
     PictureMode(const PictureMode&) = delete;
     PictureMode& operator=(const PictureMode&) = delete;
@@ -102,6 +105,9 @@ Chart::Chart(QWidget* parent)
     // Antialiasing a wide line is most of what a render costs: the screen goes without it,
     // pictures keep it (PictureMode).
     Plot->setNotAntialiasedElements(QCP::aePlottables);
+    // Qt's raster engine strokes a wide polyline through a general path fill, many times
+    // slower than the same line as segments, which it rasterizes directly.
+    Plot->setPlottingHint(QCP::phFastPolylines, true);
     PlotArea = Plot->axisRect();
     Legend = Plot->legend;
     Legend->setIconSize(50, 10);
@@ -137,7 +143,7 @@ ChartSeries& Chart::AddSeries()
 {
     SeriesList.push_back(std::unique_ptr<ChartSeries>(new ChartSeries(
         *this, Plot->xAxis, Plot->yAxis, ToQColor(FreeSeriesColorExcept(nullptr)))));
-    SeriesAppearanceChanged(true);
+    SeriesChanged(true);
     return *SeriesList.back();
 }
 
@@ -148,7 +154,7 @@ void Chart::DeleteSeries(int index)
     const auto it = SeriesList.begin() + index;
     Plot->removeGraph((*it)->Graph);
     SeriesList.erase(it);
-    SeriesAppearanceChanged(true);
+    SeriesChanged(true);
 }
 
 void Chart::ClearSeries()
@@ -158,7 +164,7 @@ void Chart::ClearSeries()
     for (const auto& series : SeriesList)
         Plot->removeGraph(series->Graph);
     SeriesList.clear();
-    SeriesAppearanceChanged(true);
+    SeriesChanged(true);
 }
 
 ChartSeries* Chart::Series(int index)
@@ -314,7 +320,7 @@ void Chart::showEvent(QShowEvent* event)
         ReplotTimer.start();
 }
 
-void Chart::SeriesAppearanceChanged(bool legendToo)
+void Chart::SeriesChanged(bool legendToo)
 {
     if (legendToo)
         LegendDirty = true;
@@ -462,8 +468,6 @@ void Chart::ApplyAxis(ChartAxis which)
 
 void Chart::SyncToPlot(int width)
 {
-    for (const auto& series : SeriesList)
-        series->SyncData();
     if (LegendDirty)
         RebuildLegend();
     FitLegendColumns(width);
@@ -493,7 +497,15 @@ bool Chart::SaveToBitmap(const QString& fileName)
 {
     if (fileName.isEmpty())
         return false;
-    return WriteFileAtomically(fileName, EncodeBmp(ToImage()));
+    // Qt's writer gives the standard file: 24 bits per pixel, rows bottom first, padded.
+    QImage image = ToImage();
+    image.setDotsPerMeterX(PixelsPerMetre);
+    image.setDotsPerMeterY(PixelsPerMetre);
+    QByteArray data;
+    QBuffer buffer(&data);
+    if (!buffer.open(QIODevice::WriteOnly) || !image.save(&buffer, "BMP"))
+        return false;
+    return WriteFileAtomically(fileName, data);
 }
 
 bool Chart::SaveToMetafile(const QString& fileName)

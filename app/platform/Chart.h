@@ -36,10 +36,11 @@ enum class LegendAlignment { Left, Right, Top, Bottom };
 // rendering takes at most about one part in RenderShare of the time, but never longer than
 // MaxReplotIntervalMs: a busy chart still shows several frames a second.
 //
-// On screen series are drawn without antialiasing, as separate segments, and throttled
-// series (DrawAllPoints off) may leave out points that do not change the line; pictures draw
-// each line as one antialiased polyline, with the same pens.
-class Chart : public QWidget {
+// On screen series are drawn without antialiasing, a solid line as separate segments
+// (QCustomPlot's fast polylines), and throttled series (DrawAllPoints off) draw only the
+// extremes of points that share a pixel column (its adaptive sampling); pictures draw each
+// line as one antialiased polyline, with the same pens.
+class Chart : public QWidget, private ChartSeriesOwner {
     Q_OBJECT
 
 public:
@@ -116,8 +117,6 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
-    friend class ChartSeries;
-    friend class SeriesGraph;
     class PictureMode;
 
     struct AxisState {
@@ -135,7 +134,11 @@ private:
         return axis == ChartAxis::Bottom ? BottomAxis : LeftAxis;
     }
     std::int32_t FreeSeriesColorExcept(const ChartSeries* except) const;
-    void SeriesAppearanceChanged(bool legendToo);
+    void SeriesChanged(bool legendToo) override;
+    std::int32_t FreeColorFor(const ChartSeries& series) const override
+    {
+        return FreeSeriesColorExcept(&series);
+    }
     void RebuildLayout();
     void RebuildLegend();
     void FitLegendColumns(int width);
@@ -144,7 +147,6 @@ private:
     void SyncToPlot(int width);
     void ReplotTimeout();
     QSize PictureSize() const;
-    bool DrawingPicture() const { return PictureDrawing; }
 
     QCustomPlot* Plot;  // child widget
     QCPAxisRect* PlotArea;
@@ -171,7 +173,6 @@ private:
     bool NeedsReplot = false;
     int Replots = 0;
     double LastRenderCost = 0;
-    bool PictureDrawing = false;
 };
 
 }  // namespace Platform

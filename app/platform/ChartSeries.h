@@ -2,31 +2,42 @@
 
 #include <cstdint>
 #include <deque>
-#include <limits>
 
 #include <QColor>
-#include <QLineF>
-#include <QPointF>
-#include <QRectF>
+#include <QSharedPointer>
 #include <QString>
-#include <QVector>
 
 class QCPAxis;
 class QCPGraph;
+class QCPGraphData;
+template <class DataType>
+class QCPDataContainer;
 
 namespace Platform {
 
-class Chart;
-class SeriesGraph;
+class ChartSeries;
 
 struct ChartPoint {
     double X = 0;
     double Y = 0;
 };
 
-// One line series of a chart. Its points live here, in the order they were added; the plot
-// gets a copy, ordered by X, only when the chart renders, so adding and deleting points never
-// draws and a chart that is not shown pays nothing for its plot.
+// What a series needs of the chart that holds it. The chart implements it, so that a series
+// calls nothing of the chart itself.
+class ChartSeriesOwner {
+public:
+    // A title, colour, pen or visibility changed; legendToo when the legend's entries change.
+    virtual void SeriesChanged(bool legendToo) = 0;
+    // The palette colour a series of the default colour draws in.
+    virtual std::int32_t FreeColorFor(const ChartSeries& series) const = 0;
+
+protected:
+    ~ChartSeriesOwner() = default;
+};
+
+// One line series of a chart. Its points live here in the order they were added, and in the
+// plot's own data container, ordered by X, which each point operation updates in place: the
+// plot draws from it without a copy, so adding and deleting points never draws.
 // Created and destroyed only by its chart (Chart::AddSeries, Chart::DeleteSeries).
 class ChartSeries {
 public:
@@ -64,26 +75,20 @@ public:
     void SetVisible(bool visible);
     bool IsVisible() const { return Visible; }
 
-    // Off: points that fall on the same pixel may be merged, and on screen a point that lies
-    // within half a pixel of the line through its neighbours may be left out.
+    // Off: the plot may draw, for points that share a pixel column, only the extremes.
     void SetDrawAllPoints(bool drawAll);
     bool DrawAllPoints() const { return DrawAll; }
 
 private:
     friend class Chart;
-    friend class SeriesGraph;
-    ChartSeries(Chart& owner, QCPAxis* keyAxis, QCPAxis* valueAxis, QColor drawn);
+    ChartSeries(ChartSeriesOwner& owner, QCPAxis* keyAxis, QCPAxis* valueAxis, QColor drawn);
     void ApplyPen();
-    // Gives the plot a copy of the points when they changed.
-    void SyncData();
 
-    Chart& Owner;
-    QCPGraph* Graph;  // a SeriesGraph, owned by the plot
+    ChartSeriesOwner& Owner;
+    QCPGraph* Graph;  // owned by the plot
+    // The graph's container: points without a place on the X axis are left out of it.
+    QSharedPointer<QCPDataContainer<QCPGraphData>> Data;
     std::deque<ChartPoint> Points;
-    // The finite X values were added in order; LastX is the last of them.
-    bool Sorted = true;
-    double LastX = -std::numeric_limits<double>::infinity();
-    bool DataDirty = false;
     QString TitleText;
     std::int32_t ColorValue;
     QColor Drawn;
@@ -92,22 +97,5 @@ private:
     bool Visible = true;
     bool DrawAll = false;
 };
-
-// The polyline through the points as separate segments, the form the raster engine draws a
-// wide line fastest in; a point that is not finite breaks the line. With a tolerance above 0,
-// each run of points that stays within it of one straight segment from the run's first point
-// becomes that segment: the segments still join point to point, in order, and every point
-// left out lies within the tolerance of the segment drawn in its place.
-QVector<QLineF> PolylineSegments(const QVector<QPointF>& points, double tolerance);
-
-// The pieces of chained segments that a dash pattern draws, within the clip rectangle:
-// lengths in pixels, dash first, then space, and so on. The pattern runs on across segments
-// that join and starts again after a gap; a pattern without length leaves the segments whole.
-QVector<QLineF> DashPieces(const QVector<QLineF>& segments, const QVector<qreal>& pattern,
-                           const QRectF& clip);
-
-// On screen a left-out point lies within this many pixels of the segment drawn in its place:
-// below what a line of a pixel or more can show.
-inline constexpr double ScreenMergeTolerance = 0.5;
 
 }  // namespace Platform

@@ -7,6 +7,7 @@
 
 #include "app/platform/AtomicFile.h"
 #include "app/platform/NumberConversion.h"
+#include "utilities/UIniFile.h"
 
 namespace Platform {
 namespace {
@@ -73,25 +74,22 @@ void MemIniFile::LoadFromText(std::string_view text)
         text.remove_prefix(end == std::string_view::npos ? text.size() : end + 1);
         if (!line.empty() && line.back() == '\r')
             line.remove_suffix(1);
+        // The utilities' line rules, with what these files add: tabs count as blanks, a line
+        // starting with ";" is a comment and a value loses its trailing blanks.
         line = Trim(line);
         if (line.empty() || line.front() == ';')
             continue;
-        if (line.size() >= 2 && line.front() == '[' && line.back() == ']') {
-            const std::string_view name = Trim(line.substr(1, line.size() - 2));
+        std::string_view name;
+        std::string_view value;
+        if (Utilities::ParseIniSectionLine(line, name)) {
             current = FindSection(name);
             if (current == nullptr)
                 current = &AddSection(name);
-            continue;
+        } else if (current != nullptr && Utilities::ParseIniKeyLine(line, name, value)) {
+            name = Trim(name);
+            if (FindEntry(*current, name) == nullptr)
+                current->Entries.push_back({std::string(name), std::string(Trim(value))});
         }
-        if (current == nullptr)
-            continue;
-        const std::size_t equals = line.find('=');
-        const std::string_view key = Trim(line.substr(0, equals));
-        const std::string_view value =
-            equals == std::string_view::npos ? std::string_view() : Trim(line.substr(equals + 1));
-        if (key.empty() || FindEntry(*current, key) != nullptr)
-            continue;
-        current->Entries.push_back({std::string(key), std::string(value)});
     }
 }
 

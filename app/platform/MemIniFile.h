@@ -13,9 +13,11 @@ namespace Platform {
 // or written, and names compare without regard to ASCII case. Texts are UTF-8.
 //
 // Layout read and written: a line "[Section]", its "Key=Value" lines, and an empty line after
-// each section. Reading drops a trailing CR, blanks around names and values, empty lines,
-// lines starting with ";" and lines before the first section; a repeated section continues
-// the first one and a repeated key keeps its first value.
+// each section. Lines read by the utilities' ini line rules (Utilities::ParseIniSectionLine,
+// ParseIniKeyLine); besides, a trailing CR, blanks and tabs around names and values, lines
+// starting with ";" and lines before the first section are dropped, a repeated section
+// continues the first one and a repeated key keeps its first value. Lines of any length are
+// read: a series' point data is one line.
 class MemIniFile {
 public:
     MemIniFile() = default;

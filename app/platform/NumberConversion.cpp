@@ -4,7 +4,6 @@
 #include <array>
 #include <charconv>
 #include <cmath>
-#include <cstdlib>
 #include <system_error>
 
 #include <QLocale>
@@ -14,6 +13,7 @@ namespace Platform {
 namespace {
 
 bool IsBlank(char c) { return c == ' ' || c == '\t'; }
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
 std::string_view TrimBlanks(std::string_view text)
 {
@@ -24,48 +24,42 @@ std::string_view TrimBlanks(std::string_view text)
     return text;
 }
 
-bool IsDigit(char c) { return c >= '0' && c <= '9'; }
-
-int HexDigit(char c)
+// The whole text as one number of the type, or nothing.
+template <typename T>
+std::optional<T> ParseWhole(std::string_view text, int base = 10)
 {
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
+    T value{};
+    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value, base);
+    if (ec != std::errc() || end != text.data() + text.size())
+        return std::nullopt;
+    return value;
 }
 
-// Digits and decimal exponent of a finite non-zero value rounded to `significant` digits:
-// value = d.ddd * 10^exponent, trailing zeros of the digits removed.
-struct DecimalForm {
-    bool Negative = false;
-    std::string Digits;
-    int Exponent = 0;
-};
-
-DecimalForm Decompose(double value, int significant)
+// from_chars gives no value on underflow as on overflow: only a value too large fails, one too
+// small to hold reads as zero. The text is digits with a '.' and an optional exponent.
+bool TooLarge(std::string_view text)
 {
-    std::array<char, 64> buffer{};
-    auto [end, ec] = std::to_chars(buffer.data(), buffer.data() + buffer.size(), value,
-                                   std::chars_format::scientific, significant - 1);
-    (void)ec;  // 64 characters hold any double with up to 17 digits
-    DecimalForm form;
-    std::string_view text(buffer.data(), static_cast<std::size_t>(end - buffer.data()));
-    if (!text.empty() && text.front() == '-') {
-        form.Negative = true;
-        text.remove_prefix(1);
+    const std::size_t e = text.find_first_of("eE");
+    const std::string_view mantissa = text.substr(0, e);
+    long long exponent = 0;
+    if (e != std::string_view::npos) {
+        std::string_view digits = text.substr(e + 1);
+        const bool negative = !digits.empty() && digits.front() == '-';
+        if (!digits.empty() && (digits.front() == '-' || digits.front() == '+'))
+            digits.remove_prefix(1);
+        // An exponent beyond the range of long long is far beyond any double either way.
+        exponent = ParseWhole<long long>(digits).value_or(1000000);
+        if (negative)
+            exponent = -exponent;
     }
-    const std::size_t e = text.find('e');
-    for (char c : text.substr(0, e))
-        if (IsDigit(c))
-            form.Digits.push_back(c);
-    std::from_chars(text.data() + e + 1 + (text[e + 1] == '+' ? 1 : 0), text.data() + text.size(),
-                    form.Exponent);
-    while (form.Digits.size() > 1 && form.Digits.back() == '0')
-        form.Digits.pop_back();
-    return form;
+    // The power of ten of the first significant digit, plus one.
+    const std::size_t point = std::min(mantissa.find('.'), mantissa.size());
+    const std::size_t first = mantissa.find_first_not_of("0.");
+    if (first == std::string_view::npos)
+        return false;
+    const long long magnitude = first < point ? static_cast<long long>(point - first)
+                                              : -static_cast<long long>(first - point - 1);
+    return exponent + magnitude > 0;
 }
 
 std::string SpecialText(double value)
@@ -77,9 +71,17 @@ std::string SpecialText(double value)
 
 void ReplaceSeparator(std::string& text, char decimalSeparator)
 {
-    for (char& c : text)
-        if (c == '.')
-            c = decimalSeparator;
+    std::replace(text.begin(), text.end(), '.', decimalSeparator);
+}
+
+std::string ToChars(double value, std::chars_format format, int precision)
+{
+    // Fixed form holds at most 17 integer digits here and 18 decimals.
+    std::array<char, 400> buffer{};
+    const auto [end, ec] =
+        std::to_chars(buffer.data(), buffer.data() + buffer.size(), value, format, precision);
+    (void)ec;
+    return std::string(buffer.data(), end);
 }
 
 }  // namespace
@@ -93,37 +95,21 @@ std::optional<std::int32_t> TryStrToInt(std::string_view text)
         negative = text.front() == '-';
         text.remove_prefix(1);
     }
-    bool hex = false;
-    if (!text.empty() && text.front() == '$') {
-        hex = true;
-        text.remove_prefix(1);
-    } else if (text.size() > 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X')) {
-        hex = true;
-        text.remove_prefix(2);
+    if (text.starts_with('$') || (text.size() > 2 && (text.starts_with("0x") || text.starts_with("0X")))) {
+        // Hexadecimal is the bit pattern of the 32 bits.
+        const auto bits = ParseWhole<std::uint32_t>(text.substr(text.front() == '$' ? 1 : 2), 16);
+        if (!bits)
+            return std::nullopt;
+        return static_cast<std::int32_t>(negative ? 0u - *bits : *bits);
     }
-    if (text.empty())
+    // A sign of its own would be a second one; from_chars reads the magnitude without it.
+    if (text.empty() || !IsDigit(text.front()))
         return std::nullopt;
-    std::uint64_t magnitude = 0;
-    for (char c : text) {
-        const int digit = hex ? HexDigit(c) : (IsDigit(c) ? c - '0' : -1);
-        if (digit < 0)
-            return std::nullopt;
-        magnitude = magnitude * (hex ? 16 : 10) + static_cast<std::uint64_t>(digit);
-        if (magnitude > 0xFFFFFFFFull)
-            return std::nullopt;
-    }
-    if (hex) {
-        const auto bits = static_cast<std::uint32_t>(magnitude);
-        return static_cast<std::int32_t>(negative ? 0u - bits : bits);
-    }
-    if (negative) {
-        if (magnitude > 2147483648ull)
-            return std::nullopt;
-        return static_cast<std::int32_t>(-static_cast<std::int64_t>(magnitude));
-    }
-    if (magnitude > 2147483647ull)
+    const auto magnitude = ParseWhole<std::uint32_t>(text);
+    if (!magnitude || *magnitude > (negative ? 2147483648u : 2147483647u))
         return std::nullopt;
-    return static_cast<std::int32_t>(magnitude);
+    return static_cast<std::int32_t>(negative ? -static_cast<std::int64_t>(*magnitude)
+                                              : static_cast<std::int64_t>(*magnitude));
 }
 
 std::int32_t StrToInt(std::string_view text)
@@ -136,72 +122,24 @@ std::int32_t StrToInt(std::string_view text)
 std::optional<double> TryStrToFloat(std::string_view text, char decimalSeparator)
 {
     text = TrimBlanks(text);
-    std::size_t i = 0;
     bool negative = false;
-    if (i < text.size() && (text[i] == '+' || text[i] == '-'))
-        negative = text[i++] == '-';
-    const std::size_t intBegin = i;
-    while (i < text.size() && IsDigit(text[i]))
-        ++i;
-    const std::string_view intDigits = text.substr(intBegin, i - intBegin);
-    std::string_view fracDigits;
-    if (i < text.size() && text[i] == decimalSeparator) {
-        const std::size_t fracBegin = ++i;
-        while (i < text.size() && IsDigit(text[i]))
-            ++i;
-        fracDigits = text.substr(fracBegin, i - fracBegin);
+    if (!text.empty() && (text.front() == '+' || text.front() == '-')) {
+        negative = text.front() == '-';
+        text.remove_prefix(1);
     }
-    if (intDigits.empty() && fracDigits.empty())
+    // Only digits and the separator may begin the number: from_chars would also take "inf"
+    // and "nan", and a '.' is no separator of a user who writes ','.
+    if (text.empty() || !(IsDigit(text.front()) || text.front() == decimalSeparator) ||
+        (decimalSeparator != '.' && text.find('.') != std::string_view::npos))
         return std::nullopt;
-    std::string_view expDigits;
-    bool expNegative = false;
-    if (i < text.size() && (text[i] == 'e' || text[i] == 'E')) {
-        ++i;
-        if (i < text.size() && (text[i] == '+' || text[i] == '-'))
-            expNegative = text[i++] == '-';
-        const std::size_t expBegin = i;
-        while (i < text.size() && IsDigit(text[i]))
-            ++i;
-        expDigits = text.substr(expBegin, i - expBegin);
-        if (expDigits.empty())
-            return std::nullopt;
-    }
-    if (i != text.size())
-        return std::nullopt;
-
-    std::string normal;
-    normal.reserve(text.size() + 4);
-    normal.append(intDigits.empty() ? std::string_view("0") : intDigits);
-    normal.push_back('.');
-    normal.append(fracDigits.empty() ? std::string_view("0") : fracDigits);
-    if (!expDigits.empty()) {
-        normal.push_back('e');
-        if (expNegative)
-            normal.push_back('-');
-        normal.append(expDigits);
-    }
+    std::string normal(text);
+    std::replace(normal.begin(), normal.end(), decimalSeparator, '.');
     double value = 0;
     const auto [end, ec] = std::from_chars(normal.data(), normal.data() + normal.size(), value);
     if (end != normal.data() + normal.size())
         return std::nullopt;
     if (ec == std::errc::result_out_of_range) {
-        // Only a value too large fails; one too small to hold reads as zero.
-        std::int64_t exponent = 0;
-        for (char c : expDigits)
-            exponent = std::min<std::int64_t>(exponent * 10 + (c - '0'), 1000000);
-        if (expNegative)
-            exponent = -exponent;
-        const std::size_t firstNonZero = intDigits.find_first_not_of('0');
-        std::int64_t magnitude = 0;
-        if (firstNonZero != std::string_view::npos) {
-            magnitude = static_cast<std::int64_t>(intDigits.size() - firstNonZero);
-        } else {
-            const std::size_t fracNonZero = fracDigits.find_first_not_of('0');
-            magnitude = fracNonZero == std::string_view::npos
-                            ? 0
-                            : -static_cast<std::int64_t>(fracNonZero);
-        }
-        if (exponent + magnitude > 0)
+        if (TooLarge(normal))
             return std::nullopt;
         value = 0.0;
     } else if (ec != std::errc()) {
@@ -228,29 +166,15 @@ std::string FloatToStr(double value, char decimalSeparator)
         return SpecialText(value);
     if (value == 0)
         return "0";
-    const DecimalForm form = Decompose(value, 15);
-    std::string text = form.Negative ? "-" : "";
-    const int integerDigits = form.Exponent + 1;
-    const int count = static_cast<int>(form.Digits.size());
-    if (integerDigits > 15 || integerDigits < -3) {
-        text.push_back(form.Digits[0]);
-        if (count > 1) {
-            text.push_back('.');
-            text.append(form.Digits, 1);
-        }
-        text.push_back('E');
-        text += std::to_string(form.Exponent);
-    } else if (integerDigits > 0) {
-        for (int k = 0; k < integerDigits; ++k)
-            text.push_back(k < count ? form.Digits[static_cast<std::size_t>(k)] : '0');
-        if (count > integerDigits) {
-            text.push_back('.');
-            text.append(form.Digits, static_cast<std::size_t>(integerDigits));
-        }
-    } else {
-        text += "0.";
-        text.append(static_cast<std::size_t>(-integerDigits), '0');
-        text += form.Digits;
+    // The general form of 15 digits switches to an exponent where this format does; only the
+    // exponent is written the other way, "E-5" in place of "e-05".
+    std::string text = ToChars(value, std::chars_format::general, 15);
+    const std::size_t e = text.find('e');
+    if (e != std::string::npos) {
+        const int exponent = ParseWhole<int>(std::string_view(text).substr(
+                                 e + (text[e + 1] == '+' ? 2 : 1)))
+                                 .value_or(0);
+        text.replace(e, std::string::npos, "E" + std::to_string(exponent));
     }
     ReplaceSeparator(text, decimalSeparator);
     return text;
@@ -264,22 +188,15 @@ std::string FloatToStrFixed(double value, int precision, int digits, char decima
     digits = std::clamp(digits, 0, 18);
     double rounded = 0;
     if (value != 0) {
-        const DecimalForm form = Decompose(value, precision);
-        if (form.Exponent + 1 > precision)
+        const std::string scientific = ToChars(value, std::chars_format::scientific, precision - 1);
+        const std::size_t e = scientific.find('e');
+        const std::string_view exponent = std::string_view(scientific).substr(e + 1);
+        if (ParseWhole<int>(exponent.substr(exponent.front() == '+' ? 1 : 0)).value_or(0) + 1 >
+            precision)
             return FloatToStr(value, decimalSeparator);
-        std::string text = form.Negative ? "-" : "";
-        text.push_back(form.Digits[0]);
-        text.push_back('.');
-        text.append(form.Digits, 1);
-        text.push_back('e');
-        text += std::to_string(form.Exponent);
-        std::from_chars(text.data(), text.data() + text.size(), rounded);
+        std::from_chars(scientific.data(), scientific.data() + scientific.size(), rounded);
     }
-    std::array<char, 400> buffer{};
-    const auto [end, ec] = std::to_chars(buffer.data(), buffer.data() + buffer.size(), rounded,
-                                         std::chars_format::fixed, digits);
-    (void)ec;  // at most 17 integer digits and 18 decimals
-    std::string text(buffer.data(), end);
+    std::string text = ToChars(rounded, std::chars_format::fixed, digits);
     if (text.front() == '-' && text.find_first_not_of("-0.") == std::string::npos)
         text.erase(0, 1);
     ReplaceSeparator(text, decimalSeparator);

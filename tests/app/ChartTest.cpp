@@ -111,16 +111,6 @@ QImage Screen(Chart& chart)
     return chart.grab().toImage().convertToFormat(QImage::Format_RGB32);
 }
 
-double DistanceToSegment(const QPointF& p, const QLineF& s)
-{
-    const QPointF d = s.p2() - s.p1();
-    const double length2 = QPointF::dotProduct(d, d);
-    double t = length2 > 0 ? QPointF::dotProduct(p - s.p1(), d) / length2 : 0;
-    t = std::clamp(t, 0.0, 1.0);
-    const QPointF nearest = s.p1() + t * d;
-    return std::hypot(p.x() - nearest.x(), p.y() - nearest.y());
-}
-
 // A chart on fixed axes 0 to 10 with one red series, no legend.
 class FixedChart : public ::testing::Test {
 protected:
@@ -351,76 +341,6 @@ TEST_F(ChartFixture, FailedPictureSaveKeepsTheEarlierFile)
     EXPECT_EQ(ReadAll(fileName), before);
 }
 
-TEST(PolylineSegments, JoinPointToPointAndBreakAtPointsThatAreNotFinite)
-{
-    const double nan = std::numeric_limits<double>::quiet_NaN();
-    const double inf = std::numeric_limits<double>::infinity();
-    struct Case {
-        const char* Name;
-        QVector<QPointF> Points;
-        double Tolerance;
-        QVector<QLineF> Expected;
-    };
-    const Case cases[] = {
-        {"none", {}, 0, {}},
-        {"one point", {{1, 1}}, 0.5, {}},
-        {"every pair", {{0, 0}, {1, 0}, {2, 0}}, 0, {{0, 0, 1, 0}, {1, 0, 2, 0}}},
-        {"a gap", {{0, 0}, {1, 1}, {2, nan}, {3, 3}, {4, inf}, {5, 5}, {6, 6}}, 0,
-         {{0, 0, 1, 1}, {5, 5, 6, 6}}},
-        {"a gap while merging", {{0, 0}, {1, 0}, {2, 0}, {nan, 1}, {3, 3}, {4, 3}}, 0.5,
-         {{0, 0, 2, 0}, {3, 3, 4, 3}}},
-        {"jitter below the tolerance", {{0, 0}, {1, 0.2}, {2, -0.2}, {3, 0.1}, {4, 0}}, 0.5,
-         {{0, 0, 4, 0}}},
-        {"jitter above it", {{0, 0}, {1, 2}, {2, 0}}, 0.5, {{0, 0, 1, 2}, {1, 2, 2, 0}}},
-        {"a spike stays", {{0, 0}, {1, 0}, {2, 0}, {2, -10}, {3, 0}, {4, 0}}, 0.5,
-         {{0, 0, 2, 0}, {2, 0, 2, -10}, {2, -10, 3, 0}, {3, 0, 4, 0}}},
-        {"a line turning back stays", {{0, 0}, {5, 0}, {10, 0}, {5, 0}}, 0.5,
-         {{0, 0, 10, 0}, {10, 0, 5, 0}}},
-        {"repeated points", {{1, 1}, {1, 1}, {1, 1}}, 0.5, {{1, 1, 1, 1}}},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.Name);
-        EXPECT_EQ(PolylineSegments(c.Points, c.Tolerance), c.Expected);
-    }
-}
-
-TEST(PolylineSegments, MergedPointsStayWithinTheToleranceOfTheirSegment)
-{
-    std::mt19937 random(7);
-    std::normal_distribution<double> step(0, 1);
-    for (const double tolerance : {0.25, 0.5, 2.0}) {
-        for (int run = 0; run < 20; ++run) {
-            // Model values a pixel or so apart: a smooth drift, jitter, now and then a jump.
-            QVector<QPointF> points;
-            double y = 100;
-            for (int k = 0; k < 1000; ++k) {
-                y += 0.05 * step(random) * (run % 4 + 1) + (k % 97 == 0 ? 30 * step(random) : 0);
-                points.append(QPointF(k * 0.9, y));
-            }
-            const QVector<QLineF> segments = PolylineSegments(points, tolerance);
-            ASSERT_FALSE(segments.empty());
-            EXPECT_LT(segments.size(), points.size() - 1);
-            EXPECT_EQ(segments.front().p1(), points.front());
-            EXPECT_EQ(segments.back().p2(), points.back());
-            // A chain of the given points, in their order.
-            qsizetype at = 0;
-            for (qsizetype i = 0; i < segments.size(); ++i) {
-                if (i > 0) {
-                    ASSERT_EQ(segments[i].p1(), segments[i - 1].p2());
-                }
-                const qsizetype start = at;
-                while (at < points.size() && points[at] != segments[i].p2())
-                    ++at;
-                ASSERT_LT(at, points.size()) << "segment " << i << " ends off the points";
-                // Every point left out lies near the segment drawn in its place.
-                for (qsizetype k = start; k <= at; ++k)
-                    ASSERT_LE(DistanceToSegment(points[k], segments[i]), tolerance + 1e-9)
-                        << "point " << k << ", tolerance " << tolerance;
-            }
-        }
-    }
-}
-
 TEST(ChartReplotInterval, SlowRendersSpaceTheFramesOutWithinLimits)
 {
     struct Case {
@@ -538,7 +458,7 @@ TEST_F(FixedChart, PensKeepTheirWidthOnScreen)
         series->SetWidth(width);
         series->Clear();
         for (int k = 0; k <= 100; ++k)
-            series->AddPoint(k * 0.1, 5 + (k % 2) * 0.001);  // flat, with jitter to merge
+            series->AddPoint(k * 0.1, 5);
         chart.show();
         const QImage screen = Screen(chart);
         // Away from the ends, every column of the line is the pen's width thick.
@@ -553,7 +473,7 @@ TEST_F(FixedChart, PensKeepTheirWidthOnScreen)
 
 TEST_F(FixedChart, ThrottledSeriesShowTheSameLineOnScreen)
 {
-    // A flat, jittery line with one spike: what merging must not lose.
+    // A flat, jittery line with one spike: what sampling must not lose.
     std::mt19937 random(3);
     std::uniform_real_distribution<double> jitter(-0.005, 0.005);
     for (int k = 0; k < 2000; ++k)
@@ -564,50 +484,10 @@ TEST_F(FixedChart, ThrottledSeriesShowTheSameLineOnScreen)
     series->SetDrawAllPoints(true);
     EXPECT_TRUE(chart.IsReplotPending());  // the switch alone queues a render
     const QImage all = Screen(chart);
-    // The spike keeps its height and the line its length; every point drawn shows jitter
-    // as a ragged edge that merging smooths.
+    // The spike keeps its height and the line its length.
     EXPECT_EQ(TopRowOf(merged, Qt::red), TopRowOf(all, Qt::red));
     EXPECT_NEAR(RedColumns(merged), RedColumns(all), 2);
     EXPECT_GT(RedColumns(all), 200);
-}
-
-TEST(DashPieces, ThePatternRunsOnAcrossJoinedSegments)
-{
-    const QRectF everywhere(-1e6, -1e6, 2e6, 2e6);
-    struct Case {
-        const char* Name;
-        QVector<QLineF> Segments;
-        QVector<qreal> Pattern;
-        QRectF Clip;
-        QVector<QLineF> Expected;
-    };
-    const Case cases[] = {
-        {"one segment", {{0, 0, 10, 0}}, {2, 1}, everywhere,
-         {{0, 0, 2, 0}, {3, 0, 5, 0}, {6, 0, 8, 0}, {9, 0, 10, 0}}},
-        {"round a corner", {{0, 0, 3, 0}, {3, 0, 3, 4}}, {2, 2}, everywhere,
-         {{0, 0, 2, 0}, {3, 1, 3, 3}}},
-        {"over many short segments", {{0, 0, 1, 0}, {1, 0, 2, 0}, {2, 0, 3, 0}, {3, 0, 4, 0}},
-         {1, 2}, everywhere, {{0, 0, 1, 0}, {3, 0, 4, 0}}},
-        {"again after a gap", {{0, 0, 3, 0}, {10, 0, 13, 0}}, {2, 2}, everywhere,
-         {{0, 0, 2, 0}, {10, 0, 12, 0}}},
-        {"no pattern", {{0, 0, 3, 0}}, {0, 0}, everywhere, {{0, 0, 3, 0}}},
-        {"outside the clip", {{0, 0, 10, 0}}, {2, 1}, QRectF(0, 5, 10, 10), {}},
-        {"clipped on the pattern's phase", {{-6, 0, 10, 0}}, {2, 1}, QRectF(0, -1, 5, 2),
-         {{0, 0, 2, 0}, {3, 0, 5, 0}}},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.Name);
-        EXPECT_EQ(DashPieces(c.Segments, c.Pattern, c.Clip), c.Expected);
-    }
-    // A segment from far away is walked only where it is seen.
-    const QVector<QLineF> far = DashPieces({{-1e300, 0, 10, 0}, {10, 0, 1e300, 1e300}}, {2, 1},
-                                           QRectF(0, -1, 20, 2));
-    ASSERT_FALSE(far.empty());
-    for (const QLineF& piece : far) {
-        EXPECT_LE(piece.length(), 2 + 1e-6);
-        EXPECT_GE(piece.x1(), -1e-6);
-        EXPECT_LE(piece.x2(), 20 + 1e-6);
-    }
 }
 
 TEST_F(FixedChart, DashesShowOnScreenHoweverDenseThePoints)
@@ -625,8 +505,9 @@ TEST_F(FixedChart, DashesShowOnScreenHoweverDenseThePoints)
         SCOPED_TRACE(drawAll ? "every point" : "throttled");
         const double solid = coverage(PenSolid, drawAll);
         ASSERT_GT(solid, 200);
-        // Dash 4, space 2: two thirds of the line; dot 1, space 2: one third.
-        EXPECT_NEAR(coverage(PenDash, drawAll) / solid, 4.0 / 6, 0.05);
-        EXPECT_NEAR(coverage(PenDot, drawAll) / solid, 1.0 / 3, 0.05);
+        // Dash 4, space 2: two thirds of the line; dot 1, space 2: one third. A dash that
+        // starts between pixels covers one column more.
+        EXPECT_NEAR(coverage(PenDash, drawAll) / solid, 4.0 / 6, 0.06);
+        EXPECT_NEAR(coverage(PenDot, drawAll) / solid, 1.0 / 3, 0.06);
     }
 }

@@ -13,6 +13,7 @@
 #include "app/platform/Chart.h"
 #include "app/platform/ChartStyle.h"
 #include "app/platform/EmfPaintDevice.h"
+#include "tests/app/MetafileCheck.h"
 
 using namespace Platform;
 
@@ -225,6 +226,8 @@ TEST(EmfPaintDevice, RecordsWhatIsPainted)
         painter.setClipping(false);
         painter.drawLine(QPointF(0, 0), QPointF(5, 5));
     }
+    EXPECT_TRUE(IsValidMetafile(device.Data()));
+    EXPECT_FALSE(IsValidMetafile(device.Data().chopped(4)));  // the reader does check
     Metafile emf;
     ASSERT_TRUE(ParseMetafile(device.Data(), emf));
     EXPECT_EQ(std::vector<std::int32_t>(emf.Bounds, emf.Bounds + 4),
@@ -281,6 +284,7 @@ TEST(EmfPaintDevice, ChartMetafileHoldsItsLines)
     QTemporaryDir dir;
     const QString fileName = dir.filePath("graph.emf");
     ASSERT_TRUE(chart.SaveToMetafile(fileName));
+    EXPECT_TRUE(IsValidMetafile(ReadAll(fileName)));
     Metafile emf;
     ASSERT_TRUE(ParseMetafile(ReadAll(fileName), emf));
     EXPECT_EQ(std::vector<std::int32_t>(emf.Bounds, emf.Bounds + 4),

@@ -96,13 +96,13 @@ TEST(MemIniFile, MalformedTextGivesDefaults)
         "[0]\r\n"
         "LineWidth=0x10\r\n"
         "[1]");
-    EXPECT_EQ(ini.ReadSections(), (std::vector<std::string>{"0", "", "1"}));
+    EXPECT_EQ(ini.ReadSections(), (std::vector<std::string>{"0", "1"}));  // "[]" names none
     EXPECT_EQ(ini.ReadString("0", "Legend", "d"), "spaced out");
     EXPECT_EQ(ini.ReadInteger("0", "Color", 536870912), 536870912);  // first value, malformed
     EXPECT_EQ(ini.ReadInteger("0", "Style", 4), 4);
     EXPECT_TRUE(ini.ReadBool("0", "Visible", true));
-    EXPECT_TRUE(ini.ValueExists("0", "NoEquals"));
-    EXPECT_TRUE(ini.ValueExists("0", "[unclosed"));
+    EXPECT_FALSE(ini.ValueExists("0", "NoEquals"));  // neither a key line nor a section
+    EXPECT_FALSE(ini.ValueExists("0", "[unclosed"));
     EXPECT_FALSE(ini.ValueExists("0", "; comment"));
     EXPECT_EQ(ini.ReadInteger("0", "LineWidth", 1), 16);  // the repeated section continues
     EXPECT_EQ(ini.ReadString("missing", "Legend", "def"), "def");
@@ -142,4 +142,16 @@ TEST(MemIniFile, FailedSaveLeavesTheEarlierFile)
     }
     EXPECT_EQ(ReadAll(fileName), before);
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{"settings"});  // no temporaries
+}
+
+TEST(MemIniFile, ReadsLinesOfAnyLength)
+{
+    // A series' point data is one line, far beyond what a table of short lines needs.
+    std::string points;
+    for (int k = 0; k < 2000; ++k)
+        points += std::to_string(k) + ".000000|";
+    MemIniFile ini;
+    ini.LoadFromText("[0]\nXDATA=" + points + "\t \nLegend=x\n");
+    EXPECT_EQ(ini.ReadString("0", "XDATA", ""), points);
+    EXPECT_EQ(ini.ReadString("0", "Legend", ""), "x");
 }

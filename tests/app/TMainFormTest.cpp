@@ -10,6 +10,7 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QImage>
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
@@ -26,6 +27,7 @@
 #include "app/platform/Chart.h"
 #include "app/platform/NumberConversion.h"
 #include "tests/app/FileSizeLimit.h"
+#include "tests/app/MetafileCheck.h"
 #include "tests/app/OwnFolderTest.h"
 #include "kernel/NModel.h"
 #include "kernel/NModelTime.h"
@@ -963,4 +965,23 @@ TEST_F(MainWindowTest, FullDiskWhileSavingKeepsTheEarlierPicturesAndTheRun)
     const double time = GLIMO::ModelTime();
     Main->Tick();
     EXPECT_GT(GLIMO::ModelTime(), time);
+}
+
+TEST_F(MainWindowTest, SavedPicturesReadWithIndependentReaders)
+{
+    Main->Button1Click();
+    for (int k = 0; k < 20; ++k)
+        Main->Tick();
+    Main->SaveResults(Folder.path(), QStringLiteral("bmp"), TSaveResultsForm::BitmapImages);
+    Main->SaveResults(Folder.path(), QStringLiteral("emf"), TSaveResultsForm::MetafileImages);
+    const QString bitmaps = Folder.filePath(QStringLiteral("bmp"));
+    const QString metafiles = Folder.filePath(QStringLiteral("emf"));
+    ASSERT_EQ(Files(bitmaps).size(), 17);
+    ASSERT_EQ(Files(metafiles).size(), 17);
+    for (const QString& name : Files(bitmaps)) {
+        const QImage image(bitmaps + QLatin1Char('/') + name, "BMP");
+        EXPECT_FALSE(image.isNull()) << name.toStdString();
+    }
+    for (const QString& name : Files(metafiles))
+        EXPECT_TRUE(IsValidMetafile(ReadAll(metafiles + QLatin1Char('/') + name))) << name.toStdString();
 }

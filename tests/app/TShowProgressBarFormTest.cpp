@@ -2,7 +2,7 @@
 #include <QProgressBar>
 #include <gtest/gtest.h>
 
-#include "app/platform/TShowProgressBarForm.h"
+#include "app/TShowProgressBarForm.h"
 
 TEST(TShowProgressBarForm, DoesNothingWhileHidden)
 {

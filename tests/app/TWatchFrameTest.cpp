@@ -16,12 +16,13 @@
 #include <QThread>
 #include <gtest/gtest.h>
 
+#include "app/TShowProgressBarForm.h"
 #include "app/TWatchFrame.h"
 #include "app/platform/Chart.h"
 #include "app/platform/ChartStyle.h"
-#include "app/platform/TShowProgressBarForm.h"
 #include "kernel/NANet.h"
 #include "kernel/NModelTime.h"
+#include "tests/app/MetafileCheck.h"
 
 using Platform::ChartAxis;
 using Platform::RgbColor;
@@ -742,6 +743,7 @@ TEST_F(WatchFrameTest, PicturesHoldTheChart)
 
     ASSERT_TRUE(frame.SavePictureAs(dir.filePath("graph"), TWatchFrame::MetafilePicture));
     std::vector<MetafileLine> lines;
+    EXPECT_TRUE(IsValidMetafile(ReadAll(dir.filePath("graph.emf"))));
     ASSERT_TRUE(ReadMetafile(ReadAll(dir.filePath("graph.emf")), lines));
     const bool seriesLine = std::any_of(lines.begin(), lines.end(), [](const MetafileLine& l) {
         return l.PenColor == 0x0000FFu && l.Points >= 2;

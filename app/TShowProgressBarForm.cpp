@@ -1,4 +1,4 @@
-#include "app/platform/TShowProgressBarForm.h"
+#include "app/TShowProgressBarForm.h"
 
 #include <algorithm>
 

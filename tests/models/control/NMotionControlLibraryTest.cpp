@@ -82,8 +82,8 @@ TEST(NMotionControlLibrary, RegistersItsNetworksAfterTheOtherLibraries)
     std::vector<std::u16string> order;
     for (const NLibrary* library : program.Environment.GetLibraries())
         order.push_back(library->GetName());
-    EXPECT_EQ(order, (std::vector<std::u16string>{u"BCLLibrary", u"ActLibrary", u"MathLibrary",
-                                                  u"PhysLibrary", u"SensorLibrary",
+    EXPECT_EQ(order, (std::vector<std::u16string>{u"BCLLibrary", u"ActLibrary", u"CRLibrary",
+                                                  u"MathLibrary", u"PhysLibrary", u"SensorLibrary",
                                                   u"PulseLibrary", u"PulseNeuronLibrary",
                                                   u"MotionControlLibrary"}));
     const NStorage& storage = program.Storage;

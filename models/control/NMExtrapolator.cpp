@@ -104,6 +104,8 @@ bool NMExtrapolator::OnStep()
             Input.insert(Input.end(), x, x + n);
         }
     }
+    if (static_cast<std::uint64_t>(Input.size()) * h > MaxHistoryFloats)
+        return false;
     // Entries of another size are no history of this input.
     if (!History.Empty() && History[History.GetSize() - 1].size() != Input.size())
         History.Clear();

@@ -25,6 +25,9 @@ public:
     // Most history entries, each a vector of its own (a million take some 50 MB with their
     // ring doubled): parameters that ask for more are refused.
     static constexpr std::uint64_t MaxHistory = std::uint64_t{1} << 20;
+    // Most input elements the history holds together (128 MB): a step with a wider input than
+    // this allows fails rather than fill memory.
+    static constexpr std::uint64_t MaxHistoryFloats = std::uint64_t{1} << 25;
 
     explicit NMExtrapolator(const std::string& name);
     ~NMExtrapolator() override;

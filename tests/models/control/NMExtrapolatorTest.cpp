@@ -122,6 +122,12 @@ TEST(NMExtrapolator, HistoryFollowsParametersAndInputSize)
     for (int t = 0; t < 30; ++t)
         ASSERT_TRUE(e->Step());
     EXPECT_EQ(e->OutputSizeAt(0), 2u);
+
+    // An input too wide for the history to hold H of it fails the step (H = 50 here).
+    e->NumLevels = 4u;
+    FixedSignal wide("Wide", 700000);
+    ASSERT_TRUE(Feed(wide, *e, 2));
+    EXPECT_FALSE(e->Step());
 }
 
 }  // namespace

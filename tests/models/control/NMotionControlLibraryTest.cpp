@@ -93,6 +93,20 @@ TEST(NMotionControlLibrary, RegistersItsNetworksAfterTheOtherLibraries)
     EXPECT_EQ(ObjectsOut(storage), 0u);
 }
 
+// Runs that need none of the networks load the rest alone.
+TEST(NMotionControlLibrary, CanBeLeftOutOfTheProgramsLoad)
+{
+    NStorage storage;
+    NEnvironment environment;
+    NProgramLibraries libraries;
+    environment.AttachStorage(&storage);
+    ASSERT_TRUE(LoadProgramLibraries(environment, libraries, false));
+    EXPECT_EQ(environment.GetLibraries().size(), 7u);
+    EXPECT_EQ(storage.ClassCount(), 52u);
+    EXPECT_EQ(storage.ClassIdOf(MotionElementClass), InvalidId);
+    EXPECT_NE(storage.ClassIdOf(DCEngineClass), InvalidId);
+}
+
 TEST(NMotionControlLibrary, MotionElementsHoldEighteenNeuronsAndTheirModesLinks)
 {
     LoadedProgram program;

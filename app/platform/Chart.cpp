@@ -458,6 +458,8 @@ void Chart::ApplyAxis(ChartAxis which)
 
 void Chart::SyncToPlot(int width)
 {
+    for (const auto& series : SeriesList)
+        series->SyncData();
     if (LegendDirty)
         RebuildLegend();
     FitLegendColumns(width);

@@ -133,7 +133,7 @@ ChartSeries& Chart::AddSeries()
 {
     SeriesList.push_back(std::unique_ptr<ChartSeries>(new ChartSeries(
         *this, Plot->xAxis, Plot->yAxis, ToQColor(FreeSeriesColorExcept(nullptr)))));
-    SeriesChanged(true);
+    SeriesAppearanceChanged(true);
     return *SeriesList.back();
 }
 
@@ -144,7 +144,7 @@ void Chart::DeleteSeries(int index)
     const auto it = SeriesList.begin() + index;
     Plot->removeGraph((*it)->Graph);
     SeriesList.erase(it);
-    SeriesChanged(true);
+    SeriesAppearanceChanged(true);
 }
 
 void Chart::ClearSeries()
@@ -154,7 +154,7 @@ void Chart::ClearSeries()
     for (const auto& series : SeriesList)
         Plot->removeGraph(series->Graph);
     SeriesList.clear();
-    SeriesChanged(true);
+    SeriesAppearanceChanged(true);
 }
 
 ChartSeries* Chart::Series(int index)
@@ -310,7 +310,7 @@ void Chart::showEvent(QShowEvent* event)
         ReplotTimer.start();
 }
 
-void Chart::SeriesChanged(bool legendToo)
+void Chart::SeriesAppearanceChanged(bool legendToo)
 {
     if (legendToo)
         LegendDirty = true;

@@ -14,6 +14,10 @@
 // (87 ms before the line was drawn as segments without antialiasing); a picture 72 to 83 ms
 // (unchanged: antialiased polylines); the whole tick 3.0 to 4.8 ms, against 8.8 to 10.7 ms
 // before.
+// QCustomPlot's data container and fast polylines in place of the chart's own segment drawing
+// (Release, both builds running at once in turn, under a load of 25 to 30 from other builds):
+// a frame 2.9 to 3.2 ms of CPU time against 2.9 to 3.0 ms for the own drawing, draw 0.25 to
+// 0.32 ms per tick against 0.44 to 0.48 ms, since a render no longer copies every point.
 #include <benchmark/benchmark.h>
 
 #include <chrono>

@@ -143,7 +143,7 @@ ChartSeries& Chart::AddSeries()
 {
     SeriesList.push_back(std::unique_ptr<ChartSeries>(new ChartSeries(
         *this, Plot->xAxis, Plot->yAxis, ToQColor(FreeSeriesColorExcept(nullptr)))));
-    SeriesChanged(true);
+    SeriesAppearanceChanged(true);
     return *SeriesList.back();
 }
 
@@ -154,7 +154,7 @@ void Chart::DeleteSeries(int index)
     const auto it = SeriesList.begin() + index;
     Plot->removeGraph((*it)->Graph);
     SeriesList.erase(it);
-    SeriesChanged(true);
+    SeriesAppearanceChanged(true);
 }
 
 void Chart::ClearSeries()
@@ -164,7 +164,7 @@ void Chart::ClearSeries()
     for (const auto& series : SeriesList)
         Plot->removeGraph(series->Graph);
     SeriesList.clear();
-    SeriesChanged(true);
+    SeriesAppearanceChanged(true);
 }
 
 ChartSeries* Chart::Series(int index)
@@ -320,7 +320,7 @@ void Chart::showEvent(QShowEvent* event)
         ReplotTimer.start();
 }
 
-void Chart::SeriesChanged(bool legendToo)
+void Chart::SeriesAppearanceChanged(bool legendToo)
 {
     if (legendToo)
         LegendDirty = true;
@@ -468,6 +468,8 @@ void Chart::ApplyAxis(ChartAxis which)
 
 void Chart::SyncToPlot(int width)
 {
+    for (const auto& series : SeriesList)
+        series->SyncData();
     if (LegendDirty)
         RebuildLegend();
     FitLegendColumns(width);

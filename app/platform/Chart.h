@@ -134,7 +134,8 @@ private:
         return axis == ChartAxis::Bottom ? BottomAxis : LeftAxis;
     }
     std::int32_t FreeSeriesColorExcept(const ChartSeries* except) const;
-    void SeriesChanged(bool legendToo) override;
+    void SeriesAppearanceChanged(bool legendToo);
+    void SeriesChanged(bool legendToo) override { SeriesAppearanceChanged(legendToo); }
     std::int32_t FreeColorFor(const ChartSeries& series) const override
     {
         return FreeSeriesColorExcept(&series);

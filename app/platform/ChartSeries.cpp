@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include <qcustomplot.h>
 
@@ -30,16 +31,21 @@ ChartSeries::~ChartSeries() = default;
 
 void ChartSeries::AddPoint(double x, double y)
 {
+    if (std::isfinite(x)) {
+        if (x < LastX)
+            Sorted = false;
+        LastX = x;
+    }
     Points.push_back({x, y});
-    // Appending in X order, as the charts add their points, costs no more than a vector's
-    // append; a point out of order is inserted at its place.
-    if (std::isfinite(x))
-        Data->add(QCPGraphData(x, y));
 }
 
 void ChartSeries::Clear()
 {
     Points.clear();
+    Sorted = true;
+    LastX = -std::numeric_limits<double>::infinity();
+    Synced = 0;
+    Dropped = 0;
     Data->clear();
 }
 
@@ -47,12 +53,40 @@ void ChartSeries::DeleteFirst()
 {
     if (Points.empty())
         return;
-    const double x = Points.front().X;
+    if (Synced > 0) {
+        --Synced;
+        if (std::isfinite(Points.front().X))
+            ++Dropped;
+    }
     Points.pop_front();
-    // The first point of that X: the first added of equal times, and in X order the
-    // container's first, which it drops without moving the others.
-    if (std::isfinite(x))
-        Data->remove(x);
+    if (Points.empty())
+        Clear();
+}
+
+void ChartSeries::SyncData()
+{
+    if (!Sorted) {
+        // Out of X order: the plot sorts a fresh copy.
+        QVector<QCPGraphData> data;
+        data.reserve(static_cast<qsizetype>(Points.size()));
+        for (const ChartPoint& point : Points)
+            if (std::isfinite(point.X))
+                data.append(QCPGraphData(point.X, point.Y));
+        Data->set(data, false);
+    } else {
+        // In X order the first added is the container's first, also among equal times, and
+        // new points go at its end; dropping its first point moves no other.
+        for (; Dropped > 0 && !Data->isEmpty(); --Dropped)
+            Data->remove(Data->constBegin()->key);
+        QVector<QCPGraphData> added;
+        for (std::size_t k = Synced; k < Points.size(); ++k)
+            if (std::isfinite(Points[k].X))
+                added.append(QCPGraphData(Points[k].X, Points[k].Y));
+        if (!added.isEmpty())
+            Data->add(added, true);
+    }
+    Synced = Points.size();
+    Dropped = 0;
 }
 
 double ChartSeries::XValue(int index) const

@@ -1,7 +1,9 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <deque>
+#include <limits>
 
 #include <QColor>
 #include <QSharedPointer>
@@ -35,9 +37,10 @@ protected:
     ~ChartSeriesOwner() = default;
 };
 
-// One line series of a chart. Its points live here in the order they were added, and in the
-// plot's own data container, ordered by X, which each point operation updates in place: the
-// plot draws from it without a copy, so adding and deleting points never draws.
+// One line series of a chart. Its points live here, in the order they were added; the plot's
+// own data container holds them ordered by X and learns of the changes only when the chart
+// renders, so adding and deleting points never draws and a chart that is not shown pays
+// nothing for its plot. While the points come in X order a render passes on only what changed.
 // Created and destroyed only by its chart (Chart::AddSeries, Chart::DeleteSeries).
 class ChartSeries {
 public:
@@ -83,12 +86,21 @@ private:
     friend class Chart;
     ChartSeries(ChartSeriesOwner& owner, QCPAxis* keyAxis, QCPAxis* valueAxis, QColor drawn);
     void ApplyPen();
+    // Brings the plot's container up to date with the points.
+    void SyncData();
 
     ChartSeriesOwner& Owner;
     QCPGraph* Graph;  // owned by the plot
     // The graph's container: points without a place on the X axis are left out of it.
     QSharedPointer<QCPDataContainer<QCPGraphData>> Data;
     std::deque<ChartPoint> Points;
+    // The finite X values were added in order; LastX is the last of them.
+    bool Sorted = true;
+    double LastX = -std::numeric_limits<double>::infinity();
+    // The first Synced points are in the container, after Dropped points at its front that
+    // have been deleted since.
+    std::size_t Synced = 0;
+    std::size_t Dropped = 0;
     QString TitleText;
     std::int32_t ColorValue;
     QColor Drawn;

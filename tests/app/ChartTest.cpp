@@ -438,6 +438,55 @@ TEST_F(FixedChart, ThePlotShowsThePointsInXOrder)
     }
 }
 
+TEST_F(FixedChart, RendersBetweenTheChangesShowTheSameLine)
+{
+    // Batches of changes with a render after each: the plot learns of each batch at its
+    // render, and must show what a series that took all the batches at once shows.
+    void (*const batches[])(ChartSeries&) = {
+        [](ChartSeries& s) {
+            for (int k = 0; k <= 6; ++k)
+                s.AddPoint(k, k % 2 == 0 ? 2 : 8);
+            s.AddPoint(6, 5);  // equal times
+        },
+        [](ChartSeries& s) {
+            s.DeleteFirst();
+            s.DeleteFirst();
+            s.AddPoint(7, 1);
+            s.AddPoint(std::numeric_limits<double>::quiet_NaN(), 3);
+        },
+        [](ChartSeries& s) {
+            for (int k = 0; k < 5; ++k)
+                s.DeleteFirst();  // the first of the equal times goes first
+            s.AddPoint(9, 9);
+        },
+        [](ChartSeries& s) {
+            s.AddPoint(8, 0);  // out of order
+            s.DeleteFirst();
+        },
+    };
+    Chart fresh;
+    fresh.resize(chart.size());
+    fresh.SetLegendVisible(false);
+    for (const ChartAxis axis : {ChartAxis::Bottom, ChartAxis::Left}) {
+        fresh.SetAxisAutomatic(axis, false);
+        fresh.SetAxisMinimum(axis, 0);
+        fresh.SetAxisMaximum(axis, 10);
+    }
+    ChartSeries& reference = fresh.AddSeries();
+    reference.SetColor(Red);
+    reference.SetWidth(3);
+    for (std::size_t upTo = 0; upTo < std::size(batches); ++upTo) {
+        SCOPED_TRACE(upTo);
+        batches[upTo](*series);
+        const QImage shown = chart.ToImage();
+        reference.Clear();
+        for (std::size_t k = 0; k <= upTo; ++k)
+            batches[k](reference);
+        EXPECT_EQ(shown, fresh.ToImage());
+        EXPECT_GT(CountBlendedRed(shown), 0);
+    }
+}
+
 TEST_F(FixedChart, ScreenDrawsWithoutAntialiasingPicturesWithIt)
 {
     series->AddPoint(1, 1);

@@ -19,7 +19,6 @@ using namespace GLIMO;
 // A data item whose output 0 the target fills; the classifiers that read input 0 read it.
 class FuzzSignal : public NADItem {
 public:
-    static constexpr std::string_view TypeName = "FuzzSignal";
     explicit FuzzSignal(const std::string& name) : NADItem(name)
     {
         SetDefaults();
@@ -47,7 +46,16 @@ constexpr std::uint32_t MaxFed = 4096;
 struct Classifiers {
     NStorage Storage;
     NCRLibrary Library;
-    Classifiers() { Library.LoadInto(&Storage); }
+    Classifiers()
+    {
+        Library.LoadInto(&Storage);
+        // The sample's layout of some twenty thousand weights would be drawn for every copy,
+        // before the file replaces it: a small one leaves the time to the reader.
+        auto* sample = dynamic_cast<NCRPerseptron*>(
+            Storage.SampleOf(Storage.ClassIdOf(CRNames::PerseptronClass)));
+        sample->NumInputs = std::vector<std::uint32_t>{3u, 0u};
+        sample->Prepare();
+    }
 };
 
 // The bytes as a file of the given kind: a file that loads must save, and what it saves must

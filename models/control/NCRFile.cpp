@@ -1,10 +1,8 @@
 #include "models/control/NCRFile.h"
 
 #include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
-#include <atomic>
 #include <bit>
 #include <cerrno>
 #include <chrono>
@@ -223,8 +221,7 @@ bool WriteClassifierFile(const std::string& fileName, const std::vector<unsigned
     if (!target.has_filename())
         return false;
     // Beside the target, so that the rename stays within one file system; the name is made
-    // unique by the process and a counter, and O_EXCL never takes over a file that exists.
-    static std::atomic<unsigned> counter{0};
+    // unique by the process and the time, and O_EXCL never takes over a file that exists.
     const auto stamp = std::chrono::steady_clock::now().time_since_epoch().count();
     int fd = -1;
     fs::path temporary;
@@ -232,7 +229,7 @@ bool WriteClassifierFile(const std::string& fileName, const std::vector<unsigned
         temporary = target;
         temporary.replace_filename("." + target.filename().string() + ".tmp-" +
                                    std::to_string(::getpid()) + "-" +
-                                   std::to_string(stamp) + "-" + std::to_string(counter++));
+                                   std::to_string(stamp) + "-" + std::to_string(attempt));
         fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
         if (fd < 0 && errno != EEXIST)
             return false;

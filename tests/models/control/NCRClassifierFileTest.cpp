@@ -165,6 +165,35 @@ TEST(ClassifierFile, SaveThenLoadReproducesTheClassifier)
     }
 }
 
+// The file does not hold "AutoSetLayerInputs": a perceptron that has it on takes the layer
+// inputs of the file, not those it would work out itself, and its weights with them.
+TEST(ClassifierFile, APerceptronTakesTheLayoutOfItsFile)
+{
+    ClassifierStorage s;
+    Signal input("In", 4);
+    auto* p = s.Make<NCRPerseptron>(CRNames::PerseptronClass);
+    input.ConnectReader(p, 0, 0);
+    p->AutoSetLayerInputs = false;
+    p->NumLayers = 3u;
+    p->ResizeOutput(ClassifierOutput::Scores, 3);
+    p->NumInputs = std::vector<std::uint32_t>{4u, 2u, 3u};
+    ASSERT_TRUE(p->Prepare());
+    const std::vector<unsigned char> bytes = Saved(*p);
+
+    auto* q = s.Make<NCRPerseptron>(CRNames::PerseptronClass);
+    input.ConnectReader(q, 0, 0);
+    ASSERT_TRUE(q->AutoSetLayerInputs.Value());
+    ASSERT_TRUE(q->LoadFromBytes(bytes));
+    EXPECT_EQ(q->NumInputs.Value(), (std::vector<std::uint32_t>{4u, 2u, 3u}));
+    EXPECT_EQ(q->GetWeights(), p->GetWeights());
+    EXPECT_EQ(Saved(*q), bytes);
+    ASSERT_TRUE(p->Step());
+    ASSERT_TRUE(q->Step());
+    EXPECT_EQ(Bits(Outputs(*q, 0)), Bits(Outputs(*p, 0)));
+    s.Storage.ReleaseObject(q);
+    s.Storage.ReleaseObject(p);
+}
+
 TEST(ClassifierFile, FieldOffsetsAndSizes)
 {
     for (const Kind& kind : Kinds) {

@@ -101,8 +101,8 @@ TEST(NMotionControlLibrary, CanBeLeftOutOfTheProgramsLoad)
     NProgramLibraries libraries;
     environment.AttachStorage(&storage);
     ASSERT_TRUE(LoadProgramLibraries(environment, libraries, false));
-    EXPECT_EQ(environment.GetLibraries().size(), 7u);
-    EXPECT_EQ(storage.ClassCount(), 52u);
+    EXPECT_EQ(environment.GetLibraries().size(), 8u);
+    EXPECT_EQ(storage.ClassCount(), 56u);
     EXPECT_EQ(storage.ClassIdOf(MotionElementClass), InvalidId);
     EXPECT_NE(storage.ClassIdOf(DCEngineClass), InvalidId);
 }

@@ -10,3 +10,4 @@ int FuzzByteQueue(const std::uint8_t* data, std::size_t size);
 int FuzzIniFile(const std::uint8_t* data, std::size_t size);
 int FuzzGeneratorTable(const std::uint8_t* data, std::size_t size);
 int FuzzRegistryImport(const std::uint8_t* data, std::size_t size);
+int FuzzReadBmp(const std::uint8_t* data, std::size_t size);

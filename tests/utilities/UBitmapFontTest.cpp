@@ -313,6 +313,8 @@ TEST_F(UBitmapFontTest, ThirtyTwoBitGlyphsAreKeptAsColourGlyphs)
 TEST_F(UBitmapFontTest, FailedReadsAndWritesAreReported)
 {
     EXPECT_FALSE(Font.LoadSymbol('x', (Folder / "none.bmp").string()));
+    EXPECT_FALSE(Font.LoadSymbol('x', Folder.string()));
+    EXPECT_FALSE(Font.LoadSymbol('x', "/dev/zero"));
     EXPECT_EQ(Font.GetGlyph('x'), nullptr);
 
     ASSERT_TRUE(Font.LoadSymbol('x', WriteGlyph('x', 3, 3)));

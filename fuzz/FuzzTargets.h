@@ -11,3 +11,4 @@ int FuzzIniFile(const std::uint8_t* data, std::size_t size);
 int FuzzGeneratorTable(const std::uint8_t* data, std::size_t size);
 int FuzzRegistryImport(const std::uint8_t* data, std::size_t size);
 int FuzzClassifierFile(const std::uint8_t* data, std::size_t size);
+int FuzzReadBmp(const std::uint8_t* data, std::size_t size);

@@ -43,6 +43,7 @@ TEST(FuzzReplay, IniFile) { EXPECT_GT(Replay("FuzzIniFile", FuzzIniFile), 0); }
 TEST(FuzzReplay, GeneratorTable) { EXPECT_GT(Replay("FuzzGeneratorTable", FuzzGeneratorTable), 0); }
 TEST(FuzzReplay, RegistryImport) { EXPECT_GT(Replay("FuzzRegistryImport", FuzzRegistryImport), 0); }
 TEST(FuzzReplay, ClassifierFile) { EXPECT_GT(Replay("FuzzClassifierFile", FuzzClassifierFile), 0); }
+TEST(FuzzReplay, ReadBmp) { EXPECT_GT(Replay("FuzzReadBmp", FuzzReadBmp), 0); }
 
 // The seeds are exported trees kept as text: the text must give back the tree it came from.
 TEST(FuzzRegistryText, ExportedNetworkReadsBackAsTheSameText)

@@ -17,6 +17,12 @@
 #include "utilities/UCodePage.h"
 #include "utilities/UGraphics.h"
 
+#if defined(__SANITIZE_ADDRESS__)
+// No test of this suite needs more than a few megabytes at once: a reader that allocates what
+// a hostile header asks for fails here.
+extern "C" const char* __asan_default_options() { return "max_allocation_size_mb=256"; }
+#endif
+
 namespace {
 
 using namespace Utilities;
@@ -35,7 +41,7 @@ std::uint16_t Get16(const std::string& s, std::size_t at)
 
 void Put32(std::string& s, std::size_t at, std::uint32_t v)
 {
-    for (int i = 0; i < 4; ++i)
+    for (std::size_t i = 0; i < 4; ++i)
         s[at + i] = static_cast<char>(v >> (8 * i));
 }
 
@@ -134,49 +140,48 @@ TEST(BmpFile, ExtraBytesAfterThePixelsAreNotRead)
 
 TEST(BmpFile, HostileHeadersAreRefusedAndLeaveTheImage)
 {
+    struct Field {
+        std::size_t At;
+        std::uint32_t Value;
+        int Bytes = 4;
+    };
     struct Case {
         const char* What;
-        std::size_t At;  // where a 4-byte value is written, or 0 for a cut file
-        std::uint32_t Value;
-        std::size_t Length = 0;  // cut to this length
-        bool Word = false;       // a 2-byte field
+        std::vector<Field> Fields;
+        std::size_t CutTo = 0;
     };
     const Case cases[] = {
-        {"signature", 0, 0x4D42u + 1, 0, true},
-        {"info header of 12 bytes", 14, 12},
-        {"two planes", 26, 2, 0, true},
-        {"8 bits per pixel", 28, 8, 0, true},
-        {"16 bits per pixel", 28, 16, 0, true},
-        {"run-length compression", 30, 1},
-        {"width 0", 18, 0},
-        {"negative width", 18, 0xFFFFFFFFu},
-        {"negative height", 22, 0xFFFFFFF0u},
-        {"width of 2^31 - 1", 18, 0x7FFFFFFFu},
-        {"height over the cap", 22, 1u << 20},
-        {"30000 x 30000 x 32 bits: more than 32 bits of bytes", 18, 30000},
-        {"pixels beyond the end of the file", 22, 3},
-        {"data offset beyond the file", 10, 0xFFFFFF00u},
-        {"data offset inside the header", 10, 20},
-        {"short pixel data", 0, 0, 70},
-        {"header cut short", 0, 0, 30},
-        {"nothing at all", 0, 0, 1},
+        {"signature", {{0, 0x4D43u, 2}}},
+        {"info header of 12 bytes", {{14, 12}}},
+        {"two planes", {{26, 2, 2}}},
+        {"8 bits per pixel", {{28, 8, 2}}},
+        {"16 bits per pixel", {{28, 16, 2}}},
+        {"run-length compression", {{30, 1}}},
+        {"width 0", {{18, 0}}},
+        {"negative width", {{18, 0xFFFFFFFFu}}},
+        {"negative height", {{22, 0xFFFFFFF0u}}},
+        {"width of 2^31 - 1", {{18, 0x7FFFFFFFu}}},
+        {"height over the cap", {{22, 1u << 20}}},
+        {"30000 x 30000 x 32 bits: more bytes than 32 bits count", {{18, 30000}, {22, 30000}, {28, 32, 2}}},
+        // Under the cap but 2 GB: refused before anything is allocated (AddressSanitizer's
+        // allocation limit below turns such an allocation into a failure).
+        {"a size the file does not hold", {{18, 32768}, {22, 16000}, {28, 32, 2}}},
+        {"one row more than the file holds", {{22, 3}}},
+        {"data offset beyond the file", {{10, 0xFFFFFF00u}}},
+        {"data offset inside the header", {{10, 20}}},
+        {"short pixel data", {}, 70},
+        {"header cut short", {}, 30},
+        {"one byte", {}, 1},
     };
     const std::string good = Written(Numbered(3, 2, 3));
     for (const Case& c : cases) {
         SCOPED_TRACE(c.What);
         std::string file = good;
-        if (c.Length)
-            file.resize(c.Length);
-        else if (c.Word) {
-            file[c.At] = static_cast<char>(c.Value);
-            file[c.At + 1] = static_cast<char>(c.Value >> 8);
-        } else {
-            Put32(file, c.At, c.Value);
-        }
-        if (std::string(c.What).starts_with("30000")) {
-            Put32(file, 22, 30000);
-            file[28] = 32;
-        }
+        if (c.CutTo)
+            file.resize(c.CutTo);
+        for (const Field& f : c.Fields)
+            for (int i = 0; i < f.Bytes; ++i)
+                file[f.At + static_cast<std::size_t>(i)] = static_cast<char>(f.Value >> (8 * i));
         UBitmap image = Numbered(2, 2, 400);
         std::istringstream in(file, std::ios::binary);
         EXPECT_FALSE(ReadBmp(in, image));
@@ -308,6 +313,8 @@ TEST_F(UBitmapFontTest, ThirtyTwoBitGlyphsAreKeptAsColourGlyphs)
 TEST_F(UBitmapFontTest, FailedReadsAndWritesAreReported)
 {
     EXPECT_FALSE(Font.LoadSymbol('x', (Folder / "none.bmp").string()));
+    EXPECT_FALSE(Font.LoadSymbol('x', Folder.string()));
+    EXPECT_FALSE(Font.LoadSymbol('x', "/dev/zero"));
     EXPECT_EQ(Font.GetGlyph('x'), nullptr);
 
     ASSERT_TRUE(Font.LoadSymbol('x', WriteGlyph('x', 3, 3)));

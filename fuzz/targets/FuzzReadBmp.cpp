@@ -1,0 +1,49 @@
+#include <cstring>
+#include <sstream>
+#include <string>
+
+#include "fuzz/FuzzTargets.h"
+#include "utilities/UBitmap.h"
+#include "utilities/UBitmapFont.h"
+#include "utilities/UGraphics.h"
+
+int FuzzReadBmp(const std::uint8_t* data, std::size_t size)
+{
+    using namespace Utilities;
+    std::istringstream in(std::string(reinterpret_cast<const char*>(data), size), std::ios::binary);
+    UBitmap image;
+    image.SetSize(2, 2, 400);
+    if (!ReadBmp(in, image)) {
+        // A refused file leaves the image as it was.
+        if (image.GetWidth() != 2 || image.GetColorModel() != 400)
+            __builtin_trap();
+        return 0;
+    }
+
+    // What the program does with a glyph: kept as 24 bits, scaled, and drawn in every mode.
+    UBitmap glyph = image;
+    glyph.SetColorModel(ModelBGR, true);
+    UBitmap scaled;
+    scaled.SetSize(glyph.GetWidth() / 2 + 1, glyph.GetHeight() * 2, ModelBGR);
+    UBAResizeEdges resize;
+    resize(glyph, scaled);
+    UBitmap canvas;
+    canvas.SetSize(24, 16, ModelBGR);
+    UGraphics graphics;
+    graphics.SetCanvas(&canvas);
+    for (std::int32_t mode = 0; mode < 3; ++mode)
+        graphics.DrawBitmap(static_cast<std::int32_t>(mode * 7), 3, scaled, mode,
+                            UBitmapColor{255, 255, 255});
+
+    // Written and read again, it gives back the same pixels.
+    std::ostringstream out(std::ios::binary);
+    if (!WriteBmp(out, image))
+        __builtin_trap();
+    std::istringstream again(out.str(), std::ios::binary);
+    UBitmap back;
+    if (!ReadBmp(again, back) || back.GetWidth() != image.GetWidth() ||
+        back.GetHeight() != image.GetHeight() || back.GetColorModel() != image.GetColorModel() ||
+        std::memcmp(back.GetData(), image.GetData(), static_cast<std::size_t>(image.GetByteLength())) != 0)
+        __builtin_trap();
+    return 0;
+}

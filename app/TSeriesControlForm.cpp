@@ -255,6 +255,8 @@ void TSeriesControlForm::ShowFor(TWatchFrame* frame)
     show();
     raise();
     activateWindow();
+    SizeColumns(*StringGrid1);
+    SizeColumns(*StringGrid2);
 }
 
 void TSeriesControlForm::SetTitleEdit(QLineEdit& edit, bool enabled)

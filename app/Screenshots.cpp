@@ -1,5 +1,6 @@
-// Draws the main window and the results window of a running default network into PNG files,
-// for the README: lifenet-screenshots FOLDER, best under QT_QPA_PLATFORM=offscreen.
+// Draws the main window, the results window of a running default network, the series manager
+// of its chart and the link editor into PNG files, for the README: lifenet-screenshots FOLDER,
+// best under QT_QPA_PLATFORM=offscreen.
 #include <cstdint>
 #include <cstdio>
 #include <iterator>
@@ -12,14 +13,20 @@
 #include <QTabWidget>
 #include <QThread>
 
+#include "app/TLinksForm.h"
+#include "app/TListInputForm.h"
 #include "app/TMainForm.h"
 #include "app/TMuscleTestForm.h"
 #include "app/TNEnsembleActivityForm.h"
 #include "app/TNEnsembleControlForm.h"
+#include "app/TNANetFrame.h"
+#include "app/TNLinksFrame.h"
+#include "app/TSeriesControlForm.h"
 #include "app/TSourcesControlForm.h"
 #include "app/TWatchFrame.h"
 #include "app/platform/Application.h"
 #include "app/platform/Chart.h"
+#include "app/platform/StringGrid.h"
 #include "models/pulse/NLifeNet.h"
 #include "models/pulse/NPulseGenerator.h"
 
@@ -66,7 +73,12 @@ int main(int argc, char** argv)
     TSourcesControlForm sources;
     TNEnsembleControlForm statistics;
     TNEnsembleActivityForm activity;
+    TListInputForm listInput;
+    TSeriesControlForm seriesControl(&listInput);
+    TLinksForm links;
+    seriesControl.InstallForAllCharts();
     main.SetResultsForm(&results);
+    main.SetLinksWindow(&links);
     main.SetSourcesWindow(&sources);
     main.SetEnsembleStatisticsWindow(&statistics);
     main.SetEnsembleActivityWindow(&activity);
@@ -83,8 +95,19 @@ int main(int argc, char** argv)
 
     TWatchFrame* shown = qobject_cast<TWatchFrame*>(results.PageControl1->currentWidget());
     Settle(*shown->Chart1);
+    // The shown chart's "Управление", its second series picked; the link editor on the model,
+    // the first neuron's output picked.
+    shown->N1->trigger();
+    seriesControl.StringGrid2->SetRow(2);
+    seriesControl.StringGrid2Click();
+    main.LinksButtonClick();
+    links.NLinksFrame->NANetFrameOutputs->StringGrid->SetRow(1);
+    links.NLinksFrame->NANetFrameLinks->StringGrid->SetRow(1);
+    QCoreApplication::processEvents();
     const bool saved = Save(main, folder.filePath(QStringLiteral("main-window.png"))) &&
-                       Save(results, folder.filePath(QStringLiteral("results-window.png")));
+                       Save(results, folder.filePath(QStringLiteral("results-window.png"))) &&
+                       Save(seriesControl, folder.filePath(QStringLiteral("series-manager.png"))) &&
+                       Save(links, folder.filePath(QStringLiteral("link-editor.png")));
     // Closing would write chart settings into the working folder; nothing here needs them.
     return saved ? 0 : 1;
 }

@@ -87,7 +87,7 @@ TListInputForm::TListInputForm(QWidget* parent)
     connect(BitBtn2, &QPushButton::clicked, this, &QDialog::reject);
     connect(Button1, &QPushButton::clicked, this, Guarded([this] { Button1Click(); }));
     Edit->installEventFilter(this);
-    List->installEventFilter(this);
+    List->viewport()->installEventFilter(this);
 
     resize(ClientWidth, ClientHeight);
 }
@@ -191,7 +191,7 @@ bool TListInputForm::EditKeyDown(int key)
 
 bool TListInputForm::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == List && event->type() == QEvent::Resize)
+    if (watched == List->viewport() && event->type() == QEvent::Resize)
         FormResize();
     if (watched == Edit && event->type() == QEvent::KeyPress &&
         EditKeyDown(static_cast<QKeyEvent*>(event)->key()))

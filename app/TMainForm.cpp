@@ -61,6 +61,9 @@ constexpr std::int32_t MaxCount = 25;
 constexpr std::int32_t DefaultNeuronsIndex = 8;
 constexpr std::int32_t DefaultSensorsIndex = 2;
 constexpr int TimerIntervalMs = 1;
+// How long the main window waits for the window system to frame it: ten times 50 ms.
+constexpr int FrameWaitMs = 50;
+constexpr int FrameWaitAttempts = 10;
 constexpr char EnterKey = 13;
 constexpr const char* NetworkPath = "LifeControl";
 // Every series the main window adds: a solid pen, the chart's next free colour.
@@ -299,10 +302,31 @@ void TMainForm::BuildControls()
     SetClassRegistryFrame(RegistryFrame);
 
     resize(ClientWidth, ClientHeight);
+    PlaceAtTopLeft();
+}
+
+void TMainForm::PlaceAtTopLeft()
+{
     // At the top left, so that the results window, which opens below this one's place,
     // leaves its buttons free.
     if (const QScreen* screen = QGuiApplication::primaryScreen())
         move(screen->availableGeometry().topLeft());
+}
+
+void TMainForm::PlaceFrameAtTopLeft(int attempts)
+{
+    // Before a window is framed Qt may not know its frame, and some window managers then put
+    // the content, not the frame, where it asked to stand: the title bar leaves the screen.
+    // The frame is known a moment after the window is shown; it is then placed again.
+    if (!isVisible() || attempts <= 0)
+        return;
+    if (frameGeometry() == geometry()) {
+        QTimer::singleShot(FrameWaitMs, this, [this, attempts] { PlaceFrameAtTopLeft(attempts - 1); });
+        return;
+    }
+    if (const QScreen* screen = QGuiApplication::primaryScreen();
+        screen != nullptr && frameGeometry().topLeft() != screen->availableGeometry().topLeft())
+        PlaceAtTopLeft();
 }
 
 std::int32_t TMainForm::NetworkTypeIndex() const
@@ -456,6 +480,7 @@ void TMainForm::FormShow()
     if (ShownOnce)
         return;
     ShownOnce = true;
+    PlaceFrameAtTopLeft(FrameWaitAttempts);
     StatusBar->showMessage(VersionText());
     if (!Storage)
         return;

@@ -188,6 +188,8 @@ private:
     // The charts in the order of the names.
     std::vector<TWatchFrame*> Charts(const std::vector<const char*>& names) const;
     void BuildControls();
+    void PlaceAtTopLeft();
+    void PlaceFrameAtTopLeft(int attempts);
     void UpdateButtons();
 
     // ---- Modelling side, in order of construction.

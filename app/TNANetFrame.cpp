@@ -1,9 +1,10 @@
 #include "app/TNANetFrame.h"
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
-#include <QResizeEvent>
+#include <QEvent>
 #include <QVBoxLayout>
 
 #include "app/platform/StringGrid.h"
@@ -16,6 +17,7 @@
 namespace {
 
 constexpr int NumberColWidth = 40;
+constexpr int CellPadding = 12;
 
 int AppendRow(Platform::StringGrid& grid)
 {
@@ -37,6 +39,7 @@ TNANetFrame::TNANetFrame(QWidget* parent) : QWidget(parent), StringGrid(new Plat
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(StringGrid);
+    StringGrid->viewport()->installEventFilter(this);
     ClearGrid();
 }
 
@@ -155,24 +158,38 @@ void TNANetFrame::ShowLinks()
     Finish(RememberedRow);
 }
 
+int TNANetFrame::NumberColumnWidth(int column) const
+{
+    // Wide enough for its heading ("Out #").
+    return std::max(NumberColWidth,
+                    StringGrid->fontMetrics().horizontalAdvance(StringGrid->Cell(column, 0)) +
+                        CellPadding);
+}
+
 void TNANetFrame::FrameResize()
 {
     const int width = StringGrid->viewport()->width();
-    if (Mode == Inputs || Mode == Outputs) {
-        StringGrid->SetColWidth(0, NumberColWidth);
-        StringGrid->SetColWidth(1, NumberColWidth);
-        StringGrid->SetColWidth(2, width - 2 * NumberColWidth);
-    } else if (Mode == Links) {
-        for (int c = 0; c < 3; ++c)
-            StringGrid->SetColWidth(c, NumberColWidth);
-        const int rest = width - 3 * NumberColWidth;
+    const int numbers = Mode == Links ? 3 : 2;
+    if (Mode != Inputs && Mode != Outputs && Mode != Links)
+        return;
+    int used = 0;
+    for (int c = 0; c < numbers; ++c) {
+        StringGrid->SetColWidth(c, NumberColumnWidth(c));
+        used += StringGrid->ColWidth(c);
+    }
+    const int rest = std::max(width - used, 0);
+    if (Mode == Links) {
         StringGrid->SetColWidth(3, rest / 2);
         StringGrid->SetColWidth(4, rest - rest / 2);
+    } else {
+        StringGrid->SetColWidth(2, rest);
     }
 }
 
-void TNANetFrame::resizeEvent(QResizeEvent* event)
+bool TNANetFrame::eventFilter(QObject* watched, QEvent* event)
 {
-    QWidget::resizeEvent(event);
-    FrameResize();
+    // The grid's visible width, which a hidden window's layout gives it only when shown.
+    if (watched == StringGrid->viewport() && event->type() == QEvent::Resize)
+        FrameResize();
+    return QWidget::eventFilter(watched, event);
 }

@@ -40,9 +40,10 @@ public:
     Platform::StringGrid* StringGrid;
 
 protected:
-    void resizeEvent(QResizeEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    int NumberColumnWidth(int column) const;
     // Fixed header row and number column once there are rows, and the row given back.
     void Finish(int rememberedRow);
     int RememberedRow = 0;

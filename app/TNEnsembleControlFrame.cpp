@@ -43,6 +43,15 @@ QString Activity(float value)
     return Number(value, 3, 3);
 }
 
+// Room for the cell's margins on either side of its text.
+constexpr int CellPadding = 12;
+
+// At least the given width, and wide enough for the heading.
+int ColumnWidthFor(const QWidget& grid, const QString& heading, int minimum)
+{
+    return std::max(minimum, grid.fontMetrics().horizontalAdvance(heading) + CellPadding);
+}
+
 QString MemberHeader(std::size_t member)
 {
     return QStringLiteral("#") + QString::number(member + 1);
@@ -188,7 +197,7 @@ void TNEnsembleControlFrame::UpdateBetaEnsembles()
     const std::int32_t count = Net->BetaEnsembleCount();
     SizeGrid(grid, count, 3);
     grid.SetCell(0, 0, QStringLiteral("Мощность"));
-    grid.SetColWidth(0, NumberColWidth);
+    grid.SetColWidth(0, ColumnWidthFor(grid, grid.Cell(0, 0), NumberColWidth));
     for (std::int32_t s = 0; s < count; ++s) {
         const GLIMO::NEnsemble& members = Net->BetaEnsembleAt(s);
         GrowColumns(grid, members.size() + 1);
@@ -211,7 +220,7 @@ void TNEnsembleControlFrame::UpdateEnsembles()
                                QStringLiteral("Отн. Актив.")};
     for (int c = 0; c < 3; ++c) {
         grid.SetCell(c, 0, headers[c]);
-        grid.SetColWidth(c, NumberColWidth);
+        grid.SetColWidth(c, ColumnWidthFor(grid, headers[c], NumberColWidth));
     }
     for (std::int32_t e = 0; e < count; ++e) {
         const GLIMO::NEnsemble& members = Net->EnsembleAt(e);
@@ -238,7 +247,7 @@ void TNEnsembleControlFrame::UpdateLinks()
     const int widths[] = {LinkNumberColWidth, NumberColWidth, LinkNameColWidth, LinkNameColWidth};
     for (int c = 0; c < 4; ++c) {
         grid.SetCell(c, 0, headers[c]);
-        grid.SetColWidth(c, widths[c]);
+        grid.SetColWidth(c, ColumnWidthFor(grid, headers[c], widths[c]));
     }
     // The list ascends by weight: the strongest link goes on top.
     for (std::int32_t g = 0; g < count; ++g) {

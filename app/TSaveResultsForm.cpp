@@ -1,8 +1,12 @@
 #include "app/TSaveResultsForm.h"
 
+#include <algorithm>
+
 #include <QComboBox>
 #include <QDir>
 #include <QFileDialog>
+#include <QFontMetrics>
+#include <QGuiApplication>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLineEdit>
@@ -15,6 +19,8 @@ namespace {
 
 constexpr int ClientWidth = 347;
 constexpr int ClientHeight = 217;
+// The window's icon and buttons in its title bar.
+constexpr int TitleBarRoom = 120;
 
 }  // namespace
 
@@ -61,6 +67,7 @@ TSaveResultsForm::TSaveResultsForm(QWidget* parent)
     layout->addStretch(1);
     layout->addLayout(buttons);
     resize(ClientWidth, ClientHeight);
+    setMinimumWidth(CaptionWidth());
 
     connect(BrowseDirButton, &QPushButton::clicked, this,
             Platform::Guarded([this] { BrowseDirButtonClick(); }));
@@ -69,6 +76,18 @@ TSaveResultsForm::TSaveResultsForm(QWidget* parent)
 }
 
 TSaveResultsForm::~TSaveResultsForm() = default;
+
+int TSaveResultsForm::CaptionWidth() const
+{
+    // The title bar shows the program's name after the caption, in a bold font, beside the
+    // window's buttons: the dialog is at least that wide, so that the caption shows whole.
+    QString caption = windowTitle();
+    if (!QGuiApplication::applicationDisplayName().isEmpty())
+        caption += QStringLiteral(" — ") + QGuiApplication::applicationDisplayName();
+    QFont bold = font();
+    bold.setBold(true);
+    return std::max(ClientWidth, QFontMetrics(bold).horizontalAdvance(caption) + TitleBarRoom);
+}
 
 void TSaveResultsForm::BrowseDirButtonClick()
 {

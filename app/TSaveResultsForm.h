@@ -42,6 +42,9 @@ public:
     QPushButton* OkButton;
     QPushButton* CancelButton;
 
+    // The width that shows the whole caption in the title bar.
+    int CaptionWidth() const;
+
 private:
     QString LastDir;
 };

@@ -215,7 +215,8 @@ TSeriesControlForm::TSeriesControlForm(TListInputForm* listInput, QWidget* paren
     connect(BitBtn2, &QPushButton::clicked, this, Guarded([this] { BitBtn2Click(); }));
     for (QObject* watched : {static_cast<QObject*>(Edit3), static_cast<QObject*>(Edit4),
                              static_cast<QObject*>(OutterCPanel), static_cast<QObject*>(InnerCPanel),
-                             static_cast<QObject*>(StringGrid1), static_cast<QObject*>(StringGrid2)})
+                             static_cast<QObject*>(StringGrid1->viewport()),
+                             static_cast<QObject*>(StringGrid2->viewport())})
         watched->installEventFilter(this);
 
     resize(ClientWidth, ClientHeight);
@@ -297,7 +298,11 @@ void TSeriesControlForm::FillGrid(Platform::StringGrid& grid,
         grid.SetCell(1, r, QString::fromStdString(watch.Legend));
         ++r;
     }
-    grid.SetRow(std::min(row, grid.RowCount() - 1));
+    // The empty row of an empty list is not offered as a selection.
+    if (list.empty())
+        grid.clearSelection();
+    else
+        grid.SetRow(std::min(std::max(row, 1), grid.RowCount() - 1));
 }
 
 void TSeriesControlForm::FillWatchLists()
@@ -576,8 +581,11 @@ void TSeriesControlForm::SizeColumns(Platform::StringGrid& grid)
 
 bool TSeriesControlForm::eventFilter(QObject* watched, QEvent* event)
 {
-    if (event->type() == QEvent::Resize && (watched == StringGrid1 || watched == StringGrid2))
-        SizeColumns(*static_cast<Platform::StringGrid*>(watched));
+    if (event->type() == QEvent::Resize) {
+        for (Platform::StringGrid* grid : {StringGrid1, StringGrid2})
+            if (watched == grid->viewport())
+                SizeColumns(*grid);
+    }
     const auto guarded = [](auto function) { Platform::Guarded(function)(); };
     if (event->type() == QEvent::MouseButtonDblClick) {
         if (watched == Edit3) {

@@ -12,6 +12,9 @@
 #include <QAction>
 #include <QFileDialog>
 #include <QMenu>
+#include <QPixmap>
+#include <QRegion>
+#include <QStackedWidget>
 #include <QVBoxLayout>
 
 #include "app/TShowProgressBarForm.h"
@@ -685,11 +688,26 @@ bool TWatchFrame::SavePictureWith(const std::string& fileName,
     LastError.clear();
     if (fileName.empty())
         return Fail("no picture file name");
-    // A hidden frame has not laid its chart out; the picture still has the frame's size.
-    Chart1->setGeometry(rect());
+    LayOutAsInWindow();
     if (!(Chart1->*save)(QString::fromStdString(fileName)))
         return Fail("cannot write the picture " + Quoted(fileName));
     return true;
+}
+
+void TWatchFrame::LayOutAsInWindow()
+{
+    // Qt lays out a window, a tab page and a chart only when they are shown. Rendering a
+    // pixel of a hidden frame lays out its window and the frame as they will be shown.
+    if (!isVisible()) {
+        QPixmap pixel(1, 1);
+        render(&pixel, QPoint(), QRegion(0, 0, 1, 1));
+    }
+    // A page that was never current keeps its first size; its place is the current page's.
+    if (const auto* stack = qobject_cast<const QStackedWidget*>(parentWidget());
+        stack != nullptr && stack->currentWidget() != this)
+        setGeometry(stack->currentWidget() != nullptr ? stack->currentWidget()->geometry()
+                                                      : stack->rect());
+    Chart1->setGeometry(rect());
 }
 
 bool TWatchFrame::SaveToBitmap(const std::string& fileName)

@@ -218,6 +218,8 @@ private:
     bool Fail(std::string message);
     static std::uint64_t NewSeriesKey();
     bool SavePictureWith(const std::string& fileName, bool (Platform::Chart::*save)(const QString&));
+    // Gives the frame and its chart the size they have in the frame's window.
+    void LayOutAsInWindow();
 
     std::vector<OutGateWatchData> Watches;
     std::int32_t UpdateInterval = 100;

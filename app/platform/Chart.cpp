@@ -112,6 +112,9 @@ Chart::Chart(QWidget* parent)
     Legend = Plot->legend;
     Legend->setIconSize(50, 10);
     LegendHolder = new QCPLayoutGrid;
+    // A frame's outline is drawn past its rectangle, by up to two pixels when antialiased:
+    // room for the legend's border where it meets the chart's lower or right edge.
+    LegendHolder->setMargins(QMargins(0, 0, 2, 2));
     LegendHolder->setRowSpacing(0);
     LegendHolder->setColumnSpacing(0);
     for (QCPLayoutElement*& filler : LegendFillers)

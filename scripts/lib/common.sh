@@ -7,7 +7,7 @@ JOBS="$(nproc 2>/dev/null || echo 2)"
 # Debian packages the build and the tests need.
 # fonts-dejavu-core: the glyph files of the bitmap font are drawn from DejaVu Sans.
 PACKAGES=(cmake ninja-build g++ libgtest-dev libgmock-dev libbenchmark-dev qt6-base-dev libqcustomplot-dev
-  libuemf-dev fonts-dejavu-core)
+  libuemf-dev fonts-dejavu-core qt6-translations-l10n)
 
 ensure_packages() {
   local missing=()

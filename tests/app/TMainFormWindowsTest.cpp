@@ -1,9 +1,12 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include <QDir>
 #include <QFile>
+#include <QImage>
+#include <QSize>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QStringList>
@@ -134,6 +137,41 @@ TEST_F(MainWindowWithWindowsTest, ButtonsShowTheWindowsAndTheSavedChartsAreTheir
     EXPECT_FALSE(sources.isEmpty());
     EXPECT_EQ(sources, ReadAll(Folder.filePath(QStringLiteral("sources.bmp"))));
     EXPECT_EQ(activity, ReadAll(Folder.filePath(QStringLiteral("activity.bmp"))));
+    EXPECT_TRUE(Errors.isEmpty()) << Errors.join(QLatin1Char('\n')).toStdString();
+}
+
+// Every chart is saved at the size it has in its window, whether its page or its window was
+// ever shown: a fresh network's seventeen pictures keep their sizes once everything was seen.
+TEST_F(MainWindowWithWindowsTest, PicturesHaveTheirWindowsSizesShownOrNot)
+{
+    Main->Button1Click();
+    const auto sizes = [&](const QString& name) {
+        Main->SaveResults(Folder.path(), name, TSaveResultsForm::BitmapImages);
+        std::vector<QSize> found;
+        for (const std::string& picture : TMainForm::PictureNames())
+            found.push_back(QImage(QDir(Folder.filePath(name))
+                                       .filePath(QString::fromStdString(picture) + ".bmp"))
+                                .size());
+        return found;
+    };
+    const std::vector<QSize> fresh = sizes(QStringLiteral("fresh"));
+    ASSERT_EQ(fresh.size(), 17u);
+
+    for (int page = 0; page < Results.PageControl1->count(); ++page)
+        Results.PageControl1->setCurrentIndex(page);
+    Main->Button5->click();
+    Main->EnsembleActivityButton->click();
+    const std::vector<QSize> seen = sizes(QStringLiteral("seen"));
+    const QSize page = Results.PageControl1->currentWidget()->size();
+    for (std::size_t i = 0; i < fresh.size(); ++i) {
+        SCOPED_TRACE(TMainForm::PictureNames()[i]);
+        EXPECT_EQ(fresh[i], seen[i]);
+        if (i < 15) {
+            EXPECT_EQ(seen[i], page);
+        }
+    }
+    EXPECT_EQ(seen[15], Sources.Chart()->size());
+    EXPECT_EQ(seen[16], Activity.Chart()->size());
     EXPECT_TRUE(Errors.isEmpty()) << Errors.join(QLatin1Char('\n')).toStdString();
 }
 

@@ -7,6 +7,9 @@
 #include <QLineEdit>
 #include <QTabWidget>
 #include <QThread>
+#include <QFont>
+#include <QFontMetrics>
+#include <QGuiApplication>
 #include <gtest/gtest.h>
 
 #include "app/TMuscleTestForm.h"
@@ -77,8 +80,17 @@ TEST(ResultsWindow, OnlyTheShownPageRenders)
 
 TEST(SaveResultsDialog, DefaultsAndTheResultsFolderRule)
 {
+    const QString name = QGuiApplication::applicationDisplayName();
+    QGuiApplication::setApplicationDisplayName(QStringLiteral("LifeNet Workbench"));
     TSaveResultsForm dialog;
+    QGuiApplication::setApplicationDisplayName(name);
     EXPECT_EQ(dialog.windowTitle(), QStringLiteral("Сохранить результаты..."));
+    // Wide enough for its caption and the program's name in a bold title bar.
+    QFont bold = dialog.font();
+    bold.setBold(true);
+    EXPECT_GT(dialog.minimumWidth(),
+              QFontMetrics(bold).horizontalAdvance(QStringLiteral(
+                  "Сохранить результаты... — LifeNet Workbench")));
     EXPECT_TRUE(dialog.DirEdit->text().isEmpty());
     EXPECT_TRUE(dialog.ResultsNameComboBox->isEditable());
     EXPECT_EQ(dialog.ResultsNameComboBox->count(), 0);

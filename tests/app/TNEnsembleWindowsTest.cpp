@@ -130,8 +130,14 @@ TEST_F(EnsembleWindowsTest, GridsShowTheLastSearch)
         EXPECT_EQ(beta.Cell(0, 0), QStringLiteral("Мощность"));
         EXPECT_EQ(Row(ensembles, 0)[2], "Отн. Актив.");
         EXPECT_EQ(Row(links, 0), (std::vector<std::string>{"#", "Мощность", "Источник", "Приемник"}));
-        EXPECT_EQ(ensembles.ColWidth(0), 60);
-        EXPECT_EQ(links.ColWidth(2), 120);
+        // At least the designed widths, and room for every heading.
+        EXPECT_GE(ensembles.ColWidth(0), 60);
+        EXPECT_GE(links.ColWidth(2), 120);
+        for (const Platform::StringGrid* grid : {&beta, &ensembles, &links})
+            for (int c = 0; c < grid->ColCount() && c < 4; ++c)
+                EXPECT_GT(grid->ColWidth(c),
+                          grid->fontMetrics().horizontalAdvance(grid->Cell(c, 0)))
+                    << grid->Cell(c, 0).toStdString();
     }
 }
 

@@ -15,6 +15,7 @@
 #include <QTemporaryDir>
 #include <QThread>
 #include <gtest/gtest.h>
+#include <qcustomplot.h>
 
 #include "app/TShowProgressBarForm.h"
 #include "app/TWatchFrame.h"
@@ -804,4 +805,35 @@ TEST_F(WatchFrameTest, LegendPositionsAndMenu)
     frame.N1->trigger();
     EXPECT_EQ(shownFor, &frame);
     TWatchFrame::SetSeriesControlHandler(nullptr);
+}
+
+// A legend two lines high at the chart's lower edge keeps its whole border, on screen and in
+// pictures.
+TEST(WatchFrameLegend, BorderStaysInsideTheChart)
+{
+    TWatchFrame frame;
+    frame.resize(997, 323);
+    float time = 0;
+    float values[9] = {};
+    frame.SetTimeSource(&time);
+    for (int i = 0; i < 9; ++i)
+        ASSERT_TRUE(AddVariableWatch(&frame, "N" + std::to_string(i) + ".Vesplin[1:0]", &values[i],
+                                     100, 0, 0, 0));
+    frame.show();
+    const QImage picture = frame.Chart1->ToImage();
+    const auto* plot = frame.Chart1->findChild<QCustomPlot*>();
+    ASSERT_NE(plot, nullptr);
+    const QRect legend = plot->legend->outerRect();
+    ASSERT_GT(legend.height(), 30);  // two lines
+    // The lowest dark line across the legend's middle is its border, inside the picture.
+    int lowest = -1;
+    for (int y = legend.top(); y < picture.height(); ++y) {
+        bool dark = true;
+        for (int x = legend.center().x() - 20; x < legend.center().x() + 20; ++x)
+            dark = dark && qGray(picture.pixel(x, y)) < 160;
+        if (dark)
+            lowest = y;
+    }
+    EXPECT_GE(lowest, legend.bottom());
+    EXPECT_LT(lowest, picture.height());
 }

@@ -167,6 +167,8 @@ TMainForm::TMainForm(QWidget* parent)
 TMainForm::~TMainForm()
 {
     Timer->stop();
+    // Without a close the storage goes with its nets before the drawing that refers to one.
+    NetDrawing.SetNet(nullptr);
     // The frame goes with the child widgets, after the tree it shows.
     if (RegistryFrame)
         RegistryFrame->SetRegistry(nullptr);

@@ -126,6 +126,10 @@ TEST_F(ProgramWindowsInFolderTest, TheNetDrawingHoldsOnlyTheCurrentNetwork)
     EXPECT_EQ(main.GetNetDrawing().GetNet(), second);
     for (const auto& [id, record] : main.GetNetDrawing().GetDescriptions())
         EXPECT_EQ(second->ChildById(id)->GetName(), record.Header);
+    // A repaint walks the network's links: under AddressSanitizer, any part of the released
+    // network it reached would be reported.
+    main.GetNetDrawing().SetCanvas(nullptr);
+    main.GetNetDrawing().SetCanvas(&main.GetGraphics());
 
     main.CreateNetwork(4, 0);
     EXPECT_EQ(main.GetNetDrawing().GetNet(), main.LifeNet());

@@ -1,13 +1,16 @@
 // Draws the main window, the results window of a running default network, the series manager
-// of its chart and the link editor into PNG files, for the README: lifenet-screenshots FOLDER,
-// best under QT_QPA_PLATFORM=offscreen.
+// of its chart, the link editor and the main window's net drawing into PNG files, for the
+// README: lifenet-screenshots FOLDER, best under QT_QPA_PLATFORM=offscreen, in a working folder
+// that holds the glyph files.
 #include <cstdint>
 #include <cstdio>
+#include <fstream>
 #include <iterator>
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QImage>
 #include <QPixmap>
 #include <QString>
 #include <QTabWidget>
@@ -29,6 +32,8 @@
 #include "app/platform/StringGrid.h"
 #include "models/pulse/NLifeNet.h"
 #include "models/pulse/NPulseGenerator.h"
+#include "utilities/UBitmap.h"
+#include "utilities/UBitmapFont.h"
 
 namespace {
 
@@ -52,6 +57,31 @@ void Settle(const Platform::Chart& chart)
 bool Save(QWidget& window, const QString& file)
 {
     if (window.grab().save(file))
+        return true;
+    std::fprintf(stderr, "cannot write %s\n", qPrintable(file));
+    return false;
+}
+
+// The canvas goes through the drawing's own BMP writer and is read back from that file, rows
+// top first in blue, green, red, into the PNG.
+bool SaveCanvas(const Utilities::UBitmap& canvas, const QString& bmpFile, const QString& file)
+{
+    Utilities::UBitmap image;
+    {
+        std::ofstream out(bmpFile.toStdString(), std::ios::binary);
+        if (!Utilities::WriteBmp(out, canvas) || !out.flush()) {
+            std::fprintf(stderr, "cannot write %s\n", qPrintable(bmpFile));
+            return false;
+        }
+    }
+    std::ifstream in(bmpFile.toStdString(), std::ios::binary);
+    if (!Utilities::ReadBmp(in, image) || image.GetColorModel() != Utilities::ModelBGR) {
+        std::fprintf(stderr, "cannot read %s back\n", qPrintable(bmpFile));
+        return false;
+    }
+    const QImage picture(image.GetData(), image.GetWidth(), image.GetHeight(),
+                         image.GetWidth() * 3, QImage::Format_BGR888);
+    if (picture.save(file))
         return true;
     std::fprintf(stderr, "cannot write %s\n", qPrintable(file));
     return false;
@@ -103,11 +133,16 @@ int main(int argc, char** argv)
     main.LinksButtonClick();
     links.NLinksFrame->NANetFrameOutputs->StringGrid->SetRow(1);
     links.NLinksFrame->NANetFrameLinks->StringGrid->SetRow(1);
+    // The drawing paints only when its canvas changes: given again, it shows the network.
+    main.GetNetDrawing().SetCanvas(nullptr);
+    main.GetNetDrawing().SetCanvas(&main.GetGraphics());
     QCoreApplication::processEvents();
     const bool saved = Save(main, folder.filePath(QStringLiteral("main-window.png"))) &&
                        Save(results, folder.filePath(QStringLiteral("results-window.png"))) &&
                        Save(seriesControl, folder.filePath(QStringLiteral("series-manager.png"))) &&
-                       Save(links, folder.filePath(QStringLiteral("link-editor.png")));
+                       Save(links, folder.filePath(QStringLiteral("link-editor.png"))) &&
+                       SaveCanvas(main.GetCanvas(), QStringLiteral("net-drawing.bmp"),
+                                  folder.filePath(QStringLiteral("net-drawing.png")));
     // Closing would write chart settings into the working folder; nothing here needs them.
     return saved ? 0 : 1;
 }

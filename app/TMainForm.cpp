@@ -36,6 +36,7 @@
 #include "app/platform/NumberConversion.h"
 #include "kernel/NClassNames.h"
 #include "kernel/NModel.h"
+#include "kernel/NNeuron.h"
 #include "kernel/NStorage.h"
 #include "models/pulse/NFileGenerator.h"
 #include "models/pulse/NLifeNames.h"
@@ -61,6 +62,9 @@ constexpr std::int32_t MaxCount = 25;
 constexpr std::int32_t DefaultNeuronsIndex = 8;
 constexpr std::int32_t DefaultSensorsIndex = 2;
 constexpr int TimerIntervalMs = 1;
+// The net drawing's canvas.
+constexpr std::int32_t CanvasWidth = 1024;
+constexpr std::int32_t CanvasHeight = 768;
 // How long the main window waits for the window system to frame it: ten times 50 ms.
 constexpr int FrameWaitMs = 50;
 constexpr int FrameWaitAttempts = 10;
@@ -163,6 +167,8 @@ TMainForm::TMainForm(QWidget* parent)
 TMainForm::~TMainForm()
 {
     Timer->stop();
+    // Without a close the storage goes with its nets before the drawing that refers to one.
+    NetDrawing.SetNet(nullptr);
     // The frame goes with the child widgets, after the tree it shows.
     if (RegistryFrame)
         RegistryFrame->SetRegistry(nullptr);
@@ -491,6 +497,12 @@ void TMainForm::FormShow()
             failed << QString::fromStdString(name);
         qWarning().noquote() << "Classes not loaded:" << failed.join(QStringLiteral(", "));
     }
+    // Missing glyph files leave their glyphs empty; start-up goes on.
+    Graphics.SetFont(&Font);
+    Utilities::LoadGlyphs(Font, GlyphFolder());
+    Canvas.SetSize(CanvasWidth, CanvasHeight);
+    Graphics.SetCanvas(&Canvas);
+    NetDrawing.SetCanvas(&Graphics);
 }
 
 void TMainForm::closeEvent(QCloseEvent* event)
@@ -562,6 +574,7 @@ TMainForm::Timing TMainForm::ReadTiming() const
 
 void TMainForm::DetachWindows()
 {
+    NetDrawing.SetNet(nullptr);
     for (TWatchFrame* chart : ResultCharts())
         chart->ClearWatches();
     if (SourcesWindow)
@@ -593,8 +606,20 @@ void TMainForm::CreateNetwork(std::int32_t neurons, std::int32_t sensors)
     // Whatever refers to the old model lets go of it before the builder releases it.
     DetachWindows();
     NeuronCount = 0;
-    if (GLIMO::CreateLifeNetwork(Environment, options) == nullptr)
+    NLifeNet* net = GLIMO::CreateLifeNetwork(Environment, options);
+    if (net == nullptr)
         Fail(QStringLiteral("Не удалось создать сеть: библиотеки не дают всех её классов."));
+    NetDrawing.SetNet(net);
+    // The neurons in the order the network added them, each with its cell of the layers.
+    std::int32_t index = 0;
+    for (std::uint32_t i = 0; i < net->ChildCount(); ++i)
+        if (auto* neuron = dynamic_cast<GLIMO::NNeuron*>(net->ChildAt(i))) {
+            // Without sensors there is no layer height: every neuron stands in cell 0, 0.
+            const std::int32_t column = sensors > 0 ? index / sensors : 0;
+            const std::int32_t row = sensors > 0 ? index % sensors : 0;
+            NetDrawing.OnComponentAdded(neuron->Id.Value(), column, row);
+            ++index;
+        }
     NeuronCount = neurons;
 }
 

@@ -12,7 +12,11 @@
 
 #include "app/TMainFormHooks.h"
 #include "kernel/NEnvironment.h"
+#include "kernel/NGraphics.h"
+#include "utilities/UBitmap.h"
+#include "utilities/UBitmapFont.h"
 #include "utilities/UClassRegistry.h"
+#include "utilities/UGraphics.h"
 
 class QButtonGroup;
 class QCheckBox;
@@ -44,6 +48,13 @@ struct NProgramLibraries;
 // drives every other window. Closing it ends the program.
 class TMainForm : public QMainWindow {
     Q_OBJECT
+
+    // ---- Drawing side: the first members, so the net drawing goes before the graphics and
+    // canvas it draws on, and all of them after the environment and its nets.
+    Utilities::UBitmap Canvas;
+    Utilities::UGraphics Graphics;
+    GLIMO::NGraphics NetDrawing;
+    Utilities::UBitmapFont Font;
 
 public:
     explicit TMainForm(QWidget* parent = nullptr);
@@ -108,6 +119,13 @@ public:
 
     // ---- State, for the windows and tests.
     GLIMO::NEnvironment& GetEnvironment() { return Environment; }
+    // The canvas the net drawing paints into; no window shows it.
+    Utilities::UBitmap& GetCanvas() { return Canvas; }
+    Utilities::UGraphics& GetGraphics() { return Graphics; }
+    GLIMO::NGraphics& GetNetDrawing() { return NetDrawing; }
+    Utilities::UBitmapFont& GetFont() { return Font; }
+    // The glyph folder FormShow reads, relative to the working folder.
+    static const char* GlyphFolder() { return "Font"; }
     GLIMO::NStorage* GetStorage() const { return Storage.get(); }
     // The network at "LifeControl" below the model, or null.
     GLIMO::NLifeNet* LifeNet();

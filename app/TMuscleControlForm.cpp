@@ -26,12 +26,9 @@ namespace {
 
 constexpr int Columns = 3;
 
-// A float property of any owner: its class is one of the property templates instantiated for
-// float, which the mangled name shows as "PropertyIf" (T = float comes first).
 bool HoldsFloat(const Utilities::UIProperty& property)
 {
-    const std::string_view name = typeid(property).name();
-    return name.find("PropertyIf") != std::string_view::npos;
+    return property.GetValueType() == typeid(float);
 }
 
 float EditNumber(const QLineEdit* edit)

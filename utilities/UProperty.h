@@ -5,6 +5,7 @@
 #include <ostream>
 #include <string>
 #include <string_view>
+#include <typeinfo>
 
 #include "utilities/USerStorage.h"
 #include "utilities/UTextForms.h"
@@ -16,6 +17,8 @@ namespace Utilities {
 class UIProperty {
 public:
     virtual std::string GetOwnerTypeName() const = 0;
+    // The type of the value, for callers that pick properties by it (compared, never named).
+    virtual const std::type_info& GetValueType() const = 0;
     virtual bool SaveBinary(ser::USerStorage& storage) const = 0;
     virtual std::ostream& SaveText(std::ostream& os) const = 0;
     virtual bool LoadBinary(ser::USerStorage& storage) = 0;
@@ -63,6 +66,7 @@ public:
     {
         return std::string(OwnerT::TypeName) + " *";
     }
+    const std::type_info& GetValueType() const override { return typeid(T); }
     bool SaveBinary(ser::USerStorage& storage) const override
     {
         storage << Current();

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "models/control/NCRNames.h"
 
@@ -260,7 +261,8 @@ bool NACRClassifier::Train(std::uint32_t classIndex)
         if (TrainingError.Value() < TrainEpsilon.Value())
             break;
     }
-    if (classIndex == 0)
+    // A count loaded from a file may already stand at the top of its range.
+    if (classIndex == 0 && NumTrainSamples.Value() < std::numeric_limits<std::int32_t>::max())
         ++NumTrainSamples;
     if (AutoQualityRate.Value()) {
         Step();

@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <limits>
 #include <memory>
 #include <string>
 #include <vector>
@@ -173,6 +174,12 @@ TEST(NACRClassifier, TrainingCountsClassZeroAndStopsBelowEpsilon)
 
     EXPECT_FALSE(c->Train(2));
     EXPECT_EQ(c->NumTrainSamples.Value(), 2);
+
+    // A count read from a file may stand at the top of its range: it stays there.
+    c->NumTrainSamples.Value() = std::numeric_limits<std::int32_t>::max();
+    ASSERT_TRUE(c->Train(0));
+    EXPECT_EQ(c->NumTrainSamples.Value(), std::numeric_limits<std::int32_t>::max());
+    c->NumTrainSamples.Value() = 2;
 
     // With automatic rates a training step classifies and raises the class's maximum.
     c->AutoQualityRate = true;

@@ -214,9 +214,12 @@ public:
     virtual bool CopyStateInto(NAContainer* target) const;
 
     // ---- Setters of the five parameters.
+    // Below 1, above MaxRateRatio times the owner's, or below a MaxRateRatio-th of a child's:
+    // refused. AddChild refuses a child that fits its new owner's rate no better.
     bool SetTimeStep(std::int32_t value);
     bool SetActivity(bool value);
     bool SetName(const std::string& value);
+    // A child takes only ids above its owner's last one, and never the last id there is.
     bool SetId(std::int32_t value);
 
 protected:

@@ -121,7 +121,9 @@ TEST(NAContainer, NameAndIdSettersKeepSiblingsApart)
     EXPECT_EQ(a->GetId(), 7);
     a->Id = std::numeric_limits<std::int32_t>::max() - 1;
     EXPECT_EQ(a->GetId(), std::numeric_limits<std::int32_t>::max() - 1);
-    EXPECT_EQ(AddNew<TestItem>(net, "E")->GetId(), std::numeric_limits<std::int32_t>::max());
+    TestItem* e = AddNew<TestItem>(net, "E");
+    ASSERT_NE(e, nullptr);
+    EXPECT_EQ(e->GetId(), std::numeric_limits<std::int32_t>::max());
 }
 
 // Root > A > B > C, and Root > D.

@@ -701,16 +701,14 @@ bool NAContainer::CopyChildrenInto(NAContainer* target, NAStorage* storage) cons
 
     // A copy that could not keep its original's id has a new one, which a later original may
     // have too: only the target's own children of that id make way, never a copy made here.
-    std::vector<const NAContainer*> copies;
-    copies.reserve(Children.size());
-    auto isCopy = [&copies](const NAContainer* c) {
-        return std::find(copies.begin(), copies.end(), c) != copies.end();
-    };
+    // Copies go to the end, after whatever is left of the target's own.
+    std::size_t made = 0;
     for (std::size_t i = 0; i < Children.size(); ++i) {
         const NAContainer* child = Children[i].get();
-        for (std::size_t k = 0; k < target->Children.size(); ++k) {
+        const std::size_t own = target->Children.size() - std::min(made, target->Children.size());
+        for (std::size_t k = 0; k < own; ++k) {
             NAContainer* same = target->Children[k].get();
-            if (same->Id.Value() != child->Id.Value() || isCopy(same))
+            if (same->Id.Value() != child->Id.Value())
                 continue;
             if (!target->RemoveChild(same, true))
                 return false;
@@ -722,7 +720,7 @@ bool NAContainer::CopyChildrenInto(NAContainer* target, NAStorage* storage) cons
         NAContainer* added = copy.get();
         if (target->AddChild(copy) == InvalidId)
             return false;
-        copies.push_back(added);
+        ++made;
         added->Id = child->Id.Value();
         target->AddChildName(added->Name.Value(), added->Id.Value());
     }

@@ -190,6 +190,20 @@ Utilities::LongIdT PathInCopy(const NAContainer& source, const NAContainer& copy
     return result;
 }
 
+// Whether every component below copy has the id of the one it was copied from.
+bool SameIds(const NAContainer& source, const NAContainer& copy)
+{
+    const std::uint32_t count = source.ChildCount();
+    if (copy.ChildCount() != count)
+        return false;
+    for (std::uint32_t k = 0; k < count; ++k) {
+        if (source.ChildAt(k)->GetId() != copy.ChildAt(k)->GetId() ||
+            !SameIds(*source.ChildAt(k), *copy.ChildAt(k)))
+            return false;
+    }
+    return true;
+}
+
 }  // namespace
 
 bool NANet::CopyInto(NAContainer* target, NAStorage* storage, bool copyState) const
@@ -202,7 +216,9 @@ bool NANet::CopyInto(NAContainer* target, NAStorage* storage, bool copyState) co
     net->UnlinkEverything();
     LinksListT links;
     CollectAllLinks(links, this);
-    // Links are replayed by what each copy was made from, not by ids, which can differ.
+    if (SameIds(*this, *net))
+        return net->LinkAll(links);
+    // Links are replayed by what each copy was made from, not by ids, which differ here.
     LinksListT copied;
     for (const auto& [item, connector] : links) {
         AddLink(copied, LinkSideT{PathInCopy(*this, *net, item.Id), item.Index},

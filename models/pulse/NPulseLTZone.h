@@ -104,8 +104,14 @@ protected:
     LIFENET_DIRECT_STEP(NPulseLTZone)
     const void* ClassStepFieldsAddress() const override { return &StepData; }
     // It sums whatever inputs it has: a membrane that a neighbour's link adds leaves its
-    // onsets, its pre-potential and a pulse in progress as they are.
-    bool KeepsStateWhenLinked() const override { return true; }
+    // onsets, its pre-potential and a pulse in progress as they are. A zone in its initial
+    // state, as while a network is built, loses nothing by the restart and takes it.
+    bool KeepsStateWhenLinked() const override
+    {
+        const StepT& s = StepData;
+        return s.NeuralPotential != 0.0f || s.PrePotential != 0.0f || s.PulseFlag ||
+               s.PulseCounter != 0 || !AvgFrequencyCounter.Value().empty();
+    }
 
 private:
     void RecordOnset(float now);

@@ -1,5 +1,7 @@
 #include "kernel/NAConnector.h"
 
+#include <algorithm>
+
 #include "kernel/NAItem.h"
 #include "kernel/NANet.h"
 
@@ -24,7 +26,7 @@ void NAConnector::TearDownInputs()
 
 bool NAConnector::GrowInputs(std::uint32_t count)
 {
-    return SetNumInputs(count);
+    return ResizeInputs(count, KeepsStateWhenLinked());
 }
 
 bool NAConnector::AttachInput(NAItem* item, std::int32_t outIndex, std::int32_t& inIndex)
@@ -153,15 +155,27 @@ bool NAConnector::ReadsItem(const NAItem* item) const
 
 bool NAConnector::SetNumInputs(std::uint32_t count)
 {
+    return ResizeInputs(count, false);
+}
+
+bool NAConnector::ResizeInputs(std::uint32_t count, bool keepReady)
+{
     if (count > MaxInputs)
         return false;
+    // Defaults change values, not the wiring: the inputs that are linked stay.
+    if (IsTakingDefaults())
+        count = std::max(count, LinkedInputCount());
+    // The count it has already: nothing to prepare again, and the state stays.
+    if (count == InputCount)
+        return true;
     for (std::uint32_t i = count; i < InputCount; ++i) {
         if (NAItem* item = Inputs[i].Item)
             item->DisconnectReader(this);
     }
     Inputs.resize(count);
     InputCount = count;
-    SetReady(false);
+    if (!keepReady)
+        SetReady(false);
     OnInputCountChanged();
     return true;
 }
@@ -179,6 +193,16 @@ void NAConnector::BeforeSetDefaults()
 {
     NumInputs = 1;
     AutoNumInputs = true;
+}
+
+std::uint32_t NAConnector::LinkedInputCount() const
+{
+    std::uint32_t linked = 0;
+    for (std::uint32_t i = 0; i < InputCount; ++i) {
+        if (Inputs[i].Item)
+            linked = i + 1;
+    }
+    return linked;
 }
 
 void NAConnector::CollectInputLinks(LinksListT& list, const NANet* net) const

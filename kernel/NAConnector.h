@@ -46,7 +46,10 @@ public:
     std::pair<std::int32_t, std::int32_t> FindInputOf(const NAItem* item) const;
     bool ReadsItem(const NAItem* item) const;
     std::uint32_t GetNumInputs() const { return InputCount; }
+    // While the connector takes its defaults, no count below its last linked input + 1.
     bool SetNumInputs(std::uint32_t count);
+    // The last linked input + 1; 0 when none is linked.
+    std::uint32_t LinkedInputCount() const;
 
     void CollectInputLinks(LinksListT& list, const NANet* net) const;
 
@@ -56,6 +59,10 @@ protected:
     virtual void OnInputNotify(NAItem* item);
     // The data item keeps its input tables as long as the inputs, at every change.
     virtual void OnInputCountChanged() {}
+    // A class that derives nothing from its input count says so: a link that adds an input
+    // then keeps it ready, so it goes on from its state rather than being prepared and
+    // restarted.
+    virtual bool KeepsStateWhenLinked() const { return false; }
     // Called on every attachment, new or renewed, before the hook: the data item points the
     // input at the buffer it reads.
     virtual void BindInput(std::int32_t index) { (void)index; }
@@ -80,6 +87,7 @@ protected:
 private:
     friend class NAItem;
     bool GrowInputs(std::uint32_t count);
+    bool ResizeInputs(std::uint32_t count, bool keepReady);
 };
 
 }  // namespace GLIMO

@@ -233,6 +233,14 @@ bool NAContainer::SetTimeStep(std::int32_t value)
 {
     if (value < 1)
         return false;
+    // The rate rule runs a hook once per owner step for every owner "TimeStep" of credit: a
+    // rate far above its owner's would make one step of the model last for ever.
+    if (Owner && !WithinRateRatio(value, Owner->TimeStep.Value()))
+        return false;
+    for (const auto& child : Children) {
+        if (!WithinRateRatio(child->TimeStep.Value(), value))
+            return false;
+    }
     OwnerTimeStep = Owner ? Owner->TimeStep.Value() : value;
     OnTimeStepSet(value);
     for (auto& child : Children) {
@@ -267,7 +275,8 @@ bool NAContainer::SetId(std::int32_t value)
 {
     if (!Owner)
         return true;
-    if (value <= Owner->LastChildId)
+    // After the last id the owner could hand out no other.
+    if (value <= Owner->LastChildId || value == std::numeric_limits<std::int32_t>::max())
         return false;
     Owner->AddChildName(Name.Value(), value);
     return true;
@@ -316,7 +325,7 @@ std::int32_t NAContainer::AddChild(std::unique_ptr<NAContainer>& component)
     // A component above this one would end up owning itself.
     if (c->Owner || c == this || IsInside(c))
         return InvalidId;
-    if (!AcceptsChild(c))
+    if (!AcceptsChild(c) || !WithinRateRatio(c->TimeStep.Value(), TimeStep.Value()))
         return InvalidId;
     if (!IsNameFree(c->Name.Value()))
         c->Name = MakeFreeName(c->Name.Value());
@@ -690,11 +699,20 @@ bool NAContainer::CopyChildrenInto(NAContainer* target, NAStorage* storage) cons
             return false;
     }
 
+    // A copy that could not keep its original's id has a new one, which a later original may
+    // have too: only the target's own children of that id make way, never a copy made here.
+    // Copies go to the end, after whatever is left of the target's own.
+    std::size_t made = 0;
     for (std::size_t i = 0; i < Children.size(); ++i) {
         const NAContainer* child = Children[i].get();
-        if (NAContainer* same = target->ChildById(child->Id.Value())) {
+        const std::size_t own = target->Children.size() - std::min(made, target->Children.size());
+        for (std::size_t k = 0; k < own; ++k) {
+            NAContainer* same = target->Children[k].get();
+            if (same->Id.Value() != child->Id.Value())
+                continue;
             if (!target->RemoveChild(same, true))
                 return false;
+            break;
         }
         std::unique_ptr<NAContainer> copy = child->Clone(child->Name.Value(), storage, false);
         if (!copy)
@@ -702,6 +720,7 @@ bool NAContainer::CopyChildrenInto(NAContainer* target, NAStorage* storage) cons
         NAContainer* added = copy.get();
         if (target->AddChild(copy) == InvalidId)
             return false;
+        ++made;
         added->Id = child->Id.Value();
         target->AddChildName(added->Name.Value(), added->Id.Value());
     }
@@ -744,6 +763,7 @@ private:
 
 bool NAContainer::SetDefaults()
 {
+    FlagScope defaults(TakingDefaults);
     BeforeSetDefaults();
     SetReady(false);
     for (std::size_t i = 0; i < Children.size(); ++i) {
@@ -810,6 +830,16 @@ bool NAContainer::Step()
 {
     if (!Activity.Value())
         return true;
+    // Stepped on its own, not from the plan of a model above it: a run above that holds its
+    // state gives the state back first, so that it steps its own fields, not stale ones.
+    if (Owner) {
+        for (const NAContainer* c = Owner; c; c = c->Owner) {
+            if (c->HasChildRuns()) {
+                InvalidatePlan();
+                break;
+            }
+        }
+    }
     if (!IsReady() && !Prepare())
         return false;
     // A hook that steps this component again gets the plain walk: the plan is in use.
@@ -1015,6 +1045,9 @@ bool NAContainer::ResumeAfter(NAContainer* done)
         NAContainer* owner = node->Owner;
         if (!owner)
             return true;
+        // The later siblings step one by one, so runs of them give their state back first.
+        if (owner->HasChildRuns())
+            owner->InvalidatePlan();
         auto pos = owner->FindChild(node);
         if (pos != owner->Children.end()) {
             for (std::size_t i = static_cast<std::size_t>(pos - owner->Children.begin()) + 1;

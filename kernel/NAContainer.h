@@ -26,6 +26,13 @@ class NAStorage;
 inline constexpr std::int32_t InvalidId = 0;
 // Steps per model second of every component unless a user edits it.
 inline constexpr std::int32_t DefaultTimeStep = 10000;
+// How many times its owner's rate a component may step at, so that one model step stays short.
+inline constexpr std::int64_t MaxRateRatio = 1000;
+// Whether a component at rate may sit below an owner at ownerRate.
+constexpr bool WithinRateRatio(std::int32_t rate, std::int32_t ownerRate)
+{
+    return static_cast<std::int64_t>(rate) <= MaxRateRatio * ownerRate;
+}
 
 // One entry of a parameter or state table. Ids follow the order of registration, base classes
 // first, so all objects of one class have equal tables.
@@ -207,9 +214,12 @@ public:
     virtual bool CopyStateInto(NAContainer* target) const;
 
     // ---- Setters of the five parameters.
+    // Below 1, above MaxRateRatio times the owner's, or below a MaxRateRatio-th of a child's:
+    // refused. AddChild refuses a child that fits its new owner's rate no better.
     bool SetTimeStep(std::int32_t value);
     bool SetActivity(bool value);
     bool SetName(const std::string& value);
+    // A child takes only ids above its owner's last one, and never the last id there is.
     bool SetId(std::int32_t value);
 
 protected:
@@ -278,6 +288,8 @@ protected:
     // Set on a whole subtree when its destruction begins: no hook of it runs any more, and no
     // link is made to it.
     bool IsDying() const { return Dying; }
+    // True while SetDefaults of this component runs.
+    bool IsTakingDefaults() const { return TakingDefaults; }
     void MarkDying();
 
 private:
@@ -370,6 +382,7 @@ private:
     bool Stepping = false;
     bool Preparing = false;
     bool Dying = false;
+    bool TakingDefaults = false;
 };
 
 }  // namespace GLIMO

@@ -155,8 +155,21 @@ NAConnector* NAItem::ReaderAt(std::int32_t index, std::int32_t reader) const
                : nullptr;
 }
 
+std::uint32_t NAItem::ReadOutputCount() const
+{
+    std::uint32_t read = 0;
+    for (std::uint32_t o = 0; o < OutputCount; ++o) {
+        if (!Readers[o].empty())
+            read = o + 1;
+    }
+    return read;
+}
+
 bool NAItem::SetNumOutputs(std::uint32_t count)
 {
+    // As with the inputs, defaults keep the outputs that are read.
+    if (IsTakingDefaults())
+        count = std::max(count, ReadOutputCount());
     if (count == OutputCount)
         return true;
     if (count > MaxOutputs || count < RequiredOutputCount())

@@ -36,8 +36,11 @@ public:
     }
     NAConnector* ReaderAt(std::int32_t index, std::int32_t reader) const;
     std::uint32_t GetNumOutputs() const { return OutputCount; }
-    // Refuses fewer outputs than the class writes (RequiredOutputCount).
+    // Refuses fewer outputs than the class writes (RequiredOutputCount); while the item takes
+    // its defaults, no count below its last output that is read + 1.
     bool SetNumOutputs(std::uint32_t count);
+    // The last output that a connector reads + 1; 0 when none is read.
+    std::uint32_t ReadOutputCount() const;
     // How many outputs the class writes in its step; typed counts below it are refused.
     virtual std::uint32_t RequiredOutputCount() const { return 0; }
 

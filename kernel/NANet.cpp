@@ -162,6 +162,50 @@ void NANet::CollectAllLinks(LinksListT& list, const NANet* net) const
     }
 }
 
+namespace {
+
+// The id path in `copy` of what `path` names in `source`, where copy's subtree was copied from
+// source's child by child: copies take their originals' places in order, though not always
+// their ids. The path as it is where the two differ in shape.
+Utilities::LongIdT PathInCopy(const NAContainer& source, const NAContainer& copy,
+                              const Utilities::LongIdT& path)
+{
+    Utilities::LongIdT result;
+    result.reserve(path.size());
+    const NAContainer* from = &source;
+    const NAContainer* to = &copy;
+    for (std::int32_t id : path) {
+        const std::uint32_t count = from->ChildCount();
+        if (to->ChildCount() != count)
+            return path;
+        std::uint32_t k = 0;
+        while (k < count && from->ChildAt(k)->GetId() != id)
+            ++k;
+        if (k == count)
+            return path;
+        from = from->ChildAt(k);
+        to = to->ChildAt(k);
+        result.push_back(to->GetId());
+    }
+    return result;
+}
+
+// Whether every component below copy has the id of the one it was copied from.
+bool SameIds(const NAContainer& source, const NAContainer& copy)
+{
+    const std::uint32_t count = source.ChildCount();
+    if (copy.ChildCount() != count)
+        return false;
+    for (std::uint32_t k = 0; k < count; ++k) {
+        if (source.ChildAt(k)->GetId() != copy.ChildAt(k)->GetId() ||
+            !SameIds(*source.ChildAt(k), *copy.ChildAt(k)))
+            return false;
+    }
+    return true;
+}
+
+}  // namespace
+
 bool NANet::CopyInto(NAContainer* target, NAStorage* storage, bool copyState) const
 {
     auto* net = dynamic_cast<NANet*>(target);
@@ -172,7 +216,15 @@ bool NANet::CopyInto(NAContainer* target, NAStorage* storage, bool copyState) co
     net->UnlinkEverything();
     LinksListT links;
     CollectAllLinks(links, this);
-    return net->LinkAll(links);
+    if (SameIds(*this, *net))
+        return net->LinkAll(links);
+    // Links are replayed by what each copy was made from, not by ids, which differ here.
+    LinksListT copied;
+    for (const auto& [item, connector] : links) {
+        AddLink(copied, LinkSideT{PathInCopy(*this, *net, item.Id), item.Index},
+                LinkSideT{PathInCopy(*this, *net, connector.Id), connector.Index});
+    }
+    return net->LinkAll(copied);
 }
 
 }  // namespace GLIMO

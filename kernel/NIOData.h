@@ -17,24 +17,11 @@ public:
 
     NIOData() = default;
     NIOData(const NIOData& other);
-    NIOData& operator=(const NIOData& other);
     ~NIOData() { Release(); }
 
     // Whether size elements of elementSize bytes stay within MaxByteSize.
     static bool CanHold(std::uint32_t size, std::uint32_t elementSize);
 
-    // Gives an empty buffer InlineBytes of storage elsewhere for its small contents, which
-    // must outlive it: an item keeps the values of its first outputs side by side there.
-    void PlaceInline(unsigned char* home);
-    // Moves that storage, with the contents when they live there.
-    void MoveInline(unsigned char* home);
-
-    // Keeps the first elements; added elements are zero. False, with nothing changed, for a
-    // size that cannot be held.
-    bool Resize(std::uint32_t size);
-    bool Assign(std::uint32_t size, const void* value);
-    // A new element size keeps the element count, not the contents (which become zero).
-    bool SetElementSize(std::uint32_t bytes);
     // Every element takes the ElementSize bytes at value; a null value zeroes every byte.
     void Fill(const void* value);
 
@@ -55,7 +42,27 @@ public:
         return recorded < room ? recorded : room;
     }
 
+protected:
+    // What moves the bytes. An output's readers keep pointers into them, so only the data item
+    // that owns an output, which renews its readers, changes its size; buffers of no output
+    // are NIOBuffer, which offers these to whoever holds it.
+    NIOData& operator=(const NIOData& other);
+    // Keeps the first elements; added elements are zero. False, with nothing changed, for a
+    // size that cannot be held.
+    bool Resize(std::uint32_t size);
+    bool Assign(std::uint32_t size, const void* value);
+    // A new element size keeps the element count, not the contents (which become zero).
+    bool SetElementSize(std::uint32_t bytes);
+
 private:
+    friend class NADItem;
+
+    // Gives an empty buffer InlineBytes of storage elsewhere for its small contents, which
+    // must outlive it: an item keeps the values of its first outputs side by side there.
+    void PlaceInline(unsigned char* home);
+    // Moves that storage, with the contents when they live there.
+    void MoveInline(unsigned char* home);
+
     // Points the buffer at bytes zero-filled storage of its own (inline or a new heap block)
     // and copies the first `keep` bytes of the old contents; false when no block can be had.
     bool Reallocate(std::uint32_t bytes, std::uint32_t keep);
@@ -71,6 +78,20 @@ private:
     std::uint32_t Size = 0;
     std::uint32_t ElementSize = 4;
     alignas(float) unsigned char Inline[InlineBytes] = {};
+};
+
+// A buffer that belongs to no output, so that nothing keeps pointers into it: its holder
+// resizes and assigns it freely.
+class NIOBuffer : public NIOData {
+public:
+    NIOBuffer() = default;
+    NIOBuffer(const NIOBuffer& other) = default;
+    NIOBuffer& operator=(const NIOBuffer& other) = default;
+    ~NIOBuffer() = default;
+
+    using NIOData::Assign;
+    using NIOData::Resize;
+    using NIOData::SetElementSize;
 };
 
 struct NInputSum {

@@ -191,14 +191,22 @@ void NStorage::ReleaseObject(NAContainer* object)
     std::int32_t classId = InvalidId;
     if (!FindInstance(object, &classId))
         return;
+    // An owner that will not give the object up keeps it as its own, and a caller that took it
+    // holds it: either way the storage lets it go without deleting it.
     if (NAContainer* owner = object->GetOwner()) {
-        if (!owner->RemoveChild(object, false))
+        if (!owner->RemoveChild(object, false)) {
+            ForgetObject(object);
             return;
+        }
     }
     InstancesStorageT& pool = Objects[classId];
     auto pos = pool.find(object);
-    if (pos == pool.end() || !pos->second.Held)
-        return;  // taken by a caller and not yet adopted: the caller holds it
+    if (pos == pool.end())
+        return;
+    if (!pos->second.Held) {
+        ForgetObject(object);
+        return;
+    }
     // Out of the pool before it dies, so its own goodbye finds nothing to remove.
     std::unique_ptr<NAContainer> held = std::move(pos->second.Held);
     pool.erase(pos);

@@ -96,8 +96,9 @@ public:
 
     std::unique_ptr<NAContainer> TakeObject(NAContainer* object) override;
     void KeepObject(std::unique_ptr<NAContainer> object) override;
-    // Deletes an object this storage holds, first taking it from its owner; an owner that
-    // refuses keeps it. Nothing for any other object.
+    // Deletes an object this storage holds, first taking it from its owner. One that an owner
+    // refuses to give up, or that a caller took and holds, is forgotten instead: it stays
+    // where it is, no longer the storage's. Nothing for any other object.
     void ReleaseObject(NAContainer* object) override;
     // Takes the object out of its pool and clears its storage; an ownerless object that the
     // storage kept passes to the caller.

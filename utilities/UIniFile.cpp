@@ -63,6 +63,9 @@ bool ParseIniKeyLine(std::basic_string_view<CharT> line, std::basic_string_view<
 template <typename CharT>
 bool UIniFile<CharT>::LoadFromFile(const std::string& fileName)
 {
+    // Whatever was loaded before goes, also when this load fails: nothing of an older file
+    // is mistaken for the one asked for.
+    Lines.clear();
     // A folder or a pipe would read as an empty file, or block the open until a writer comes.
     std::error_code error;
     if (!std::filesystem::is_regular_file(fileName, error))
@@ -74,7 +77,7 @@ bool UIniFile<CharT>::LoadFromFile(const std::string& fileName)
     if (!file.is_open())
         return false;
 
-    // Read into a separate list, so that a failed load leaves the held lines as they were.
+    // Read into a separate list, so that a failed load holds no line of the file.
     std::vector<StringT> lines;
     StringT line;
     const auto endLine = [&lines, &line]() {

@@ -31,8 +31,8 @@ public:
     UIniFile() = default;
 
     // Loads the whole file or nothing: a file that cannot be opened or read, that is not a
-    // regular file, or that holds a line longer than MaxLineLength gives false and leaves the
-    // lines held before as they were. One carriage return before each line feed is dropped,
+    // regular file, or that holds a line longer than MaxLineLength gives false and leaves no
+    // line held, not even those of an earlier load. One carriage return before each line feed is dropped,
     // so files written on Windows read as their line-feed twins.
     bool LoadFromFile(const std::string& fileName);
 

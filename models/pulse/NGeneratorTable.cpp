@@ -63,7 +63,7 @@ private:
     bool AddLine(std::string_view line);
     void CloseSection();
     bool ParseValue(std::string_view text, KeyLineT& line);
-    bool Play(std::map<float, std::vector<NIOData>>& table);
+    bool Play(std::map<float, std::vector<NIOBuffer>>& table);
 
     std::vector<SectionT> Sections;
     std::unordered_map<std::string_view, std::uint32_t> SectionByName;
@@ -88,7 +88,7 @@ bool TableReader::Read(std::string_view text, std::vector<NGeneratorTable::RowT>
     }
     CloseSection();
 
-    std::map<float, std::vector<NIOData>> table;
+    std::map<float, std::vector<NIOBuffer>> table;
     if (!Play(table))
         return false;
     rows.clear();
@@ -175,7 +175,7 @@ bool TableReader::ParseValue(std::string_view text, KeyLineT& line)
     return true;
 }
 
-bool TableReader::Play(std::map<float, std::vector<NIOData>>& table)
+bool TableReader::Play(std::map<float, std::vector<NIOBuffer>>& table)
 {
     // The list that a value which is not a list repeats: empty until the first list is read.
     std::uint32_t listFirst = 0;
@@ -190,12 +190,12 @@ bool TableReader::Play(std::map<float, std::vector<NIOData>>& table)
         if (row == table.end()) {
             if (table.size() >= NGeneratorTable::MaxRows)
                 return false;
-            row = table.emplace(*section.Time, std::vector<NIOData>()).first;
+            row = table.emplace(*section.Time, std::vector<NIOBuffer>()).first;
         }
         filledBuffers += section.KeyCount;
         if (filledBuffers > NGeneratorTable::MaxFilledBuffers)
             return false;
-        std::vector<NIOData>& buffers = row->second;
+        std::vector<NIOBuffer>& buffers = row->second;
         buffers.resize(section.KeyCount);
         for (std::uint32_t j = 0; j < section.KeyCount; ++j) {
             const KeyLineT& value = KeyLines[KeyLines[section.FirstKey + j].Source];

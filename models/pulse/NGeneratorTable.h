@@ -39,7 +39,7 @@ public:
     struct RowT {
         float Time = 0.0f;
         // Buffer n holds the numbers for output n.
-        std::vector<NIOData> Buffers;
+        std::vector<NIOBuffer> Buffers;
     };
 
     // Replaces the table by the one in the file; on failure the table is empty.

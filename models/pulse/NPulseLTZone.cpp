@@ -1,5 +1,6 @@
 #include "models/pulse/NPulseLTZone.h"
 
+#include <cmath>
 #include <iterator>
 #include <vector>
 
@@ -77,14 +78,19 @@ bool NPulseLTZone::SetPulseAmplitude(float value)
     return true;
 }
 
+// NaN or an interval too long to pass would keep every onset for good.
 bool NPulseLTZone::SetAvgInterval(float value)
 {
+    if (!(value > 0.0f) || !std::isfinite(value))
+        return false;
     StepData.AvgInterval = value;
     return true;
 }
 
 bool NPulseLTZone::SetAvgFrequencyCounter(const Utilities::FloatList& value)
 {
+    if (value.size() > MaxOnsets)
+        return false;
     StepData.OnsetsAscending = IsAscending(value);
     return true;
 }
@@ -185,6 +191,12 @@ void NPulseLTZone::RecordOnset(float now)
     Utilities::FloatList& onsets = AvgFrequencyCounter.Value();
     if (!onsets.empty() && !(onsets.back() <= now))
         StepData.OnsetsAscending = false;
+    // A long interval holds many onsets, but never more than MaxOnsets: the oldest makes way.
+    if (onsets.size() >= MaxOnsets) {
+        onsets.splice(onsets.end(), onsets, onsets.begin());
+        onsets.back() = now;
+        return;
+    }
     // Allocates only when more onsets are held at once than ever before.
     if (SpareOnsets.empty()) {
         onsets.push_back(now);

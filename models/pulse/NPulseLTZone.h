@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -36,7 +37,11 @@ public:
     bool SetTimeConstant(float value);
     bool SetThreshold(float value);
     bool SetPulseAmplitude(float value);
+    // Finite and above 0.
     bool SetAvgInterval(float value);
+    // The most onset times the zone holds, a second of onsets at one per step at the usual
+    // rate; a longer list is refused.
+    static constexpr std::size_t MaxOnsets = 10000;
     bool SetAvgFrequencyCounter(const Utilities::FloatList& value);
 
     // What assigning "Threshold" does, for the controller's threshold that a life neuron sets
@@ -98,6 +103,15 @@ protected:
     bool OnStep() override;
     LIFENET_DIRECT_STEP(NPulseLTZone)
     const void* ClassStepFieldsAddress() const override { return &StepData; }
+    // It sums whatever inputs it has: a membrane that a neighbour's link adds leaves its
+    // onsets, its pre-potential and a pulse in progress as they are. A zone in its initial
+    // state, as while a network is built, loses nothing by the restart and takes it.
+    bool KeepsStateWhenLinked() const override
+    {
+        const StepT& s = StepData;
+        return s.NeuralPotential != 0.0f || s.PrePotential != 0.0f || s.PulseFlag ||
+               s.PulseCounter != 0 || !AvgFrequencyCounter.Value().empty();
+    }
 
 private:
     void RecordOnset(float now);

@@ -520,7 +520,10 @@ TEST_F(MainWindowTest, TickThatWouldNotStepTheModelStopsWithAMessage)
 {
     Main->Button3Click();
     ASSERT_TRUE(Main->IsRunning());
+    // No component may run faster than a thousand times its owner: the net slows down first.
+    Main->GetModel()->ChildAt(0)->TimeStep = 5000;
     Main->GetModel()->TimeStep = 5;
+    ASSERT_EQ(Main->GetModel()->TimeStep.Value(), 5);
     const float time = GLIMO::ModelTime();
     const std::string message = ErrorOf([&] { Main->TimerTimer(); });
     EXPECT_NE(message.find("TimeStep"), std::string::npos) << message;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <map>
+#include <limits>
 #include <memory>
 #include <string>
 #include <vector>
@@ -114,6 +115,15 @@ TEST(NAContainer, NameAndIdSettersKeepSiblingsApart)
     EXPECT_EQ(net.ChildById(7), a);
     EXPECT_EQ(net.ChildIdByName("A"), 7);
     EXPECT_EQ(AddNew<TestItem>(net, "D")->GetId(), 8);
+
+    // After the last id the net could take no child ever again.
+    a->Id = std::numeric_limits<std::int32_t>::max();
+    EXPECT_EQ(a->GetId(), 7);
+    a->Id = std::numeric_limits<std::int32_t>::max() - 1;
+    EXPECT_EQ(a->GetId(), std::numeric_limits<std::int32_t>::max() - 1);
+    TestItem* e = AddNew<TestItem>(net, "E");
+    ASSERT_NE(e, nullptr);
+    EXPECT_EQ(e->GetId(), std::numeric_limits<std::int32_t>::max());
 }
 
 // Root > A > B > C, and Root > D.

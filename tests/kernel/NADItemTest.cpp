@@ -3,6 +3,7 @@
 #include <cstring>
 #include <memory>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "KernelTestComponents.h"
@@ -238,13 +239,27 @@ TEST(NADItem, BuffersFillZeroAndKeepTheirCounts)
     EXPECT_EQ(item->OutputSize.Get(), (std::vector<std::uint32_t>{0}));
     EXPECT_FALSE(item->ResizeOutput(-1, 2));
 
-    NIOData buffer;
+    NIOBuffer buffer;
     ASSERT_TRUE(buffer.Assign(2, &value));
-    NIOData copy(buffer);
+    NIOBuffer copy(buffer);
     EXPECT_EQ(copy.GetSize(), 2u);
     EXPECT_FLOAT_EQ(copy.GetFloats()[1], 2.5f);
     EXPECT_FALSE(buffer.SetElementSize(0));
 }
+
+// Resizing an output through the buffer itself left its readers' cached floats pointing at
+// freed bytes. Only the item's own operations, which renew the readers, change an output's
+// size; a buffer of no output (NIOBuffer) is free to.
+template <class Buffer>
+concept ResizableFromOutside = requires(Buffer& buffer, const Buffer& other, float value) {
+    buffer.Resize(2u);
+    buffer.Assign(2u, &value);
+    buffer.SetElementSize(8u);
+    buffer = other;
+};
+static_assert(!ResizableFromOutside<NIOData>);
+static_assert(ResizableFromOutside<NIOBuffer>);
+static_assert(!std::is_convertible_v<NIOData*, NIOBuffer*>);
 
 TEST(NADItem, AFreshItemIsPreparedAndRestartedBeforeItsFirstStep)
 {

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -186,6 +187,69 @@ TEST_F(NetFixture, CopyingANetCopiesItsLinks)
     EXPECT_EQ(names, (std::vector<std::string>{"P", "Q", "S", "H"}));
     EXPECT_EQ(outside->InputAt(0).Item, nullptr);
     EXPECT_FALSE(Net.CopyInto(P, nullptr, false));
+}
+
+// Every link inside a net with both ends as dotted name paths, so that nets whose members
+// have other ids compare.
+std::vector<std::string> NamedLinks(const NANet& net)
+{
+    LinksListT list;
+    net.CollectAllLinks(list, &net);
+    std::vector<std::string> named;
+    for (const auto& [item, connector] : list) {
+        const NAContainer* from = net.ChildByIdPath(item.Id);
+        const NAContainer* to = net.ChildByIdPath(connector.Id);
+        named.push_back((from ? from->PathName(&net) : "?") + "." + std::to_string(item.Index) +
+                        " -> " + (to ? to->PathName(&net) : "?") + "." +
+                        std::to_string(connector.Index));
+    }
+    std::sort(named.begin(), named.end());
+    return named;
+}
+
+// A copy that cannot keep its original's id takes a new one, which a later original may
+// have: that later copy then replaced the earlier one, and the links were replayed by ids.
+TEST_F(NetFixture, CopyingIntoANetWithMembersKeepsEveryCopyAndLink)
+{
+    LinkAll();
+    const std::vector<std::string> source = NamedLinks(Net);
+    ASSERT_EQ(source.size(), 6u);
+    for (const int members : {1, 2, 3, 6}) {
+        SCOPED_TRACE(members);
+        TestNet target("Target");
+        target.SetDefaults();
+        for (int i = 0; i < members; ++i)
+            AddReady<TestItem>(target, "Old");
+        ASSERT_TRUE(Net.CopyInto(&target, nullptr, false));
+        std::vector<std::string> names;
+        for (std::uint32_t i = 0; i < target.ChildCount(); ++i)
+            names.push_back(target.ChildAt(i)->GetName());
+        EXPECT_EQ(names, (std::vector<std::string>{"P", "Q", "S", "H"}));
+        EXPECT_EQ(NamedLinks(target), source);
+        EXPECT_NE(target.ChildByPath("S.X"), nullptr);
+    }
+}
+
+// Restoring defaults reset every connector to one input and every item to one output, and
+// so cut the links to the others.
+TEST_F(NetFixture, DefaultsKeepEveryLinkAndTheInputsAndOutputsItUses)
+{
+    LinkAll();
+    ASSERT_TRUE(Net.LinkByPath("Q", 0, "P", -1));
+    H->NumInputs = 4;
+    Q->NumOutputs = 3;
+    const std::vector<std::string> before = NamedLinks(Net);
+    ASSERT_EQ(P->FindInputOf(Q).second, 1);
+
+    EXPECT_TRUE(Net.SetDefaults());
+    EXPECT_EQ(NamedLinks(Net), before);
+    EXPECT_EQ(P->GetNumInputs(), 2u);
+    EXPECT_EQ(P->GetNumOutputs(), 2u);
+    EXPECT_EQ(H->GetNumInputs(), 1u);
+    EXPECT_EQ(Q->GetNumOutputs(), 1u);
+    // Typed counts still cut what lies past them.
+    P->NumInputs = 1;
+    EXPECT_FALSE(P->ReadsItem(Q));
 }
 
 TEST_F(NetFixture, AChildLeavingTheNetKeepsOnlyItsLinksToSiblings)

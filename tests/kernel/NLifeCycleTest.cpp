@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -139,6 +141,73 @@ TEST_F(TreeOfFour, TimeStepRulesAndRates)
     C->Steps = 0;
     ASSERT_TRUE(N.Step());
     EXPECT_EQ(C->Steps, 1);
+}
+
+// A child typed at 2147483647 steps per second under an owner at 10000 ran its hook 214,748
+// times per owner step, and a tick never ended.
+TEST_F(TreeOfFour, RatesFartherThanAThousandTimesTheOwnersAreRefused)
+{
+    struct Case {
+        const char* Name;
+        std::int32_t Owner;  // B
+        std::int32_t Child;  // C
+        bool Taken;          // the child's value, set after the owner's
+    };
+    const Case cases[] = {
+        {"last int", DefaultTimeStep, 2147483647, false},
+        {"a thousand times", DefaultTimeStep, 1000 * DefaultTimeStep, true},
+        {"one more", DefaultTimeStep, 1000 * DefaultTimeStep + 1, false},
+        {"slow owner", 10, 10001, false},
+        {"slow child", DefaultTimeStep, 1, true},
+    };
+    for (const Case& c : cases) {
+        C->TimeStep = DefaultTimeStep;
+        B->TimeStep = c.Owner;
+        ASSERT_EQ(B->TimeStep.Value(), c.Owner) << c.Name;
+        C->TimeStep = c.Child;
+        EXPECT_EQ(C->TimeStep.Value(), c.Taken ? c.Child : DefaultTimeStep) << c.Name;
+    }
+    // Nor may an owner slow down below a thousandth of a child, nor a fast one join.
+    B->TimeStep = DefaultTimeStep;
+    C->TimeStep = 1000 * DefaultTimeStep;
+    B->TimeStep = DefaultTimeStep - 1;
+    EXPECT_EQ(B->TimeStep.Value(), DefaultTimeStep);
+    auto fast = std::make_unique<TestItem>("Fast", &Log);
+    fast->TimeStep = 2147483647;
+    EXPECT_EQ(N.AddChild(fast), InvalidId);
+    EXPECT_NE(fast, nullptr);
+
+    C->Steps = 0;
+    ASSERT_TRUE(N.Step());
+    EXPECT_EQ(C->Steps, 1000);
+}
+
+// "Set" on an unchanged "NumInputs" cleared the ready flag, so the next step prepared and
+// restarted the component; so did importing an unedited tree.
+TEST_F(TreeOfFour, ASetterGivenTheValueItHoldsLeavesTheComponentReady)
+{
+    A->NumOutputs = 2;
+    ASSERT_TRUE(A->ResizeOutput(1, 3));
+    ASSERT_TRUE(N.Step());
+    const std::vector<std::pair<const char*, std::function<void()>>> sets{
+        {"NumInputs", [this] { A->NumInputs = A->NumInputs.Get(); }},
+        {"NumOutputs", [this] { A->NumOutputs = A->NumOutputs.Get(); }},
+        {"OutputSize", [this] { A->OutputSize = A->OutputSize.Get(); }},
+        {"DataOutputSize", [this] { A->DataOutputSize = A->DataOutputSize.Get(); }},
+        {"TimeStep", [this] { A->TimeStep = A->TimeStep.Value(); }},
+        {"Activity", [this] { A->Activity = A->Activity.Value(); }},
+    };
+    for (const auto& [name, set] : sets) {
+        Log.clear();
+        set();
+        EXPECT_TRUE(A->IsReady()) << name;
+        ASSERT_TRUE(N.Step());
+        EXPECT_EQ(Only("Prepare"), HookLog{}) << name;
+        EXPECT_EQ(Only("Restart"), HookLog{}) << name;
+    }
+    // A new value still prepares again.
+    A->NumInputs = A->NumInputs.Get() + 1;
+    EXPECT_FALSE(A->IsReady());
 }
 
 TEST_F(TreeOfFour, ChangesMadeDuringAStepTakeEffectAsInTheTreeWalk)

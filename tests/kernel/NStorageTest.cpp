@@ -188,6 +188,47 @@ TEST_F(NStorageTest, ReleaseAndForgetTouchOnlyObjectsOfThisStorage)
     EXPECT_EQ(Storage.ObjectCount(), 1u);
 }
 
+// A net that refuses to let its children go while told to.
+class RefusingNet : public TrackedNet {
+public:
+    using TrackedNet::TrackedNet;
+    std::unique_ptr<NAContainer> CreateSame(const std::string& name) const override
+    {
+        return std::make_unique<RefusingNet>(name);
+    }
+    bool Refuse = false;
+
+protected:
+    bool OnChildRemoving(NAContainer* child) override
+    {
+        return !Refuse && TrackedNet::OnChildRemoving(child);
+    }
+};
+
+// An adopted object whose owner would not give it up stayed in the storage's keeping after
+// the storage was asked to release it. Now the owner keeps it as its own: the storage holds
+// it no longer and never deletes it, and it dies with its owner, once.
+TEST_F(NStorageTest, ReleasingAnObjectItsOwnerKeepsLeavesItToTheOwner)
+{
+    ASSERT_TRUE(Storage.RegisterClass("NRefusingNet", MakeSample<RefusingNet>("Holder")));
+    auto* holder = dynamic_cast<RefusingNet*>(Storage.ObtainObject("NRefusingNet"));
+    ASSERT_NE(holder, nullptr);
+    NAContainer* kept = Storage.ObtainObject(ClassNames::Item);
+    ASSERT_NE(holder->AddChild(kept), InvalidId);
+    const std::size_t before = Storage.ObjectCount();
+    holder->Refuse = true;
+    Storage.ReleaseObject(kept);
+    EXPECT_EQ(Deaths(kept), 0u);
+    EXPECT_EQ(kept->GetOwner(), holder);
+    EXPECT_EQ(kept->GetStorage(), nullptr);
+    EXPECT_EQ(Storage.ClassOfObject(kept), InvalidId);
+    EXPECT_EQ(Storage.ObjectCount(), before - 1);
+    holder->Refuse = false;
+    Storage.ReleaseObject(holder);
+    EXPECT_EQ(Deaths(kept), 1u);
+    EXPECT_EQ(Storage.ObjectCount(), before - 2);
+}
+
 TEST_F(NStorageTest, PrototypesAndAssembledSamplesAreCopiedWithTheirChildren)
 {
     // An assembled sample is built from storage objects; the storage forgets the root only.

@@ -134,7 +134,8 @@ TEST_F(UIniFileTest, ReadsGoodAndMalformedLines)
     }
 }
 
-TEST_F(UIniFileTest, FailedLoadKeepsWhatWasLoaded)
+// A failed load holds nothing, so no look-up answers from the file loaded before.
+TEST_F(UIniFileTest, FailedLoadDropsWhatWasLoaded)
 {
     const std::string good = Write("good.ini", "[S]\nk=1\n");
     const std::string overlong = Write("long.ini", "[T]\nk=" + Long(5000) + "\n");
@@ -144,11 +145,12 @@ TEST_F(UIniFileTest, FailedLoadKeepsWhatWasLoaded)
     ASSERT_TRUE(ini.LoadFromFile(good));
     for (const std::string& path : failures) {
         SCOPED_TRACE(path);
+        ASSERT_TRUE(ini.LoadFromFile(good));
         EXPECT_FALSE(ini.LoadFromFile(path));
-        Strings sections;
+        Strings sections{"x"};
         ini.GetSectionList(sections);
-        EXPECT_EQ(sections, Strings{"S"});
-        EXPECT_EQ(ini.GetValue("S", "k"), "1");
+        EXPECT_TRUE(sections.empty());
+        EXPECT_EQ(ini.GetValue("S", "k"), "");
     }
 }
 

@@ -5,12 +5,18 @@
 #include <cstdlib>
 #include <cstring>
 #include <functional>
+#include <locale>
+#include <map>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include "ProgramFixture.h"
 #include "TempFolder.h"
 #include "kernel/NModel.h"
+#include "kernel/NModelTime.h"
+#include "utilities/UClassRegistry.h"
+#include "utilities/USerStorage.h"
 #include "models/pulse/NFileGenerator.h"
 #include "models/pulse/NLifeNames.h"
 #include "models/pulse/NLifeNet.h"
@@ -450,8 +456,160 @@ TEST_F(LifeNetworkTest, SeededDefaultRunKeepsItsSpikeCounts)
     EXPECT_EQ(spikes.Onsets, expected);
 }
 
-// Every output of every data item of both trees and the state of every Hebbian synapse, bit for
-// bit, in tree order.
+std::size_t LinkCount(const NANet& net)
+{
+    LinksListT links;
+    net.CollectAllLinks(links, &net);
+    return links.size();
+}
+
+// Every connector's input count below a component, in tree order.
+void InputCounts(const NAContainer& c, std::vector<std::uint32_t>& counts)
+{
+    if (const auto* connector = dynamic_cast<const NAConnector*>(&c))
+        counts.push_back(connector->GetNumInputs());
+    for (std::uint32_t i = 0; i < c.ChildCount(); ++i)
+        InputCounts(*c.ChildAt(i), counts);
+}
+
+// Defaults of the model cut the default network from 315 links to 144, each zone left with
+// one input of its eight.
+TEST_F(LifeNetworkTest, DefaultsOfTheModelKeepEveryLink)
+{
+    NLifeNet* net = Create({});
+    ASSERT_NE(net, nullptr);
+    auto* model = dynamic_cast<NANet*>(Program.Environment.GetModel());
+    ASSERT_NE(model, nullptr);
+    const std::size_t links = LinkCount(*model);
+    EXPECT_GT(links, 300u);
+    std::vector<std::uint32_t> before;
+    InputCounts(*model, before);
+    EXPECT_EQ(Neurons(*net)[4]->GetLTZone()->GetNumInputs(), 10u);
+
+    EXPECT_TRUE(model->SetDefaults());
+    EXPECT_EQ(LinkCount(*model), links);
+    std::vector<std::uint32_t> after;
+    InputCounts(*model, after);
+    EXPECT_EQ(after, before);
+    Program.Environment.Restart();
+    Run(10);
+    EXPECT_EQ(FirstNonFiniteOutput(*net), "");
+}
+
+// Every state variable below a component in its text form, by path, and the components that
+// are not ready.
+std::map<std::string, std::string> StateTexts(const NAContainer& root, Names& unready)
+{
+    std::map<std::string, std::string> texts;
+    std::vector<const NAContainer*> pending{&root};
+    while (!pending.empty()) {
+        const NAContainer* c = pending.back();
+        pending.pop_back();
+        const std::string path = c->PathName(&root);
+        if (!c->IsReady())
+            unready.push_back(path);
+        for (const NVariable& variable : c->GetStates()) {
+            std::ostringstream text;
+            text.imbue(std::locale::classic());
+            variable.Property->SaveText(text);
+            texts[path + "." + variable.Name] = text.str();
+        }
+        for (std::uint32_t i = 0; i < c->ChildCount(); ++i)
+            pending.push_back(c->ChildAt(i));
+    }
+    return texts;
+}
+
+// Importing an unedited parameter tree set "NumInputs" to the value it had, which cleared the
+// ready flag: the next step prepared and restarted every connector, and every neuron lost its
+// energy, wear-out and onsets.
+TEST_F(LifeNetworkTest, ImportingAnUneditedTreeChangesNoState)
+{
+    NLifeNet* net = Create({});
+    ASSERT_NE(net, nullptr);
+    Drive(*net, 40.0f, 10.0f);
+    // Worn out fast for a tenth of a second, so that neurons fire.
+    auto wearOut = [net](float rate) {
+        for (std::int32_t i = 0; i < net->VesplinCount(); ++i)
+            net->VesplinAt(i)->WearOutConstPositive = rate;
+    };
+    wearOut(100.0f);
+    Program.Environment.Restart();
+    Run(1100);
+    wearOut(0.5f);
+    Run(1900);
+    NAContainer* model = Program.Environment.GetModel();
+    Names unready;
+    const auto before = StateTexts(*model, unready);
+    ASSERT_EQ(unready, Names{});
+    for (const bool paramsOnly : {true, false}) {
+        SCOPED_TRACE(paramsOnly);
+        Utilities::UClassRegistry tree;
+        ASSERT_TRUE(model->ExportToRegistry(&tree));
+        ASSERT_TRUE(model->ImportFromRegistry(tree.ChildAt(0), &Program.Storage, paramsOnly));
+        EXPECT_EQ(StateTexts(*model, unready), before);
+        EXPECT_EQ(unready, Names{});
+    }
+    // And the next step goes on from that state: the onsets stay.
+    auto onsets = [net] {
+        std::size_t count = 0;
+        for (const NPulseLifeNeuron* n : Neurons(*net))
+            count += n->GetLTZone()->AvgFrequencyCounter.Value().size();
+        return count;
+    };
+    const std::size_t held = onsets();
+    EXPECT_GT(held, 0u);
+    Run(1);
+    EXPECT_GE(onsets(), held);
+}
+
+// A newcomer's membrane copies link their channels to the zones of the neurons it joins
+// with, which grew their inputs: every such zone was prepared and restarted, and lost its
+// onsets, its pre-potential and any pulse in progress.
+TEST_F(LifeNetworkTest, ANewcomerJoiningANeighbourLeavesTheNeighboursZoneAsItWas)
+{
+    LifeNetworkOptions options;
+    options.Neurons = 2;
+    options.Sensors = 1;
+    options.CellDivision = true;
+    NLifeNet* net = Create(options);
+    ASSERT_NE(net, nullptr);
+    Program.Environment.Restart();
+    // The second neuron cannot divide; the first one divides at the first step.
+    net->VesplinAt(1)->Energy = 0.1f;
+    NPulseLTZone* zone = Neurons(*net)[1]->GetLTZone();
+    const Utilities::FloatList onsets{-0.3f, -0.2f, -0.1f};
+    zone->AvgFrequencyCounter = onsets;
+    zone->PrePotential = 0.5f;
+    const std::uint32_t inputs = zone->GetNumInputs();
+    Run(1);
+    ASSERT_EQ(net->VesplinCount(), 3);
+    ASSERT_TRUE(Feeds(*Neurons(*net)[2], *Neurons(*net)[1]));
+    EXPECT_EQ(zone->GetNumInputs(), inputs + 2);
+    EXPECT_TRUE(zone->IsReady());
+    const float pre = zone->PrePotential.Value();
+    const Utilities::FloatList held = zone->AvgFrequencyCounter.Value();
+    EXPECT_GE(held.size(), onsets.size());
+    Run(1);
+    EXPECT_EQ(zone->AvgFrequencyCounter.Value(), held);
+    EXPECT_TRUE(zone->PulseFlag.Value());
+    EXPECT_GT(zone->PrePotential.Value(), 0.9f * pre);
+}
+
+// The bytes of a property's binary form.
+std::vector<unsigned char> Bytes(const Utilities::UIProperty& property)
+{
+    static Utilities::ser::USerStorage queue;
+    queue.Clear();
+    property.SaveBinary(queue);
+    std::vector<unsigned char> bytes(queue.GetSize());
+    for (std::uint32_t i = 0; i < queue.GetSize(); ++i)
+        bytes[i] = queue[i];
+    return bytes;
+}
+
+// Every output of every data item of both trees and every state variable of every component,
+// bit for bit, in tree order.
 void ExpectSameNumbers(const NAContainer& a, const NAContainer& b, const std::string& path = "")
 {
     ASSERT_EQ(a.ChildCount(), b.ChildCount()) << path;
@@ -469,15 +627,12 @@ void ExpectSameNumbers(const NAContainer& a, const NAContainer& b, const std::st
             }
         }
     }
-    const auto* hebbA = dynamic_cast<const NPulseHebbSynapse*>(&a);
-    const auto* hebbB = dynamic_cast<const NPulseHebbSynapse*>(&b);
-    if (hebbA && hebbB) {
-        for (auto [x, y] : {std::pair{hebbA->PreOutput.Value(), hebbB->PreOutput.Value()},
-                            {hebbA->Win.Value(), hebbB->Win.Value()},
-                            {hebbA->Gd.Value(), hebbB->Gd.Value()},
-                            {hebbA->G.Value(), hebbB->G.Value()}})
-            ASSERT_EQ(std::memcmp(&x, &y, sizeof x), 0) << path;
-    }
+    const NVariableTable& statesA = a.GetStates();
+    const NVariableTable& statesB = b.GetStates();
+    ASSERT_EQ(statesA.size(), statesB.size()) << path;
+    for (std::size_t i = 0; i < statesA.size(); ++i)
+        ASSERT_EQ(Bytes(*statesA[i].Property), Bytes(*statesB[i].Property))
+            << path << " " << statesA[i].Name;
     for (std::uint32_t i = 0; i < a.ChildCount(); ++i)
         ExpectSameNumbers(*a.ChildAt(i), *b.ChildAt(i), path + "/" + a.ChildAt(i)->GetName());
 }
@@ -495,8 +650,37 @@ T* FirstBelow(NAContainer& c)
     return nullptr;
 }
 
+// The last component of class T below c, in tree order.
+template <class T>
+T* LastBelow(NAContainer& c)
+{
+    for (std::uint32_t i = c.ChildCount(); i-- > 0;) {
+        if (T* t = LastBelow<T>(*c.ChildAt(i)))
+            return t;
+    }
+    return dynamic_cast<T*>(&c);
+}
+
+// Pulses and learning seen over a run: what the runs must reproduce.
+struct SeenActivity {
+    int Pulses = 0;
+    bool Learnt = false;
+
+    void Sample(const NAContainer& c)
+    {
+        if (const auto* zone = dynamic_cast<const NPulseLTZone*>(&c))
+            Pulses += Output(*zone, LTZoneOutput::Pulse) > 0.0f ? 1 : 0;
+        if (const auto* synapse = dynamic_cast<const NPulseHebbSynapse*>(&c))
+            Learnt = Learnt || (synapse->Gd.Value() != 0.0f && synapse->G.Value() != 0.0f);
+        for (std::uint32_t i = 0; i < c.ChildCount(); ++i)
+            Sample(*c.ChildAt(i));
+    }
+};
+
 // Membranes stepped as runs of synapse-channel pairs, four at a time, against the same networks
-// stepped part by part, with parameters, links, activity and a restart changed on the way.
+// stepped part by part, at every step, on networks that fire and learn, with every parameter
+// a run copies, links, activity, a controller killing its neuron, parts stepped on their own
+// and a restart changed on the way.
 TEST_F(LifeNetworkTest, RunsOfMembranesGiveTheNumbersOfThePartsSteppedOneByOne)
 {
     // Nine neurons give runs of eight membranes, whose pairs that read no pulses fill blocks
@@ -505,60 +689,130 @@ TEST_F(LifeNetworkTest, RunsOfMembranesGiveTheNumbersOfThePartsSteppedOneByOne)
     allToAll.Neurons = 9;
     allToAll.Sensors = 9;
     allToAll.Layout = LifeLayout::AllToAll;
-    const std::vector<std::pair<int, std::function<void(NLifeNet&)>>> edits{
-        {3000, [](NLifeNet& net) { FirstBelow<NPulseHebbSynapse>(*net.ChildAt(2))->Kin = 150.0f; }},
-        {4000, [](NLifeNet& net) { FirstBelow<NPulseChannel>(*net.ChildAt(2))->Capacity = 2e-9f; }},
-        {4500, [](NLifeNet& net) { FirstBelow<NPulseMembrane>(*net.ChildAt(2))->FeedbackGain = 3.0f; }},
-        {5000, [](NLifeNet& net) { FirstBelow<NPulseMembrane>(*net.ChildAt(0))->Activity = false; }},
-        {6000, [](NLifeNet& net) { FirstBelow<NPulseMembrane>(*net.ChildAt(0))->Activity = true; }},
-        {7000,
-         [](NLifeNet& net) {
-             for (std::uint32_t i = 0; i < net.ChildCount(); ++i) {
-                 if (auto* synapse = FirstBelow<NPulseHebbSynapse>(*net.ChildAt(i));
-                     synapse && synapse->GetNumInputs() > 0)
-                     synapse->DetachInput(NPulseSynapse::PresynapticInput);
-             }
-         }},
-        {8000, [](NLifeNet& net) { FirstBelow<NPulseHebbSynapse>(*net.ChildAt(0))->Win = 0.5f; }},
+    using Edit = std::function<void(NLifeNet&)>;
+    auto hebb = [](NLifeNet& net, std::uint32_t i) {
+        return FirstBelow<NPulseHebbSynapse>(*net.ChildAt(i));
+    };
+    auto lastHebb = [](NLifeNet& net, std::uint32_t i) {
+        return LastBelow<NPulseHebbSynapse>(*net.ChildAt(i));
+    };
+    auto channel = [](NLifeNet& net, std::uint32_t i) {
+        return FirstBelow<NPulseChannel>(*net.ChildAt(i));
+    };
+    auto scale = [](auto& property, float factor) { property = property.Value() * factor; };
+    std::vector<Edit> edits{
+        // Every parameter that a run copies, of a synapse and of a channel.
+        [&](NLifeNet& net) { scale(hebb(net, 2)->PulseAmplitude, 1.5f); },
+        [&](NLifeNet& net) { scale(hebb(net, 2)->SecretionTC, 1.2f); },
+        [&](NLifeNet& net) { scale(hebb(net, 2)->DissociationTC, 1.3f); },
+        [&](NLifeNet& net) { hebb(net, 2)->InhibitionCoeff = 0.5f; },
+        [&](NLifeNet& net) { scale(hebb(net, 2)->Resistance, 0.8f); },
+        [&](NLifeNet& net) { scale(hebb(net, 4)->Min, 1.25f); },
+        [&](NLifeNet& net) { scale(hebb(net, 4)->Mout, 1.25f); },
+        [&](NLifeNet& net) { scale(hebb(net, 4)->Md, 1.25f); },
+        [&](NLifeNet& net) { scale(hebb(net, 4)->ActiveMs, 1.25f); },
+        [&](NLifeNet& net) { scale(hebb(net, 4)->Kmot, 1.25f); },
+        [&](NLifeNet& net) { scale(lastHebb(net, 4)->Kin, 1.5f); },
+        [&](NLifeNet& net) { scale(lastHebb(net, 4)->Kout, 1.25f); },
+        [&](NLifeNet& net) { scale(lastHebb(net, 4)->GdGain, 1.25f); },
+        [&](NLifeNet& net) { scale(lastHebb(net, 4)->GsGain, 1.25f); },
+        [&](NLifeNet& net) { lastHebb(net, 2)->TimeStep = 2 * DefaultTimeStep; },
+        [&](NLifeNet& net) { lastHebb(net, 2)->TimeStep = DefaultTimeStep; },
+        [&](NLifeNet& net) { scale(channel(net, 2)->Capacity, 1.5f); },
+        [&](NLifeNet& net) { scale(channel(net, 2)->Resistance, 0.9f); },
+        [&](NLifeNet& net) { scale(channel(net, 2)->FBResistance, 1.1f); },
+        [&](NLifeNet& net) { channel(net, 4)->Type = -channel(net, 4)->Type.Value(); },
+        [&](NLifeNet& net) { channel(net, 4)->TimeStep = DefaultTimeStep / 2; },
+        [&](NLifeNet& net) { channel(net, 4)->TimeStep = DefaultTimeStep; },
+        [&](NLifeNet& net) { scale(FirstBelow<NPulseMembrane>(*net.ChildAt(2))->FeedbackGain, 3.0f); },
+        // A part stepped on its own, while a run holds its neuron's pairs.
+        [&](NLifeNet& net) { ASSERT_TRUE(hebb(net, 0)->Step()); },
+        [&](NLifeNet& net) { ASSERT_TRUE(channel(net, 0)->Step()); },
+        [&](NLifeNet& net) { ASSERT_TRUE(FirstBelow<NPulseMembrane>(*net.ChildAt(0))->Step()); },
+        // Activity, links and state.
+        [](NLifeNet& net) { FirstBelow<NPulseMembrane>(*net.ChildAt(0))->Activity = false; },
+        [](NLifeNet& net) { FirstBelow<NPulseMembrane>(*net.ChildAt(0))->Activity = true; },
+        [&](NLifeNet& net) { hebb(net, 0)->Win = 0.5f; },
         // A run steps a neuron's controller before the membrane that precedes it: a link of the
         // controller changes, and a controller kills its neuron inside the run, after which the
         // step goes on part by part through neurons whose runs hold their parts' state.
-        {8500, [](NLifeNet& net) { FirstBelow<NVesplin>(*net.ChildAt(0))->DetachInput(1); }},
-        {9000, [](NLifeNet& net) { FirstBelow<NVesplin>(*net.ChildAt(2))->Energy = -1.0f; }},
+        [](NLifeNet& net) { FirstBelow<NVesplin>(*net.ChildAt(0))->DetachInput(1); },
+        [](NLifeNet& net) {
+            for (std::uint32_t i = 0; i < net.ChildCount(); ++i) {
+                if (auto* synapse = LastBelow<NPulseHebbSynapse>(*net.ChildAt(i));
+                    synapse && synapse->GetNumInputs() > 0 && i % 4 == 1)
+                    synapse->DetachInput(NPulseSynapse::PresynapticInput);
+            }
+        },
+        [](NLifeNet& net) { FirstBelow<NVesplin>(*net.ChildAt(2))->Energy = -1.0f; },
     };
+    // Spread over the first second, the restart after it.
+    constexpr int EditFrom = 2000;
+    constexpr int EditEvery = 250;
+    constexpr int RestartAt = EditFrom + 33 * EditEvery;
+    constexpr int Steps = RestartAt + 2000;
+    ASSERT_LT(EditFrom + static_cast<int>(edits.size()) * EditEvery, RestartAt);
+
     for (const LifeNetworkOptions& options : {LifeNetworkOptions{}, allToAll}) {
+        SCOPED_TRACE(options.Layout == LifeLayout::AllToAll ? "all to all" : "layers");
         LoadedProgram reference;
         ASSERT_TRUE(reference.Loaded);
         NLifeNet* plain = CreateLifeNetwork(reference.Environment, options);
         NLifeNet* net = Create(options);
         ASSERT_TRUE(plain && net);
-        Drive(*plain, 40.0f, 10.0f);
-        Drive(*net, 40.0f, 10.0f);
+        for (NLifeNet* n : {plain, net}) {
+            Drive(*n, 40.0f, 10.0f);
+        }
+        // Worn out fast until some fire, a tenth of a second in, then at the usual rate: the
+        // neurons fire and their synapses learn while the edits come, and half of them live.
+        auto wearOut = [](NLifeNet& n, float rate) {
+            for (std::int32_t i = 0; i < n.VesplinCount(); ++i)
+                n.VesplinAt(i)->WearOutConstPositive = rate;
+        };
+        wearOut(*plain, 100.0f);
+        wearOut(*net, 100.0f);
         reference.Environment.Restart();
         Program.Environment.Restart();
-        for (int i = 1; i <= 12000; ++i) {
-            for (const auto& [at, edit] : edits) {
-                if (at == i) {
-                    edit(*plain);
-                    edit(*net);
-                }
-            }
-            if (i == 10000) {
-                reference.Environment.Restart();
-                Program.Environment.Restart();
-            }
-            NAContainer::SetChildRuns(false);
-            reference.Environment.Step();
-            NAContainer::SetChildRuns(true);
-            Program.Environment.Step();
-            // Often: a difference in a pulse's feedback decays to nothing within a few hundred
-            // steps, and a pulse lasts ten.
-            if (i % 5 == 0) {
-                ExpectSameNumbers(*plain, *net);
+        // Both read the one model time of the program as a single run would.
+        std::int64_t since = 0;
+        auto step = [&since](NEnvironment& environment) {
+            SetModelTime(static_cast<float>(static_cast<double>(since) / DefaultTimeStep));
+            environment.Step();
+        };
+        SeenActivity seen;
+        for (int i = 1; i <= Steps; ++i) {
+            const int edit = (i - EditFrom) / EditEvery;
+            if (i >= EditFrom && (i - EditFrom) % EditEvery == 0 &&
+                edit < static_cast<int>(edits.size())) {
+                edits[static_cast<std::size_t>(edit)](*plain);
+                edits[static_cast<std::size_t>(edit)](*net);
                 if (HasFatalFailure())
                     return;
             }
+            if (i == 1100) {
+                wearOut(*plain, 0.5f);
+                wearOut(*net, 0.5f);
+            }
+            if (i == RestartAt) {
+                reference.Environment.Restart();
+                Program.Environment.Restart();
+                since = 0;
+            }
+            NAContainer::SetChildRuns(false);
+            step(reference.Environment);
+            NAContainer::SetChildRuns(true);
+            step(Program.Environment);
+            ++since;
+            ExpectSameNumbers(*plain, *net);
+            if (HasFatalFailure()) {
+                ADD_FAILURE() << "at step " << i;
+                return;
+            }
+            if (i >= EditFrom)
+                seen.Sample(*net);
         }
+        EXPECT_GT(seen.Pulses, 0);
+        EXPECT_TRUE(seen.Learnt);
     }
 }
 

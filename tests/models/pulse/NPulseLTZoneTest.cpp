@@ -243,6 +243,39 @@ TEST(NPulseLTZone, OldOnsetsGoOldestFirstWhileMoreThanThreeAreHeld)
     }
 }
 
+// An interval that is not a finite positive number kept every onset for good; a long one
+// that is still holds no more than MaxOnsets, the oldest making way.
+TEST(NPulseLTZone, AveragingIntervalIsFiniteAndPositiveAndTheOnsetsAreBounded)
+{
+    for (const float bad : {0.0f, -1.0f, std::numeric_limits<float>::quiet_NaN(),
+                            std::numeric_limits<float>::infinity()}) {
+        auto zone = MakeZone();
+        zone->AvgInterval = bad;
+        EXPECT_EQ(zone->AvgInterval.Value(), 1.0f) << bad;
+    }
+
+    Driven d;
+    d.Zone->AvgInterval = 1e30f;
+    ASSERT_EQ(d.Zone->AvgInterval.Value(), 1e30f);
+    FloatList full;
+    for (std::size_t i = 0; i < NPulseLTZone::MaxOnsets; ++i)
+        full.push_back(static_cast<float>(i) * 1e-4f);
+    FloatList over = full;
+    over.push_back(1.0f);
+    d.Zone->AvgFrequencyCounter = over;
+    EXPECT_EQ(d.Zone->AvgFrequencyCounter.Value().size(), 0u);
+    d.Zone->AvgFrequencyCounter = full;
+    ASSERT_EQ(d.Zone->AvgFrequencyCounter.Value().size(), NPulseLTZone::MaxOnsets);
+    for (int i = 0; i < 3; ++i) {
+        d.StepTo(1.0f, 2.0f + static_cast<float>(i));
+        d.StepTo(0.0f, 2.5f + static_cast<float>(i));
+    }
+    const FloatList& held = d.Zone->AvgFrequencyCounter.Value();
+    EXPECT_EQ(held.size(), NPulseLTZone::MaxOnsets);
+    EXPECT_EQ(held.front(), 3.0f * 1e-4f);
+    EXPECT_EQ(held.back(), 4.0f);
+}
+
 TEST(NPulseLTZone, RestartForgetsEverything)
 {
     Driven d;

@@ -15,7 +15,7 @@
 
 #include "app/platform/Chart.h"
 #include "app/platform/ChartStyle.h"
-#include "tests/app/FileSizeLimit.h"
+#include "tests/FileSizeLimit.h"
 
 using namespace Platform;
 

@@ -6,7 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "app/platform/MemIniFile.h"
-#include "tests/app/FileSizeLimit.h"
+#include "tests/FileSizeLimit.h"
 
 using namespace Platform;
 

@@ -26,7 +26,7 @@
 #include "app/platform/Application.h"
 #include "app/platform/Chart.h"
 #include "app/platform/NumberConversion.h"
-#include "tests/app/FileSizeLimit.h"
+#include "tests/FileSizeLimit.h"
 #include "tests/app/MetafileCheck.h"
 #include "tests/app/OwnFolderTest.h"
 #include "kernel/NModel.h"

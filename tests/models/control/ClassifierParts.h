@@ -2,10 +2,8 @@
 
 #include <unistd.h>
 #include <sys/fsuid.h>
-#include <sys/resource.h>
 #include <sys/stat.h>
 
-#include <csignal>
 #include <cstdint>
 #include <cstring>
 #include <filesystem>
@@ -27,6 +25,7 @@
 #include "models/control/NACRClassifier.h"
 #include "models/control/NCRLibrary.h"
 #include "models/control/NCRNames.h"
+#include "tests/FileSizeLimit.h"
 
 namespace GLIMO::test {
 
@@ -202,31 +201,6 @@ inline void WriteBytes(const std::string& file, const std::vector<unsigned char>
         .write(reinterpret_cast<const char*>(bytes.data()),
                static_cast<std::streamsize>(bytes.size()));
 }
-
-// While it lives, no file of this process may grow beyond the limit: a save then fails half-way,
-// even for root.
-class FileSizeLimit {
-public:
-    explicit FileSizeLimit(rlim_t bytes)
-    {
-        getrlimit(RLIMIT_FSIZE, &Saved);
-        OldHandler = std::signal(SIGXFSZ, SIG_IGN);
-        rlimit limit = Saved;
-        limit.rlim_cur = bytes;
-        setrlimit(RLIMIT_FSIZE, &limit);
-    }
-    ~FileSizeLimit()
-    {
-        setrlimit(RLIMIT_FSIZE, &Saved);
-        std::signal(SIGXFSZ, OldHandler);
-    }
-    FileSizeLimit(const FileSizeLimit&) = delete;
-    FileSizeLimit& operator=(const FileSizeLimit&) = delete;
-
-private:
-    rlimit Saved{};
-    void (*OldHandler)(int) = nullptr;
-};
 
 // While it lives, file access is checked as for an unprivileged user, so that a folder without
 // write permission stops root too.

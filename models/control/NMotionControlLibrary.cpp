@@ -4,6 +4,7 @@
 
 #include "kernel/NANet.h"
 #include "kernel/NClassNames.h"
+#include "kernel/NAssembly.h"
 #include "kernel/NStorage.h"
 #include "models/control/NControlNames.h"
 #include "models/control/NPac.h"
@@ -21,27 +22,8 @@ namespace {
 
 using namespace PulseNames;
 
-// An object of the class from the storage, named; null when the storage cannot supply it as
-// a T.
-template <class T = NAContainer>
-T* Obtain(NStorage& storage, std::string_view className, std::string_view name)
-{
-    T* object = storage.ObtainAs<T>(className);
-    if (object)
-        object->Name = std::string(name);
-    return object;
-}
-
-// Adds a part to the net. A refused part goes back to the storage rather than staying there
-// unowned; the build goes on without it, and links to it fail.
-template <class T>
-T* Adopt(NStorage& storage, NANet& net, T* part)
-{
-    if (net.AddChild(part) != InvalidId)
-        return part;
-    storage.ReleaseObject(part);
-    return nullptr;
-}
+using Assembly::Adopt;
+using Assembly::Obtain;
 
 // Gives a failed build back to the storage: the net takes every part added to it along.
 NANet* Fail(NStorage& storage, NANet* net)

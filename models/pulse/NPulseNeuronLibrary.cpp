@@ -2,6 +2,7 @@
 
 #include <array>
 
+#include "kernel/NAssembly.h"
 #include "kernel/NStorage.h"
 #include "models/pulse/NAfferentNeuron.h"
 #include "models/pulse/NConstGenerator.h"
@@ -21,27 +22,8 @@ namespace {
 
 using namespace PulseNames;
 
-// An object of the class from the storage, named when a name is given; null when the storage
-// cannot supply it as a T.
-template <class T = NAContainer>
-T* Obtain(NStorage& storage, std::string_view className, std::string_view name = {})
-{
-    T* object = storage.ObtainAs<T>(className);
-    if (object && !name.empty())
-        object->Name = std::string(name);
-    return object;
-}
-
-// Adds a part to its owner. A refused part goes back to the storage rather than staying
-// there unowned; the assembly goes on without it, so its links are skipped.
-template <class T>
-T* Adopt(NStorage& storage, NAContainer& owner, T* part)
-{
-    if (owner.AddChild(part) != InvalidId)
-        return part;
-    storage.ReleaseObject(part);
-    return nullptr;
-}
+using Assembly::Adopt;
+using Assembly::Obtain;
 
 // Output 0 of from to input `input` of to (the first free one when negative), both below
 // net; the result is not needed, as in every assembly.

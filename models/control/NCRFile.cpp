@@ -227,9 +227,15 @@ bool WriteClassifierFile(const std::string& fileName, const std::vector<unsigned
     fs::path temporary;
     for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
         temporary = target;
-        temporary.replace_filename("." + target.filename().string() + ".tmp-" +
-                                   std::to_string(::getpid()) + "-" +
-                                   std::to_string(stamp) + "-" + std::to_string(attempt));
+        std::string name = ".";
+        name += target.filename().string();
+        name += ".tmp-";
+        name += std::to_string(::getpid());
+        name += '-';
+        name += std::to_string(stamp);
+        name += '-';
+        name += std::to_string(attempt);
+        temporary.replace_filename(name);
         fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
         if (fd < 0 && errno != EEXIST)
             return false;

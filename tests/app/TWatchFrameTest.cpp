@@ -817,7 +817,7 @@ TEST(WatchFrameLegend, BorderStaysInsideTheChart)
     float values[9] = {};
     frame.SetTimeSource(&time);
     for (int i = 0; i < 9; ++i)
-        ASSERT_TRUE(AddVariableWatch(&frame, "N" + std::to_string(i) + ".Vesplin[1:0]", &values[i],
+        ASSERT_TRUE(AddVariableWatch(&frame, std::string("N") + std::to_string(i) + ".Vesplin[1:0]", &values[i],
                                      100, 0, 0, 0));
     frame.show();
     const QImage picture = frame.Chart1->ToImage();

@@ -55,8 +55,11 @@ TEST_F(NGraphicsTest, GridOfZeroOneThreeFourAndFiveChildren)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.Children);
         TestNet net("Net");
-        for (int i = 0; i < c.Children; ++i)
-            ASSERT_NE(AddNew<TestItem>(net, "C" + std::to_string(i)), nullptr);
+        for (int i = 0; i < c.Children; ++i) {
+            std::string name = "C";
+            name += std::to_string(i);
+            ASSERT_NE(AddNew<TestItem>(net, name), nullptr);
+        }
         NGraphics drawing;
         drawing.SetCanvas(&Graphics);
         ASSERT_TRUE(drawing.SetNet(&net));

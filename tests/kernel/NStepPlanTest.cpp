@@ -30,7 +30,7 @@ std::string PathText(const NAContainer& c)
 {
     std::string text;
     for (std::int32_t id : c.PathIds())
-        text += "/" + std::to_string(id);
+        text.append("/").append(std::to_string(id));
     return text;
 }
 

@@ -109,6 +109,12 @@ std::int32_t RegisterNamedProperty(NAContainer* owner, std::string_view name, UI
                                            : owner->RegisterState(name, property);
 }
 
+void NotifyParameterWritten(NAContainer* owner, const UIProperty& property)
+{
+    if (owner)
+        owner->OnParameterWritten(property);
+}
+
 NReleaseRefused::NReleaseRefused(const std::string& componentName)
     : std::runtime_error("The owner of \"" + componentName + "\" refuses to release it")
 {

@@ -236,6 +236,10 @@ protected:
     // After the setter took a new "TimeStep", for classes that keep a copy beside their own
     // step fields.
     virtual void OnTimeStepSet(std::int32_t /*value*/) {}
+    // After any named parameter of this component took a value, however it came (assigned,
+    // imported, copied, loaded): the one place where whatever mirrors a parameter learns of it.
+    virtual void OnParameterWritten(const Utilities::UIProperty& /*property*/) {}
+    friend void NotifyParameterWritten(NAContainer* owner, const Utilities::UIProperty& property);
 
     // A class may hand the step plan its own step hook as a plain function, so that a step
     // calls it without reading the object's virtual table; taken only for objects of exactly
@@ -246,6 +250,9 @@ protected:
         const std::type_info* Class = nullptr;
     };
     virtual NDirectStep GetDirectStep() const { return {}; }
+    // The function through which a plan runs component's own hook: its direct step, or a
+    // virtual call.
+    static DirectStepT PlanStepOf(const NAContainer& component) { return component.StepFunction(); }
     // An owner may step a run of its children, each with its whole subtree, from one entry of
     // the plan. Asked at each child the plan is about to append: how many children from there
     // it takes (0 for none), the step the entry calls and the component it passes. It may take

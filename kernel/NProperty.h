@@ -17,6 +17,8 @@ enum class NTableKind { Parameters, States };
 // from their constructors and ignore the id.
 std::int32_t RegisterNamedProperty(NAContainer* owner, std::string_view name,
                                    Utilities::UIProperty* property, NTableKind table);
+// Tells the owner that one of its parameters took a value; defined with NAContainer.
+void NotifyParameterWritten(NAContainer* owner, const Utilities::UIProperty& property);
 
 namespace detail {
 // Converted where the owner class is complete, so the forms can be members of NAContainer itself.
@@ -48,6 +50,9 @@ public:
         RegisterNamedProperty(detail::AsContainer(owner), name, this, NTableKind::Parameters);
     }
     using Base::operator=;
+
+protected:
+    void Written() override { NotifyParameterWritten(detail::AsContainer(this->Owner), *this); }
 };
 
 // A live parameter: read through the owner's getter, written through its setter.
@@ -69,6 +74,9 @@ public:
         RegisterNamedProperty(detail::AsContainer(owner), name, this, NTableKind::Parameters);
     }
     using Base::operator=;
+
+protected:
+    void Written() override { NotifyParameterWritten(detail::AsContainer(this->Owner), *this); }
 };
 
 namespace detail {
@@ -104,6 +112,13 @@ public:
         RegisterNamedProperty(AsContainer(owner), name, this, Table);
     }
     using Base::operator=;
+
+protected:
+    void Written() override
+    {
+        if constexpr (Table == NTableKind::Parameters)
+            NotifyParameterWritten(AsContainer(this->Owner), *this);
+    }
 };
 }  // namespace detail
 

@@ -53,12 +53,11 @@ public:
     // No equality test: the owner's setter runs even for the value it already has.
     UVProperty& operator=(const T& value)
     {
-        if (Owner) {
-            if (Setter)
-                (Owner->*Setter)(value);
-            else if (RefSetter)
-                (Owner->*RefSetter)(value);
-        }
+        if (!Owner)
+            return *this;
+        const bool taken = Setter ? (Owner->*Setter)(value) : RefSetter && (Owner->*RefSetter)(value);
+        if (taken)
+            Written();
         return *this;
     }
 
@@ -106,6 +105,9 @@ protected:
     // The value that saving writes: the getter's here, the stored one in the stored kinds.
     virtual T Current() const { return Get(); }
     virtual void Assign(const T& value) { *this = value; }
+    // After every write that took a value (its setter accepted it, or there is none), however
+    // it came: assigned, loaded or copied.
+    virtual void Written() {}
 
     OwnerT* Owner = nullptr;
     GetterT Getter = nullptr;
@@ -129,8 +131,10 @@ public:
     {
         if (value == StoredValue)
             return *this;
-        if (Base::Accept(value))
+        if (Base::Accept(value)) {
             StoredValue = value;
+            this->Written();
+        }
         return *this;
     }
     UProperty& operator=(const UProperty& other) { return *this = other.StoredValue; }
@@ -188,8 +192,10 @@ public:
     {
         if (value == StoredValue)
             return *this;
-        if (Accept(value))
+        if (Accept(value)) {
             StoredValue = value;
+            this->Written();
+        }
         return *this;
     }
 

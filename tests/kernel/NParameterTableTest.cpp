@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
+#include <sstream>
 #include <string>
+#include <vector>
 
 #include "KernelTestComponents.h"
 
@@ -26,6 +29,15 @@ public:
     NCProperty<Utilities::Real, ParamItem> Weights{"Weights", this, nullptr};
     NStateProperty<float, ParamItem> Level{"Level", this, nullptr};
     NCStateProperty<Utilities::Real, ParamItem> History{"History", this, nullptr};
+
+    // The parameters whose writes the item heard of, in order.
+    std::vector<const Utilities::UIProperty*> Written;
+
+protected:
+    void OnParameterWritten(const Utilities::UIProperty& property) override
+    {
+        Written.push_back(&property);
+    }
 };
 
 TEST(NParameterTable, IdsFollowRegistrationBaseClassesFirst)
@@ -92,6 +104,32 @@ TEST(NParameterTable, CopyPassesValuesThroughTheTargetsSetters)
     sample.Level = 4.0f;
     ASSERT_TRUE(sample.CopyStateInto(&fresh));
     EXPECT_FLOAT_EQ(fresh.Level.Value(), 4.0f);
+}
+
+// Every way a parameter takes a value tells its owner once; a refused or unchanged value, and
+// a state variable, tell nothing.
+TEST(NParameterTable, EveryAcceptedParameterWriteIsHeardOnce)
+{
+    ParamItem item("P");
+    item.Written.clear();
+    item.Gain = 0.5f;
+    item.Gain = 0.5f;
+    item.Gain = -1.0f;
+    item.Weights = Utilities::Real{1.0f};
+    item.Level = 3.0f;
+    item.History = Utilities::Real{2.0f};
+    std::istringstream text("0.25");
+    item.FindParameter("Gain")->LoadText(text);
+    item.OutputSize = std::vector<std::uint32_t>{2};
+    const std::vector<const Utilities::UIProperty*> heard{&item.Gain, &item.Weights, &item.Gain,
+                                                          &item.OutputSize};
+    EXPECT_EQ(item.Written, heard);
+    EXPECT_FLOAT_EQ(item.Gain.Value(), 0.25f);
+
+    ParamItem copy("Copy");
+    copy.Written.clear();
+    ASSERT_TRUE(item.CopyParametersInto(&copy));
+    EXPECT_NE(std::find(copy.Written.begin(), copy.Written.end(), &copy.Gain), copy.Written.end());
 }
 
 TEST(NParameterTable, CopyIntoAClassLackingAnIdReportsFalseAndGoesOn)

@@ -26,6 +26,7 @@
 #include "models/control/NCRLibrary.h"
 #include "models/control/NCRNames.h"
 #include "tests/FileSizeLimit.h"
+#include "tests/Tolerance.h"
 
 namespace GLIMO::test {
 
@@ -129,19 +130,6 @@ inline std::vector<float> Outputs(const NADItem& item, std::int32_t output)
         return {};
     const float* v = data->GetFloats();
     return std::vector<float>(v, v + data->ReadableFloats(data->GetSize()));
-}
-
-inline ::testing::AssertionResult Near(const std::vector<float>& actual,
-                                       const std::vector<float>& expected,
-                                       float tolerance = 1e-6f)
-{
-    bool same = actual.size() == expected.size();
-    for (std::size_t i = 0; same && i < actual.size(); ++i)
-        same = std::fabs(actual[i] - expected[i]) <= tolerance;
-    if (same)
-        return ::testing::AssertionSuccess();
-    return ::testing::AssertionFailure() << ::testing::PrintToString(actual) << " is not "
-                                         << ::testing::PrintToString(expected);
 }
 
 // The bits of floats, so that equal means byte for byte.

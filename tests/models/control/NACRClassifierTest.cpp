@@ -55,8 +55,8 @@ TEST(NACRClassifier, WinnerMarginAndSuccess)
         EXPECT_NEAR(classifier->QualityRate.Value().first, c.margin, 1e-6f);
         EXPECT_EQ(classifier->IsSuccessed.Value(), c.success);
         // The default ranges map raw scores onto themselves.
-        EXPECT_TRUE(Near(Outputs(*classifier, ClassifierOutput::Scaled), c.scores));
-        EXPECT_TRUE(Near(classifier->ScaledResult.Value(), c.scores));
+        EXPECT_TRUE(NearAbsolute(Outputs(*classifier, ClassifierOutput::Scaled), c.scores));
+        EXPECT_TRUE(NearAbsolute(classifier->ScaledResult.Value(), c.scores));
     }
 }
 

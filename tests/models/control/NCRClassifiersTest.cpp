@@ -322,7 +322,7 @@ TEST(NCRFusion, FusionModes)
         f.Fusion->NumAttempts = 1;
         f.Fusion->FusionMode = c.mode;
         ASSERT_TRUE(f.Step());
-        EXPECT_TRUE(Near(Outputs(*f.Fusion, ClassifierOutput::Scores), c.fused));
+        EXPECT_TRUE(NearAbsolute(Outputs(*f.Fusion, ClassifierOutput::Scores), c.fused));
         // The default minimum rate of 0 never succeeds.
         EXPECT_FALSE(f.Fusion->IsSuccessed.Value());
     }
@@ -332,7 +332,7 @@ TEST(NCRFusion, FusionModes)
     ASSERT_TRUE(f.Step());
     f.B->Activity = false;
     ASSERT_TRUE(f.Fusion->Step());
-    EXPECT_TRUE(Near(Outputs(*f.Fusion, ClassifierOutput::Scores), {0.2f, 0.6f}));
+    EXPECT_TRUE(NearAbsolute(Outputs(*f.Fusion, ClassifierOutput::Scores), {0.2f, 0.6f}));
     // No such mode.
     f.Fusion->FusionMode = 7;
     EXPECT_FALSE(f.Fusion->Step());
@@ -351,7 +351,7 @@ TEST(NCRFusion, AccumulatesRecentResults)
     }
     // Zeros are not stored.
     EXPECT_EQ(f.Fusion->GetStoredResults().size(), 3u);
-    EXPECT_TRUE(Near(Outputs(*f.Fusion, ClassifierOutput::Scores), {0.6f, 0.4f}));
+    EXPECT_TRUE(NearAbsolute(Outputs(*f.Fusion, ClassifierOutput::Scores), {0.6f, 0.4f}));
 
     f.Fusion->Restart();
     f.Fusion->NumAttempts = 3;
@@ -364,7 +364,7 @@ TEST(NCRFusion, AccumulatesRecentResults)
     }
     ASSERT_EQ(f.Fusion->GetStoredResults().size(), 3u);
     EXPECT_EQ(f.Fusion->GetStoredResults().front(), (std::vector<float>{0.0f, 2.0f}));
-    EXPECT_TRUE(Near(Outputs(*f.Fusion, ClassifierOutput::Scores), {1.0f, 2.0f}));
+    EXPECT_TRUE(NearAbsolute(Outputs(*f.Fusion, ClassifierOutput::Scores), {1.0f, 2.0f}));
 }
 
 // Scores of another class count are not merged: the step fails and output 0 keeps its size,

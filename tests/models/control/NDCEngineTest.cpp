@@ -9,17 +9,10 @@
 #include "models/control/NControlNames.h"
 #include "models/control/NDCEngine.h"
 #include "models/control/NManipulator.h"
+#include "tests/Tolerance.h"
 
 namespace GLIMO::test {
 namespace {
-
-::testing::AssertionResult Near(double actual, double expected, double relative)
-{
-    if (std::fabs(actual - expected) <= relative * std::fabs(expected))
-        return ::testing::AssertionSuccess();
-    return ::testing::AssertionFailure() << actual << " is not within " << relative
-                                         << " of " << expected;
-}
 
 std::unique_ptr<NDCEngine> MakeEngine()
 {
@@ -36,17 +29,17 @@ TEST(NDCEngine, FirstStepAndStepResponse)
     ASSERT_TRUE(Feed(voltage, *engine, 0));
     voltage.Set(1.0f);
     ASSERT_TRUE(engine->Step());
-    EXPECT_TRUE(Near(engine->GetCurrent(), 0.001, 1e-6));
-    EXPECT_TRUE(Near(OutputValue(*engine, DCEngineOutput::Speed), 1e-6, 1e-5));
-    EXPECT_TRUE(Near(OutputValue(*engine, DCEngineOutput::Angle), 1e-10, 1e-5));
-    EXPECT_TRUE(Near(OutputValue(*engine, DCEngineOutput::AngleRate), 1e-6, 1e-5));
+    EXPECT_TRUE(NearRelative(engine->GetCurrent(), 0.001, 1e-6));
+    EXPECT_TRUE(NearRelative(OutputValue(*engine, DCEngineOutput::Speed), 1e-6, 1e-5));
+    EXPECT_TRUE(NearRelative(OutputValue(*engine, DCEngineOutput::Angle), 1e-10, 1e-5));
+    EXPECT_TRUE(NearRelative(OutputValue(*engine, DCEngineOutput::AngleRate), 1e-6, 1e-5));
 
     // Without a load the speed settles at U / "EMFactor", and so does the angle rate.
     engine->EMFactor = 2.0f;
     for (int i = 0; i < 100000; ++i)
         ASSERT_TRUE(engine->Step());
-    EXPECT_TRUE(Near(OutputValue(*engine, DCEngineOutput::Speed), 0.5, 1e-4));
-    EXPECT_TRUE(Near(OutputValue(*engine, DCEngineOutput::AngleRate), 0.5, 1e-4));
+    EXPECT_TRUE(NearRelative(OutputValue(*engine, DCEngineOutput::Speed), 0.5, 1e-4));
+    EXPECT_TRUE(NearRelative(OutputValue(*engine, DCEngineOutput::AngleRate), 0.5, 1e-4));
 
     ASSERT_TRUE(engine->Restart());
     EXPECT_EQ(engine->GetAngle(), 0.0);
@@ -64,11 +57,11 @@ TEST(NDCEngine, AngleStillAdvancesAfterThreeThousandSeconds)
     for (int i = 0; i < steps; ++i)
         ASSERT_TRUE(engine->Step());
     // The float current and EMF settle within their last places of the steady state.
-    EXPECT_TRUE(Near(engine->GetAngle(), 3000.0, 1e-4));
-    EXPECT_TRUE(Near(OutputValue(*engine, DCEngineOutput::AngleRate), 1.0, 1e-4));
+    EXPECT_TRUE(NearRelative(engine->GetAngle(), 3000.0, 1e-4));
+    EXPECT_TRUE(NearRelative(OutputValue(*engine, DCEngineOutput::AngleRate), 1.0, 1e-4));
     const double before = engine->GetAngle();
     ASSERT_TRUE(engine->Step());
-    EXPECT_TRUE(Near(engine->GetAngle() - before, 1e-4, 1e-3));
+    EXPECT_TRUE(NearRelative(engine->GetAngle() - before, 1e-4, 1e-3));
     EXPECT_FLOAT_EQ(OutputValue(*engine, DCEngineOutput::Angle),
                     static_cast<float>(engine->GetAngle()));
 }
@@ -89,7 +82,7 @@ TEST(NDCEngine, NoInputAndParameterChecks)
     voltage.Set(1.0f);
     ASSERT_TRUE(engine->Restart());
     ASSERT_TRUE(engine->Step());
-    EXPECT_TRUE(Near(engine->GetCurrent(), 0.001, 1e-6));
+    EXPECT_TRUE(NearRelative(engine->GetCurrent(), 0.001, 1e-6));
 
     for (float bad : {0.0f, -1.0f, NAN}) {
         engine->Tm = bad;

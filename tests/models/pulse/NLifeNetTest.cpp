@@ -8,17 +8,10 @@
 
 #include "LifeParts.h"
 #include "PulseParts.h"
+#include "tests/Tolerance.h"
 
 namespace GLIMO::test {
 namespace {
-
-::testing::AssertionResult Near(double actual, double expected, double tolerance)
-{
-    if (std::fabs(actual - expected) <= tolerance)
-        return ::testing::AssertionSuccess();
-    return ::testing::AssertionFailure() << "actual " << actual << ", expected " << expected
-                                         << " (tolerance " << tolerance << ")";
-}
 
 const NPulseHebbSynapse* SensorSynapse(const NAContainer& membrane)
 {
@@ -176,7 +169,7 @@ TEST(NLifeNet, OutputsSumTheLiveControllers)
     const double expected[] = {feeling, 4.0 / live, wearOut, energy, frequency, live,
                                feeling / live, wearOut / live, energy / live, frequency / live};
     for (std::int32_t o = 0; o < LifeNetOutput::Count; ++o)
-        EXPECT_TRUE(Near(Out(*p.Net, o), expected[o], 1e-5 * std::max(1.0, std::fabs(expected[o]))))
+        EXPECT_TRUE(NearScaled(Out(*p.Net, o), expected[o], 1e-5))
             << "output " << o;
     EXPECT_EQ(p.Net->SummaryLiveNeurons.Value(), 3.0f);
 }
@@ -324,7 +317,7 @@ TEST(NLifeNet, DivisionLeavesTwoHalvesThatKeepTheirEnergyAfterTheChildSteps)
     EXPECT_EQ(Presynaptic(*parent), std::vector<const NAContainer*>{child});
 
     const float half = parent->GetVesplin()->Energy.Value();
-    EXPECT_TRUE(Near(half, 0.4, 0.01));
+    EXPECT_TRUE(NearAbsolute(half, 0.4, 0.01));
     EXPECT_EQ(child->GetVesplin()->Energy.Value(), half);
     // Both halves go on from there; neither is set back to the full restart energy, so the
     // newborn is not ready to divide at once.
@@ -332,10 +325,10 @@ TEST(NLifeNet, DivisionLeavesTwoHalvesThatKeepTheirEnergyAfterTheChildSteps)
         ASSERT_TRUE(StepNet(*net, 1));
         ASSERT_EQ(Neurons(*net).size(), 3u) << "step " << step;
     }
-    EXPECT_TRUE(Near(child->GetVesplin()->Energy.Value(), half, 0.01));
-    EXPECT_TRUE(Near(parent->GetVesplin()->Energy.Value(), half, 0.01));
-    EXPECT_TRUE(Near(child->GetVesplin()->Energy.Value(), parent->GetVesplin()->Energy.Value(),
-                     1e-4));
+    EXPECT_TRUE(NearAbsolute(child->GetVesplin()->Energy.Value(), half, 0.01));
+    EXPECT_TRUE(NearAbsolute(parent->GetVesplin()->Energy.Value(), half, 0.01));
+    EXPECT_TRUE(NearAbsolute(child->GetVesplin()->Energy.Value(),
+                             parent->GetVesplin()->Energy.Value(), 1e-4));
 }
 
 TEST(NLifeNet, NetworkWithoutStorageNeverDividesAndKeepsTheEnergy)

@@ -28,6 +28,7 @@
 #include "models/pulse/NPulseMembrane.h"
 #include "models/pulse/NPulseNames.h"
 #include "models/pulse/NVesplin.h"
+#include "tests/Tolerance.h"
 
 // The sanitizer build runs the long run shorter: it is the Release build that covers the
 // hundred model seconds.
@@ -79,14 +80,6 @@ std::uint32_t HebbMembranes(const NPulseLifeNeuron& neuron)
     for (std::uint32_t i = 0; i < neuron.ChildCount(); ++i)
         count += neuron.ChildAt(i)->GetName().starts_with(PulseNames::HebbMembraneName) ? 1 : 0;
     return count;
-}
-
-::testing::AssertionResult Near(float actual, float expected)
-{
-    const float tolerance = 1e-5f * std::max(1.0f, std::fabs(expected));
-    if (std::fabs(actual - expected) <= tolerance)
-        return ::testing::AssertionSuccess();
-    return ::testing::AssertionFailure() << actual << " differs from " << expected;
 }
 
 class LifeNetworkTest : public ::testing::Test {
@@ -303,7 +296,7 @@ TEST_F(LifeNetworkTest, CreationThatCannotBeCompletedLeavesNoModel)
                               frequency, live, feeling / live, wearOut / live, energy / live,
                               frequency / live};
     for (std::int32_t o = 0; o < LifeNetOutput::Count; ++o) {
-        if (auto near = Near(Output(net, o), expected[o]); !near)
+        if (auto near = NearScaledFloat(Output(net, o), expected[o], 1e-5f); !near)
             return near << " on output " << o;
     }
     return ::testing::AssertionSuccess();

@@ -11,17 +11,10 @@
 #include "models/pulse/NPulseLTZone.h"
 #include "models/pulse/NPulseNames.h"
 #include "models/pulse/NVesplin.h"
+#include "tests/Tolerance.h"
 
 namespace GLIMO::test {
 namespace {
-
-::testing::AssertionResult NearAbs(double actual, double expected, double tolerance)
-{
-    if (std::fabs(actual - expected) <= tolerance)
-        return ::testing::AssertionSuccess();
-    return ::testing::AssertionFailure() << "actual " << actual << ", expected " << expected
-                                         << " (tolerance " << tolerance << ")";
-}
 
 float Y(const NPulseChannel& channel)
 {
@@ -115,8 +108,8 @@ TEST(NPulseChannel, WithoutInputItDecaysWithTimeConstantCapacityTimesResistance)
     for (int n = 1; n <= 300; ++n) {
         ASSERT_TRUE(ch->Step());
         if (n % 100 == 0) {
-            EXPECT_TRUE(NearAbs(Y(*ch), std::pow(0.99, n), 1e-5)) << "step " << n;
-            EXPECT_TRUE(NearAbs(Y(*ch), std::exp(-n / 100.0), 0.01)) << "step " << n;
+            EXPECT_TRUE(NearAbsolute(Y(*ch), std::pow(0.99, n), 1e-5)) << "step " << n;
+            EXPECT_TRUE(NearAbsolute(Y(*ch), std::exp(-n / 100.0), 0.01)) << "step " << n;
         }
     }
 }
@@ -146,11 +139,11 @@ TEST(NPulseChannel, RestingInputSettlesLoweredByTheSynapticConductance)
         for (int n = 1; n <= 2000; ++n) {
             ASSERT_TRUE(ch->Step());
             if (n == 10 || n == 50) {
-                EXPECT_TRUE(NearAbs(Y(*ch), c.Steady * (1.0 - std::pow(c.PerStep, n)), 1e-5))
+                EXPECT_TRUE(NearAbsolute(Y(*ch), c.Steady * (1.0 - std::pow(c.PerStep, n)), 1e-5))
                     << "G " << c.G << " step " << n;
             }
         }
-        EXPECT_TRUE(NearAbs(Y(*ch), c.Steady, 1e-5)) << "G " << c.G;
+        EXPECT_TRUE(NearAbsolute(Y(*ch), c.Steady, 1e-5)) << "G " << c.G;
     }
 }
 
@@ -244,13 +237,13 @@ TEST(NPulseChannel, SumsTheConductancesOfTheSynapsesItHolds)
     ch->Activity = true;
     for (int n = 0; n < 400; ++n)
         ASSERT_TRUE(ch->Step());
-    EXPECT_TRUE(NearAbs(Y(*ch), -0.5, 1e-5));
+    EXPECT_TRUE(NearAbsolute(Y(*ch), -0.5, 1e-5));
 
     // A synapse taken out no longer adds to the sum.
     ASSERT_TRUE(ch->RemoveChild(b, true));
     for (int n = 0; n < 600; ++n)
         ASSERT_TRUE(ch->Step());
-    EXPECT_TRUE(NearAbs(Y(*ch), -1.0 / 1.5, 1e-5));
+    EXPECT_TRUE(NearAbsolute(Y(*ch), -1.0 / 1.5, 1e-5));
 }
 
 // A pulse neuron that also takes an energy controller, as a life neuron does.

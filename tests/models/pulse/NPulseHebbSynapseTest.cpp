@@ -9,18 +9,10 @@
 #include "FixedSignal.h"
 #include "PulseParts.h"
 #include "models/pulse/NPulseNames.h"
+#include "tests/Tolerance.h"
 
 namespace GLIMO::test {
 namespace {
-
-::testing::AssertionResult NearRel(double actual, double expected, double relative)
-{
-    const double tolerance = relative * std::fabs(expected);
-    if (std::fabs(actual - expected) <= tolerance)
-        return ::testing::AssertionSuccess();
-    return ::testing::AssertionFailure() << "actual " << actual << ", expected " << expected
-                                         << " (tolerance " << tolerance << ")";
-}
 
 // A Hebbian synapse fed by a presynaptic, a postsynaptic and (optionally) a motivation signal.
 struct FedHebb {
@@ -68,11 +60,11 @@ TEST(NPulseHebbSynapse, FirstStepOfCoincidentActivity)
     // Win = Wout = 100 / 10000; Gd = Win x Wout / 10000; Gs = Gd / 10000 (motivation 1).
     EXPECT_FLOAT_EQ(s.Win.Value(), 0.01f);
     EXPECT_FLOAT_EQ(s.Wout.Value(), 0.01f);
-    EXPECT_TRUE(NearRel(s.Gd.Value(), 1e-8, 1e-5));
-    EXPECT_TRUE(NearRel(s.Gs.Value(), 1e-12, 1e-5));
-    EXPECT_TRUE(NearRel(s.G.Value(), 1.0001e-7, 1e-5));
+    EXPECT_TRUE(NearRelative(s.Gd.Value(), 1e-8, 1e-5));
+    EXPECT_TRUE(NearRelative(s.Gs.Value(), 1e-12, 1e-5));
+    EXPECT_TRUE(NearRelative(s.G.Value(), 1.0001e-7, 1e-5));
     // The base output (transmitter 0.1: 0.1 x 0.9 x 4e-8) scaled by G.
-    EXPECT_TRUE(NearRel(f.Out(HebbSynapseOutput::Conductance), 1.0001e-7 * 3.6e-9, 1e-5));
+    EXPECT_TRUE(NearRelative(f.Out(HebbSynapseOutput::Conductance), 1.0001e-7 * 3.6e-9, 1e-5));
     EXPECT_FLOAT_EQ(f.Out(HebbSynapseOutput::G), s.G.Value());
     EXPECT_FLOAT_EQ(f.Out(HebbSynapseOutput::Gd), 10.0f * s.Gd.Value());
     EXPECT_FLOAT_EQ(f.Out(HebbSynapseOutput::Gs), 10.0f * s.Gs.Value());
@@ -87,11 +79,11 @@ TEST(NPulseHebbSynapse, TracesSettleAtGainOverDecay)
     f.Post.Set(0.5f);
     f.Steps(5000);
     // Win relaxes to Kin x a / Min = 10 at a rate of Min / TS per step; Wout to 5.
-    EXPECT_TRUE(NearRel(f.Synapse->Win.Value(), 10.0 * (1.0 - std::pow(0.999, 5000)), 1e-4));
-    EXPECT_TRUE(NearRel(f.Synapse->Wout.Value(), 5.0 * (1.0 - std::pow(0.999, 5000)), 1e-4));
+    EXPECT_TRUE(NearRelative(f.Synapse->Win.Value(), 10.0 * (1.0 - std::pow(0.999, 5000)), 1e-4));
+    EXPECT_TRUE(NearRelative(f.Synapse->Wout.Value(), 5.0 * (1.0 - std::pow(0.999, 5000)), 1e-4));
     // Gd lags behind and then settles at Win x Wout / Md = 5.
     f.Steps(15000);
-    EXPECT_TRUE(NearRel(f.Synapse->Gd.Value(), 5.0, 1e-3));
+    EXPECT_TRUE(NearRelative(f.Synapse->Gd.Value(), 5.0, 1e-3));
 }
 
 TEST(NPulseHebbSynapse, MotivationGatesTheLongTermTrace)

@@ -7,18 +7,10 @@
 
 #include "FixedSignal.h"
 #include "models/pulse/NPulseSynapse.h"
+#include "tests/Tolerance.h"
 
 namespace GLIMO::test {
 namespace {
-
-::testing::AssertionResult NearRel(double actual, double expected, double relative)
-{
-    const double tolerance = relative * std::fabs(expected);
-    if (std::fabs(actual - expected) <= tolerance)
-        return ::testing::AssertionSuccess();
-    return ::testing::AssertionFailure() << "actual " << actual << ", expected " << expected
-                                         << " (tolerance " << tolerance << ")";
-}
 
 std::unique_ptr<NPulseSynapse> MakeSynapse()
 {
@@ -122,14 +114,14 @@ TEST(NPulseSynapse, TransmitterRisesAndDecaysByItsTimeConstants)
         expected += (1.0f - expected) / 10.0f;
         ASSERT_FLOAT_EQ(f.Pre(), expected) << "step " << n;
     }
-    EXPECT_TRUE(NearRel(f.Pre(), 1.0 - std::pow(0.9, 30), 1e-5));
+    EXPECT_TRUE(NearRelative(f.Pre(), 1.0 - std::pow(0.9, 30), 1e-5));
 
     // Without input it loses a hundredth of itself per step.
     f.Input.Set(0.0f);
     const float top = f.Pre();
     for (int n = 1; n <= 200; ++n)
         ASSERT_TRUE(f.Synapse->Step());
-    EXPECT_TRUE(NearRel(f.Pre(), top * std::pow(0.99, 200), 1e-4));
+    EXPECT_TRUE(NearRelative(f.Pre(), top * std::pow(0.99, 200), 1e-4));
 
     // The pulse amplitude scales the input it releases towards.
     FedSynapse g;
@@ -151,7 +143,7 @@ TEST(NPulseSynapse, OutputIsDampedByInhibitionAndPeaksAtOneOverResistance)
         best = std::max(best, f.Out());
     }
     // The transmitter passes 0.5 on its way to 1, where the output reaches 1 / R.
-    EXPECT_TRUE(NearRel(best, 1e-8, 0.01));
+    EXPECT_TRUE(NearRelative(best, 1e-8, 0.01));
     // Near 1 the product is small, and a coefficient above 1 would make it negative: clamped.
     f.Synapse->InhibitionCoeff = 2.0f;
     ASSERT_TRUE(f.Synapse->Step());

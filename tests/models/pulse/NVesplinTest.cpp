@@ -13,21 +13,12 @@
 #include "models/pulse/NPulseMath.h"
 #include "models/pulse/NPulseNames.h"
 #include "models/pulse/NVesplin.h"
+#include "tests/Tolerance.h"
 
 namespace GLIMO::test {
 namespace {
 
 constexpr double Ln2 = 0.69314718055994530942;
-
-::testing::AssertionResult Near(double actual, double expected, double relative)
-{
-    const double tolerance = relative * std::max(1.0, std::fabs(expected));
-    if (std::fabs(actual - expected) <= tolerance)
-        return ::testing::AssertionSuccess();
-    return ::testing::AssertionFailure()
-           << "actual " << actual << ", expected " << expected << " (tolerance " << tolerance
-           << ")";
-}
 
 std::unique_ptr<NVesplin> MakeVesplin()
 {
@@ -155,28 +146,28 @@ TEST(NVesplin, FirstStepFromRestPaysTheThreeCostsAfterTheIncome)
     const double wear = 0.1 + 0.5 / ts;  // no firing, so no repair
     const double ee = 0.1 * std::exp(energyIn * Ln2 / 0.3) / ts;
     const double eh = 0.1 * (std::exp(wear * Ln2 / 2.0) + 1.0) / ts;
-    EXPECT_TRUE(Near(v.WearOut.Value(), wear, 1e-6));
+    EXPECT_TRUE(NearScaled(v.WearOut.Value(), wear, 1e-6));
     EXPECT_EQ(v.Ey.Value(), 0.0f);
-    EXPECT_TRUE(Near(v.Ee.Value(), ee, 1e-5));
-    EXPECT_TRUE(Near(v.Eh.Value(), eh, 1e-5));
-    EXPECT_TRUE(Near(v.Energy.Value(), energyIn - (ee + eh), 1e-7));
+    EXPECT_TRUE(NearScaled(v.Ee.Value(), ee, 1e-5));
+    EXPECT_TRUE(NearScaled(v.Eh.Value(), eh, 1e-5));
+    EXPECT_TRUE(NearScaled(v.Energy.Value(), energyIn - (ee + eh), 1e-7));
     // The figures of the balance: holding costs 0.1 × 2^3 per second, wear-out about 0.2.
     EXPECT_NEAR(v.Ee.Value() * ts, 0.8, 1e-3);
     EXPECT_NEAR(v.Eh.Value() * ts, 0.2035, 1e-3);
 
     const double rate = (double(v.Energy.Value()) - double(0.9f)) * ts;
-    EXPECT_TRUE(Near(v.EsumProizv.Value(), rate, 1e-6));
+    EXPECT_TRUE(NearScaled(v.EsumProizv.Value(), rate, 1e-6));
     EXPECT_EQ(v.EsumOld.Value(), v.Energy.Value());
     const double feel =
         v.Energy.Value() - 0.1 + 0.1 * (1.0 / (std::exp(-2.302585093 * rate) + 1.0) - 0.5);
-    EXPECT_TRUE(Near(v.Feel.Value(), feel, 1e-6));
+    EXPECT_TRUE(NearScaled(v.Feel.Value(), feel, 1e-6));
 
     const double thresholdFeel = 10.0 / (std::exp(15.0) + 1.0);
     const double thresholdWear = std::exp(0.1 / v.WearOut.Value()) - std::exp(0.05);
     const double thresholdLife = 0.001 * (thresholdWear + thresholdFeel + 1.0);
-    EXPECT_TRUE(Near(v.ThresholdFeel.Value(), thresholdFeel, 1e-5));
-    EXPECT_TRUE(Near(v.ThresholdWearOut.Value(), thresholdWear, 1e-6));
-    EXPECT_TRUE(Near(v.ThresholdLife.Value(), thresholdLife, 1e-6));
+    EXPECT_TRUE(NearScaled(v.ThresholdFeel.Value(), thresholdFeel, 1e-5));
+    EXPECT_TRUE(NearScaled(v.ThresholdWearOut.Value(), thresholdWear, 1e-6));
+    EXPECT_TRUE(NearScaled(v.ThresholdLife.Value(), thresholdLife, 1e-6));
 
     const std::vector<std::vector<float>> outputs = {
         {0.001f, v.ThresholdWearOut.Value(), v.ThresholdFeel.Value(), v.ThresholdLife.Value()},
@@ -204,8 +195,8 @@ TEST(NVesplin, FiringRepairsWearOutAndCostsEnergy)
     ASSERT_TRUE(f.Vesplin->Step());
     const double grown = 0.1 + 0.5 / 10000;
     // A unit input gives the repair factor 1/6.
-    EXPECT_TRUE(Near(f.Vesplin->WearOut.Value(), grown - grown / 6.0 * 1000.0 / 10000, 1e-6));
-    EXPECT_TRUE(Near(f.Vesplin->Ey.Value(), 0.1 / 10000, 1e-6));
+    EXPECT_TRUE(NearScaled(f.Vesplin->WearOut.Value(), grown - grown / 6.0 * 1000.0 / 10000, 1e-6));
+    EXPECT_TRUE(NearScaled(f.Vesplin->Ey.Value(), 0.1 / 10000, 1e-6));
 
     // Wear-out above critical shows on the excitatory motivation output.
     f.Vesplin->WearOut.Value() = 5.0f;
@@ -244,9 +235,9 @@ TEST(NVesplin, WearOutThresholdFollowsItsThreeRanges)
         v->WearOut.Value() = c.WearOut;
         v->Qsum.Value() = 3.0f;  // equal to "Qd": the feeling part is "Pdmax" / 2
         ASSERT_TRUE(v->UpdateThresholds());
-        EXPECT_TRUE(Near(v->ThresholdWearOut.Value(), c.Expected, 1e-6)) << c.WearOut;
+        EXPECT_TRUE(NearScaled(v->ThresholdWearOut.Value(), c.Expected, 1e-6)) << c.WearOut;
         EXPECT_FLOAT_EQ(v->ThresholdFeel.Value(), 5.0f);
-        EXPECT_TRUE(Near(v->ThresholdLife.Value(), 0.001 * (c.Expected + 5.0 + 1.0), 1e-6))
+        EXPECT_TRUE(NearScaled(v->ThresholdLife.Value(), 0.001 * (c.Expected + 5.0 + 1.0), 1e-6))
             << c.WearOut;
     }
     // About 1e7 with the defaults while wear-out is below 0.05.
@@ -272,7 +263,7 @@ TEST(NVesplin, CenteredSigmoidCutsOffBeyondHundred)
         {0.0f, 0.0},
     };
     for (const Case& cs : cases)
-        EXPECT_TRUE(Near(NVesplin::CenteredSigmoid(k, cs.X, c), cs.Expected, 1e-6)) << cs.X;
+        EXPECT_TRUE(NearScaled(NVesplin::CenteredSigmoid(k, cs.X, c), cs.Expected, 1e-6)) << cs.X;
 }
 
 // A life neuron in miniature: the controller, then a part that steps after it.

@@ -84,25 +84,25 @@ bool Reads(const NAConnector& item, const NAItem* source)
 // A lead may step before the membranes that precede it only when neither reads the other (a
 // controller reads its zone and its network, they read pulses, the zone and the generators),
 // and it reads no part that a run may hold, whose outputs a run moves.
-bool NPulsePairRun::ReadsNoneOf(const NAItem& controller,
+bool NPulsePairRun::ReadsNoneOf(const NAItem& lead,
                                 std::span<NPulseMembrane* const> before)
 {
-    if (!InputsFromOutside(controller))
+    if (!InputsFromOutside(lead))
         return false;
     for (const NPulseMembrane* membrane : before) {
-        for (std::uint32_t i = 0; i < controller.GetNumInputs(); ++i) {
-            if (AtOrBelow(controller.InputAt(static_cast<std::int32_t>(i)).Item, membrane))
+        for (std::uint32_t i = 0; i < lead.GetNumInputs(); ++i) {
+            if (AtOrBelow(lead.InputAt(static_cast<std::int32_t>(i)).Item, membrane))
                 return false;
         }
-        if (Reads(*membrane, &controller))
+        if (Reads(*membrane, &lead))
             return false;
         for (std::uint32_t c = 0; c < membrane->ChildCount(); ++c) {
             const auto* channel = dynamic_cast<const NAConnector*>(membrane->ChildAt(c));
-            if (!channel || Reads(*channel, &controller))
+            if (!channel || Reads(*channel, &lead))
                 return false;
             for (std::uint32_t k = 0; k < channel->ChildCount(); ++k) {
                 const auto* synapse = dynamic_cast<const NAConnector*>(channel->ChildAt(k));
-                if (!synapse || Reads(*synapse, &controller))
+                if (!synapse || Reads(*synapse, &lead))
                     return false;
             }
         }

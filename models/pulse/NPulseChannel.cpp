@@ -171,13 +171,14 @@ bool NPulseChannel::OnStep()
               : input.Count    ? input.Sum / static_cast<float>(input.Count)
                                : 0.0f;
     const float feedback = Feedback ? *Feedback : 0.0f;
+    const auto drive = PulseLanes::ChannelDrive(u, feedback, g, Electrical.Params);
 
     float* output = OutputFloat(0);
     if (!output)
         return true;
     float& y = *output;
     const float ts = static_cast<float>(TimeStepValue());
-    y = PulseLanes::NextChannelOutput(y, u, feedback, g, Electrical.Params, ts);
+    y = PulseLanes::NextChannelOutput(y, drive, ts);
     return true;
 }
 

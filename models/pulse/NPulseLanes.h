@@ -163,11 +163,17 @@ struct ChannelT {
     T FBConductance{};
 };
 
-// The output y after a step on the mean input u, the membrane's feedback and the summed
-// conductance g of the synapses, with the time step ts: a fed channel relaxes through its
-// feedback resistance.
-template <class T, class P, class S>
-T NextChannelOutput(T y, T u, T feedback, T g, const ChannelT<P>& e, S ts)
+// What drives a channel's output in a step, from the mean input u, the membrane's feedback and
+// the summed conductance g of the synapses: a fed channel relaxes through its feedback
+// resistance.
+template <class T>
+struct ChannelDriveT {
+    T U;
+    T Tau;
+    T K;
+};
+template <class T, class P>
+ChannelDriveT<T> ChannelDrive(T u, T feedback, T g, const ChannelT<P>& e)
 {
     u = u - feedback;
     const auto fed = feedback != 0.0f;
@@ -176,7 +182,14 @@ T NextChannelOutput(T y, T u, T feedback, T g, const ChannelT<P>& e, S ts)
         Choose(fed, [&] { return e.FBConductance; }, [&] { return e.Conductance; });
     const T tau = e.Capacity / (conductance + g);
     const T k = g * r + 1.0f;
-    return y + (u - y * k) / (ts * tau);
+    return {u, tau, k};
+}
+
+// The output y after the step, with the time step ts.
+template <class T, class S>
+T NextChannelOutput(T y, const ChannelDriveT<T>& drive, S ts)
+{
+    return y + (drive.U - y * drive.K) / (ts * drive.Tau);
 }
 
 // ---- Membrane

@@ -567,10 +567,10 @@ template <class P>
 void NPulsePairRun::StepChannels(Block& block, const P& params, Floats conductance, Floats input,
                                  Floats feedback)
 {
+    const auto drive = PulseLanes::ChannelDrive(input, feedback, PulseLanes::SumOfOne(conductance),
+                                                params.Channel);
     const Floats y = Load(block.Channel);
-    Store(block.Channel,
-          PulseLanes::NextChannelOutput(y, input, feedback, PulseLanes::SumOfOne(conductance),
-                                        params.Channel, params.ChannelTimeStep));
+    Store(block.Channel, PulseLanes::NextChannelOutput(y, drive, params.ChannelTimeStep));
 }
 
 }  // namespace GLIMO

@@ -38,6 +38,14 @@ Mask LoadMask(const std::int32_t* lanes)
     return m;
 }
 
+// Lane by lane a where mask has every bit set, b where it has none (the only masks a block
+// keeps): the bits, without a comparison.
+Floats Select(Mask mask, Floats a, Floats b)
+{
+    return reinterpret_cast<Floats>((reinterpret_cast<Mask>(a) & mask) |
+                                    (reinterpret_cast<Mask>(b) & ~mask));
+}
+
 // What an unlinked input reads in a lane: the step then computes what the part's own step
 // does without that input (0, and a motivation of 1).
 const float Zero = 0.0f;
@@ -489,8 +497,7 @@ void KeepLearned(PulseLanes::LearningStateT<Lanes>& lanes, Mask learns,
     constexpr auto from = NPulseHebbSynapse::RunState<Floats>();
     constexpr auto to = NPulseHebbSynapse::RunState<Lanes>();
     [&]<std::size_t... I>(std::index_sequence<I...>) {
-        (Store(lanes.*to[I].Field,
-               learns ? state.*from[I].Field : Load(lanes.*to[I].Field)),
+        (Store(lanes.*to[I].Field, Select(learns, state.*from[I].Field, Load(lanes.*to[I].Field))),
          ...);
     }(std::make_index_sequence<to.size()>{});
 }
@@ -530,9 +537,9 @@ void NPulsePairRun::StepBlock(Block& block, const P& params)
     const Floats g = state.G;
     KeepLearned(block.Learned, learns, state);
     const auto keep = [&](float* lanes, Floats learned) {
-        Store(lanes, learns ? learned : Load(lanes));
+        Store(lanes, Select(learns, learned, Load(lanes)));
     };
-    const Floats conductance = learns ? PulseLanes::LearnedConductance(g, out) : out;
+    const Floats conductance = Select(learns, PulseLanes::LearnedConductance(g, out), out);
     Store(block.Outputs[HebbSynapseOutput::Conductance], conductance);
     keep(block.Outputs[HebbSynapseOutput::G], g);
     keep(block.Outputs[HebbSynapseOutput::Gd], weighted.Gd);

@@ -450,30 +450,6 @@ bool NPulsePairRun::StepEntry(NAContainer* firstMembrane)
     return static_cast<NPulseMembrane*>(firstMembrane)->PairRun->Step();
 }
 
-bool NPulsePairRun::Step()
-{
-    std::size_t membrane = 0;
-    for (std::size_t b = 0; b < BlockCount; ++b) {
-        Block& block = Blocks[b];
-        if (block.LaneParams)
-            StepBlock(block, *block.LaneParams);
-        else
-            StepBlock(block, block.Shared);
-        // Each membrane after the block that holds its last pair: none reads what a pair of
-        // the block writes, and no pair reads what a membrane writes but its own feedback,
-        // which its channels read before it steps as they always do.
-        const std::size_t done = (b + 1) * Width;
-        while (membrane < Membranes.size() && MembraneEnds[membrane] <= done) {
-            // The membrane's own step on its one input.
-            MembraneSlot& slot = Slots[membrane];
-            slot.Feedback = PulseLanes::MembraneFeedback(PulseLanes::SumOfOne(*slot.Input),
-                                                         slot.Params);
-            ++membrane;
-        }
-    }
-    return true;
-}
-
 namespace {
 
 // The learning state of a block's four lanes, by the synapse's table.
@@ -556,6 +532,8 @@ void NPulsePairRun::StepBlock(Block& block, const P& params)
 
     StepChannels(block, params, conductance, PulseLanes::SumOfOne(input), feedback);
 }
+template void NPulsePairRun::StepBlock(Block& block, const ParamsT<float>& params);
+template void NPulsePairRun::StepBlock(Block& block, const ParamsT<Floats>& params);
 
 // No synapse of the block reads pulses: each reads 0, decays, counts nothing and learns
 // nothing, as its own step does without input 0.

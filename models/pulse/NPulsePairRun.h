@@ -138,4 +138,29 @@ private:
     std::unique_ptr<ParamsT<Floats>[]> LaneParamStore;
 };
 
+// Here, so that a lead's entry steps the run without a call of its own.
+inline bool NPulsePairRun::Step()
+{
+    std::size_t membrane = 0;
+    for (std::size_t b = 0; b < BlockCount; ++b) {
+        Block& block = Blocks[b];
+        if (block.LaneParams)
+            StepBlock(block, *block.LaneParams);
+        else
+            StepBlock(block, block.Shared);
+        // Each membrane after the block that holds its last pair: none reads what a pair of
+        // the block writes, and no pair reads what a membrane writes but its own feedback,
+        // which its channels read before it steps as they always do.
+        const std::size_t done = (b + 1) * Width;
+        while (membrane < Membranes.size() && MembraneEnds[membrane] <= done) {
+            // The membrane's own step on its one input.
+            MembraneSlot& slot = Slots[membrane];
+            slot.Feedback = PulseLanes::MembraneFeedback(PulseLanes::SumOfOne(*slot.Input),
+                                                         slot.Params);
+            ++membrane;
+        }
+    }
+    return true;
+}
+
 }  // namespace GLIMO

@@ -8,26 +8,9 @@
 #include "models/pulse/NPulseMembrane.h"
 #include "models/pulse/NPulseNames.h"
 #include "models/pulse/NPulseNeuron.h"
-#include "models/pulse/NPulsePairRun.h"
 #include "models/pulse/NPulseSynapse.h"
-#include "models/pulse/NVesplin.h"
 
 namespace GLIMO {
-
-namespace {
-
-// Only life neurons take an energy controller, so one among the neuron's children marks a life
-// neuron that holds its controller.
-NVesplin* EnergyControllerOf(const NPulseNeuron* neuron)
-{
-    for (std::uint32_t i = 0; i < neuron->ChildCount(); ++i) {
-        if (auto* controller = dynamic_cast<NVesplin*>(neuron->ChildAt(i)))
-            return controller;
-    }
-    return nullptr;
-}
-
-}  // namespace
 
 NPulseChannel::NPulseChannel(const std::string& name) : NADItem(name) {}
 
@@ -47,8 +30,7 @@ bool NPulseChannel::SetCapacity(float value)
 {
     if (!(value > 0.0f))
         return false;
-    LeavePairRun();
-    Electrical.Capacity = value;
+    Electrical.Params.Capacity = value;
     return true;
 }
 
@@ -56,9 +38,8 @@ bool NPulseChannel::SetResistance(float value)
 {
     if (!(value > 0.0f))
         return false;
-    LeavePairRun();
-    Electrical.Resistance = value;
-    Electrical.Conductance = 1.0f / value;
+    Electrical.Params.Resistance = value;
+    Electrical.Params.Conductance = 1.0f / value;
     return true;
 }
 
@@ -66,17 +47,16 @@ bool NPulseChannel::SetFBResistance(float value)
 {
     if (!(value > 0.0f))
         return false;
-    LeavePairRun();
-    Electrical.FBResistance = value;
-    Electrical.FBConductance = 1.0f / value;
+    Electrical.Params.FBResistance = value;
+    Electrical.Params.FBConductance = 1.0f / value;
     return true;
 }
 
 bool NPulseChannel::SetType(float value)
 {
-    LeavePairRun();
     Electrical.Type = value;
-    // The synapses count on the neuron by the channel's sign.
+    // The synapses count on the neuron by the channel's sign (rebinding them ends a run that
+    // copied their counters).
     for (NPulseSynapse* synapse : Synapses)
         synapse->BindCounters();
     return true;
@@ -109,13 +89,10 @@ bool NPulseChannel::LinkSynapses(NPulseSynapse* synapse)
             ok = neuron->Link(pulse, input) && ok;
         }
     }
-    if (const NVesplin* controller = EnergyControllerOf(neuron)) {
-        const LinkSideT motivation{controller->PathIdsFrom(neuron),
-                                   IsExcitatory() ? VesplinOutput::WearOutExcess
-                                                  : VesplinOutput::EnergyDeficit};
+    if (const auto motivation = neuron->MotivationSource(IsExcitatory())) {
         for (const NPulseHebbSynapse* hebb : targets) {
             const LinkSideT input{hebb->PathIdsFrom(neuron), NPulseHebbSynapse::MotivationInput};
-            ok = neuron->Link(motivation, input) && ok;
+            ok = neuron->Link(*motivation, input) && ok;
         }
     }
     return ok;
@@ -163,10 +140,16 @@ bool NPulseChannel::OnPrepare()
     return true;
 }
 
+// As in the synapse: a run's own moves happen while the pointer is clear.
 void NPulseChannel::OnStepFloatsChanged()
 {
-    if (!NPulsePairRun::Arranging())
-        LeavePairRun();
+    LeavePairRun();
+}
+
+void NPulseChannel::OnParameterWritten(const Utilities::UIProperty& property)
+{
+    if (PairRun && NamesProperty(*this, RunParams<float>(), property))
+        InvalidateStepPlan();
 }
 
 bool NPulseChannel::OnRestart()
@@ -188,19 +171,14 @@ bool NPulseChannel::OnStep()
               : input.Count    ? input.Sum / static_cast<float>(input.Count)
                                : 0.0f;
     const float feedback = Feedback ? *Feedback : 0.0f;
-    u = u - feedback;
-    const bool fed = feedback != 0.0f;
-    const float r = fed ? Electrical.FBResistance : Electrical.Resistance;
-    const float conductance = fed ? Electrical.FBConductance : Electrical.Conductance;
-    const float tau = Electrical.Capacity / (conductance + g);
-    const float k = g * r + 1.0f;
+    const auto drive = PulseLanes::ChannelDrive(u, feedback, g, Electrical.Params);
 
     float* output = OutputFloat(0);
     if (!output)
         return true;
     float& y = *output;
     const float ts = static_cast<float>(TimeStepValue());
-    y = y + (u - y * k) / (ts * tau);
+    y = PulseLanes::NextChannelOutput(y, drive, ts);
     return true;
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <memory>
 #include <string>
@@ -8,6 +9,7 @@
 
 #include "kernel/NADItem.h"
 #include "kernel/NProperty.h"
+#include "models/pulse/NPulseLanes.h"
 
 namespace GLIMO {
 
@@ -35,6 +37,20 @@ public:
 
     bool IsExcitatory() const { return Electrical.Type > 0.0f; }
 
+    // What a run of membranes copies of the channel, for the lane type T, besides its time step.
+    template <class T>
+    static constexpr auto RunParams()
+    {
+        using P = PulseLanes::ChannelT<T>;
+        using C = NPulseChannel;
+        using E = NRunField<P, NProperty<float, C> C::*>;
+        return std::array{
+            E{&P::Capacity, &C::Capacity},          E{&P::Resistance, &C::Resistance},
+            E{&P::FBResistance, &C::FBResistance},  E{&P::Conductance, &C::Resistance},
+            E{&P::FBConductance, &C::FBResistance},
+        };
+    }
+
     // Resolves the owner membrane again and has every synapse resolve its neuron.
     void BindParts();
     // Every synapse stops counting on the neuron (the channel or its membrane leaves it).
@@ -50,13 +66,8 @@ public:
 private:
     // The parameters the step reads, side by side; the setters keep them as they accept them.
     struct ElectricalT {
-        float Capacity = 0.0f;
-        float Resistance = 0.0f;
-        float FBResistance = 0.0f;
+        PulseLanes::ChannelT<float> Params;
         float Type = 0.0f;
-        // 1 / Resistance and 1 / FBResistance, the same bits the step would compute.
-        float Conductance = 0.0f;
-        float FBConductance = 0.0f;
     };
     // Everything the step reads of its own lies on one cache line.
     alignas(64) ElectricalT Electrical;
@@ -100,9 +111,14 @@ protected:
     bool OnStep() override;
     LIFENET_DIRECT_STEP(NPulseChannel)
     void OnStepFloatsChanged() override;
+    void OnParameterWritten(const Utilities::UIProperty& property) override;
     const void* ClassStepFieldsAddress() const override { return &Electrical; }
     bool OnChildAdded(NAContainer* child) override;
     bool OnChildRemoving(NAContainer* child) override;
 };
+
+static_assert(sizeof(PulseLanes::ChannelT<float>) ==
+                  NPulseChannel::RunParams<float>().size() * sizeof(float),
+              "a run copies every channel parameter");
 
 }  // namespace GLIMO

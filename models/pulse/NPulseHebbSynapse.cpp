@@ -49,6 +49,13 @@ bool NPulseHebbSynapse::OnRestart()
     return NPulseSynapse::OnRestart();
 }
 
+void NPulseHebbSynapse::OnParameterWritten(const Utilities::UIProperty& property)
+{
+    NPulseSynapse::OnParameterWritten(property);
+    if (PairRun && NamesProperty(*this, RunParams<float>(), property))
+        InvalidateStepPlan();
+}
+
 bool NPulseHebbSynapse::OnStep()
 {
     // The transmitter step reads input 0 as the learning does.
@@ -62,32 +69,20 @@ bool NPulseHebbSynapse::OnStep()
 
     const float ts = static_cast<float>(TimeStepValue());
     LearningStateT& state = LearningState;
-    float& win = state.Win;
-    float& wout = state.Wout;
-    float& gd = state.Gd;
-    float& gs = state.Gs;
-    const LearningT& k = Learning;
-    win += (k.Kin * a - k.Min * win) / ts;
-    wout += (k.Kout * b - k.Mout * wout) / ts;
-    gd += (win * wout - k.Md * gd) / ts;
-    gs += (k.Kmot * m * gd - k.ActiveMs * gs) / ts;
-
-    const float weightedGd = k.GdGain * gd;
-    const float weightedGs = k.GsGain * gs;
-    const float g = weightedGd + weightedGs;
-    state.G = g;
+    const auto weighted = PulseLanes::Learn(state, a, b, m, Learning, ts);
+    const float g = state.G;
 
     if (float* base = OutputFloat(HebbSynapseOutput::Conductance))
-        *base = g * *base;
+        *base = PulseLanes::LearnedConductance(g, *base);
     PulseIO::PutOutput(this, HebbSynapseOutput::G, g);
-    PulseIO::PutOutput(this, HebbSynapseOutput::Gd, weightedGd);
-    PulseIO::PutOutput(this, HebbSynapseOutput::Gs, weightedGs);
-    PulseIO::PutOutput(this, HebbSynapseOutput::Win, win);
-    PulseIO::PutOutput(this, HebbSynapseOutput::Wout, wout);
+    PulseIO::PutOutput(this, HebbSynapseOutput::Gd, weighted.Gd);
+    PulseIO::PutOutput(this, HebbSynapseOutput::Gs, weighted.Gs);
+    PulseIO::PutOutput(this, HebbSynapseOutput::Win, state.Win);
+    PulseIO::PutOutput(this, HebbSynapseOutput::Wout, state.Wout);
 
     if (const NHebbSumsT* sums = StepData.Sums) {
-        *sums->Gs += weightedGs;
-        *sums->Gd += weightedGd;
+        *sums->Gs += weighted.Gs;
+        *sums->Gd += weighted.Gd;
         *sums->G += g;
     }
     return true;

@@ -27,31 +27,14 @@ public:
 private:
     // The learning constants the step reads, side by side with the learning state; every
     // parameter is accepted as it is, and its setter keeps the value here.
-    struct LearningT {
-        float Min = 0.0f;
-        float Mout = 0.0f;
-        float Md = 0.0f;
-        float ActiveMs = 0.0f;
-        float Kmot = 0.0f;
-        float Kin = 0.0f;
-        float Kout = 0.0f;
-        float GdGain = 0.0f;
-        float GsGain = 0.0f;
-    };
-    struct LearningStateT {
-        float G = 0.0f;
-        float Gd = 0.0f;
-        float Gs = 0.0f;
-        float Win = 0.0f;
-        float Wout = 0.0f;
-    };
+    using LearningT = PulseLanes::LearningT<float>;
+    using LearningStateT = PulseLanes::LearningStateT<float>;
     LearningStateT LearningState;
     LearningT Learning;
 
     template <float LearningT::*Field>
     bool Keep(float value)
     {
-        LeavePairRun();
         Learning.*Field = value;
         return true;
     }
@@ -81,15 +64,47 @@ public:
     NStateField<float, NPulseHebbSynapse> Win{"Win", this, LearningState.Win};
     NStateField<float, NPulseHebbSynapse> Wout{"Wout", this, LearningState.Wout};
 
+    // What a run of membranes copies of the learning, for the lane type T, besides the
+    // transmitter's and the time step.
+    template <class T>
+    static constexpr auto RunParams()
+    {
+        using P = PulseLanes::LearningT<T>;
+        using H = NPulseHebbSynapse;
+        using E = NRunField<P, NProperty<float, H> H::*>;
+        return std::array{
+            E{&P::Min, &H::Min},       E{&P::Mout, &H::Mout},     E{&P::Md, &H::Md},
+            E{&P::ActiveMs, &H::ActiveMs}, E{&P::Kmot, &H::Kmot}, E{&P::Kin, &H::Kin},
+            E{&P::Kout, &H::Kout},     E{&P::GdGain, &H::GdGain}, E{&P::GsGain, &H::GsGain},
+        };
+    }
+    template <class T>
+    static constexpr auto RunState()
+    {
+        using S = PulseLanes::LearningStateT<T>;
+        using H = NPulseHebbSynapse;
+        using E = NRunField<S, NStateField<float, H> H::*>;
+        return std::array{E{&S::G, &H::G}, E{&S::Gd, &H::Gd}, E{&S::Gs, &H::Gs},
+                          E{&S::Win, &H::Win}, E{&S::Wout, &H::Wout}};
+    }
+
 protected:
     bool OnSetDefaults() override;
     bool OnPrepare() override;
     bool OnRestart() override;
     bool OnStep() override;
     LIFENET_DIRECT_STEP(NPulseHebbSynapse)
+    void OnParameterWritten(const Utilities::UIProperty& property) override;
 
 private:
     friend class NPulsePairRun;
 };
+
+static_assert(sizeof(PulseLanes::LearningT<float>) ==
+                  NPulseHebbSynapse::RunParams<float>().size() * sizeof(float),
+              "a run copies every learning constant");
+static_assert(sizeof(PulseLanes::LearningStateT<float>) ==
+                  NPulseHebbSynapse::RunState<float>().size() * sizeof(float),
+              "a run holds every learning state");
 
 }  // namespace GLIMO

@@ -1,6 +1,7 @@
 #include "models/pulse/NPulseLifeNeuron.h"
 
 #include <cstdint>
+#include <typeinfo>
 #include <vector>
 
 #include "models/pulse/NLifeNames.h"
@@ -8,6 +9,7 @@
 #include "models/pulse/NPulseIO.h"
 #include "models/pulse/NPulseLTZone.h"
 #include "models/pulse/NPulseNames.h"
+#include "models/pulse/NPulsePairRun.h"
 #include "models/pulse/NVesplin.h"
 
 namespace GLIMO {
@@ -92,6 +94,24 @@ bool NPulseLifeNeuron::OnStep()
     publish(LifeNeuronOutput::NegGs, Summary.NegGs, negative);
     publish(LifeNeuronOutput::NegG, Summary.NegG, negative);
     return true;
+}
+
+std::optional<LinkSideT> NPulseLifeNeuron::MotivationSource(bool excitatory) const
+{
+    if (!Vesplin)
+        return {};
+    return LinkSideT{Vesplin->PathIdsFrom(this),
+                     excitatory ? VesplinOutput::WearOutExcess : VesplinOutput::EnergyDeficit};
+}
+
+NPulseNeuron::NRunLead NPulseLifeNeuron::RunLeadAt(std::uint32_t index,
+                                                  std::span<NPulseMembrane* const> before) const
+{
+    // The run calls the controller's own step directly, so only that exact class leads.
+    if (!Vesplin || ChildAt(index) != Vesplin || typeid(*Vesplin) != typeid(NVesplin) ||
+        !NPulsePairRun::ReadsNoneOf(*Vesplin, before))
+        return {};
+    return {Vesplin, &NVesplin::StepLeadingRun, &Vesplin->PairRun};
 }
 
 bool NPulseLifeNeuron::OnChildAdded(NAContainer* child)

@@ -34,6 +34,9 @@ public:
     // The controller held; null until one is added.
     NVesplin* GetVesplin() const { return Vesplin; }
 
+    // The controller's wear-out excess for excitatory channels, its energy deficit for others.
+    std::optional<LinkSideT> MotivationSource(bool excitatory) const override;
+
     // Written as a plain value by whoever places the neuron; no defaults hook sets it.
     NProperty<Math::MVector, NPulseLifeNeuron> Coord{"Coord", this, nullptr};
 
@@ -68,6 +71,9 @@ protected:
     bool OnChildAdded(NAContainer* child) override;
     // A controller that leaves is forgotten here and by the life network holding the neuron.
     bool OnChildRemoving(NAContainer* child) override;
+    // The controller, which sits after the first membrane, steps ahead of the membranes
+    // before it when neither reads the other.
+    NRunLead RunLeadAt(std::uint32_t index, std::span<NPulseMembrane* const> before) const override;
 
 private:
     NVesplin* Vesplin = nullptr;

@@ -2,7 +2,6 @@
 
 #include "models/pulse/NPulseChannel.h"
 #include "models/pulse/NPulseIO.h"
-#include "models/pulse/NPulsePairRun.h"
 
 namespace GLIMO {
 
@@ -24,8 +23,7 @@ bool NPulseMembrane::SetFeedbackGain(float value)
 {
     if (value < 0.0f)
         return false;
-    LeavePairRun();
-    StepData.Gain = value;
+    StepData.Params.Gain = value;
     return true;
 }
 
@@ -56,10 +54,16 @@ bool NPulseMembrane::OnPrepare()
     return true;
 }
 
+// A run marks its membranes only once it has moved their feedback and unmarks them first.
 void NPulseMembrane::OnStepFloatsChanged()
 {
-    if (!NPulsePairRun::Arranging())
-        LeavePairRun();
+    LeavePairRun();
+}
+
+void NPulseMembrane::OnParameterWritten(const Utilities::UIProperty& property)
+{
+    if (InPairRun && NamesProperty(*this, RunParams<float>(), property))
+        InvalidateStepPlan();
 }
 
 bool NPulseMembrane::OnRestart()
@@ -71,9 +75,7 @@ bool NPulseMembrane::OnRestart()
 bool NPulseMembrane::OnStep()
 {
     const NInputSum input = SumInputs();
-    float& feedback = StepData.Feedback;
-    feedback = input.Sum;
-    feedback *= StepData.Gain;
+    StepData.Feedback = PulseLanes::MembraneFeedback(input.Sum, StepData.Params);
     return true;
 }
 

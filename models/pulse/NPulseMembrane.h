@@ -1,11 +1,13 @@
 #pragma once
 
+#include <array>
 #include <memory>
 #include <string>
 #include <string_view>
 
 #include "kernel/NADItem.h"
 #include "kernel/NProperty.h"
+#include "models/pulse/NPulseLanes.h"
 
 namespace GLIMO {
 
@@ -35,7 +37,7 @@ private:
     // "FeedbackGain" as its setter last accepted it, and the feedback that the channels read.
     struct StepT {
         float Feedback = 0.0f;
-        float Gain = 0.0f;
+        PulseLanes::MembraneT<float> Params;
     };
     alignas(64) StepT StepData;
 
@@ -55,6 +57,15 @@ public:
                                                   &NPulseMembrane::SetFeedbackGain};
     NStateField<float, NPulseMembrane> Feedback{"Feedback", this, StepData.Feedback};
 
+    // What a run copies of the membrane besides its feedback, which it holds while it lasts.
+    template <class T>
+    static constexpr auto RunParams()
+    {
+        using P = PulseLanes::MembraneT<T>;
+        using E = NRunField<P, NProperty<float, NPulseMembrane> NPulseMembrane::*>;
+        return std::array{E{&P::Gain, &NPulseMembrane::FeedbackGain}};
+    }
+
 protected:
     bool OnSetDefaults() override;
     bool OnPrepare() override;
@@ -62,9 +73,14 @@ protected:
     bool OnStep() override;
     LIFENET_DIRECT_STEP(NPulseMembrane)
     void OnStepFloatsChanged() override;
+    void OnParameterWritten(const Utilities::UIProperty& property) override;
     const void* ClassStepFieldsAddress() const override { return &StepData; }
     bool OnChildAdded(NAContainer* child) override;
     bool OnChildRemoving(NAContainer* child) override;
 };
+
+static_assert(sizeof(PulseLanes::MembraneT<float>) ==
+                  NPulseMembrane::RunParams<float>().size() * sizeof(float),
+              "a run copies every membrane parameter");
 
 }  // namespace GLIMO

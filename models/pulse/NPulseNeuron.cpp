@@ -12,7 +12,6 @@
 #include "models/pulse/NPulseMembrane.h"
 #include "models/pulse/NPulseNames.h"
 #include "models/pulse/NPulsePairRun.h"
-#include "models/pulse/NVesplin.h"
 
 namespace GLIMO {
 
@@ -54,14 +53,14 @@ NAContainer::NChildRun NPulseNeuron::PlanChildRun(std::size_t first)
     const std::uint32_t next = collect(static_cast<std::uint32_t>(first));
     if (membranes.empty())
         return {};
-    // A life neuron's controller sits between its first membrane and those its links add.
+    // A derived neuron's child may sit between its first membranes and those added later.
     const std::size_t before = membranes.size();
-    auto* controller = next < ChildCount() ? dynamic_cast<NVesplin*>(ChildAt(next)) : nullptr;
+    const NRunLead lead = next < ChildCount() ? RunLeadAt(next, membranes) : NRunLead{};
     std::unique_ptr<NPulsePairRun> run;
-    if (controller && controller->ChildCount() == 0 && IsPlainSubtree(*controller)) {
+    if (lead.Component && lead.Component->ChildCount() == 0 && IsPlainSubtree(*lead.Component)) {
         collect(next + 1);
         if (membranes.size() > before)
-            run = NPulsePairRun::Make(membranes, controller, before);
+            run = NPulsePairRun::Make(membranes, lead, before);
     }
     if (!run) {
         membranes.resize(before);

@@ -2,16 +2,20 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "kernel/NLinkTypes.h"
 #include "kernel/NNeuron.h"
 #include "kernel/NProperty.h"
 
 namespace GLIMO {
 
 class NConstGenerator;
+class NPulseMembrane;
 class NPulseLTZone;
 class NPulsePairRun;
 
@@ -58,6 +62,20 @@ public:
         return HasHebbSums ? &HebbSums[excitatory ? 0 : 1] : nullptr;
     }
 
+    // The output that the Hebbian synapses of excitatory (true) or other channels read as their
+    // motivation; none in a plain pulse neuron.
+    virtual std::optional<LinkSideT> MotivationSource(bool /*excitatory*/) const { return {}; }
+
+    // A child that a run of membranes may step first, ahead of membranes that precede it.
+    struct NRunLead {
+        NAContainer* Component = nullptr;
+        // The plan's entry for the run: the child's own step, then the run's, found through
+        // Run; it steps nothing more when the child's step ended or restarted the neuron.
+        DirectStepT Step = nullptr;
+        // Where the child keeps the run that steps it while the run lasts.
+        NPulsePairRun** Run = nullptr;
+    };
+
 private:
     // The counts side by side, as every part of the neuron adds to them in every step.
     struct CountsT {
@@ -93,6 +111,14 @@ protected:
     // A derived neuron that keeps summary states of its Hebbian synapses points these at them,
     // in its constructor, before any part is added; every pointer must be set.
     void SetHebbSums(const NHebbSumsT& excitatory, const NHebbSumsT& other);
+
+    // The child at index when a run may step it ahead of the membranes before it: it reads none
+    // of their outputs nor they its own. None in a plain pulse neuron.
+    virtual NRunLead RunLeadAt(std::uint32_t /*index*/,
+                               std::span<NPulseMembrane* const> /*before*/) const
+    {
+        return {};
+    }
 
 private:
     NPulseLTZone* LowThresholdZone = nullptr;

@@ -2,23 +2,22 @@
 
 #include <algorithm>
 #include <cstring>
-#include <span>
+#include <type_traits>
 #include <typeinfo>
+#include <utility>
 
 #include "models/pulse/NPulseChannel.h"
 #include "models/pulse/NPulseHebbSynapse.h"
 #include "models/pulse/NPulseMembrane.h"
 #include "models/pulse/NPulseNames.h"
 #include "models/pulse/NPulseNeuron.h"
-#include "models/pulse/NVesplin.h"
 
 namespace GLIMO {
 
 namespace {
 
-using Floats = float __attribute__((vector_size(16)));
-static_assert(sizeof(Floats) == sizeof(float) * 4, "a block steps four lanes");
-using Mask = std::int32_t __attribute__((vector_size(16)));
+using PulseLanes::Floats;
+using PulseLanes::Mask;
 
 Floats Load(const float* lanes)
 {
@@ -37,6 +36,14 @@ Mask LoadMask(const std::int32_t* lanes)
     Mask m;
     std::memcpy(&m, lanes, sizeof m);
     return m;
+}
+
+// Lane by lane a where mask has every bit set, b where it has none (the only masks a block
+// keeps): the bits, without a comparison.
+Floats Select(Mask mask, Floats a, Floats b)
+{
+    return reinterpret_cast<Floats>((reinterpret_cast<Mask>(a) & mask) |
+                                    (reinterpret_cast<Mask>(b) & ~mask));
 }
 
 // What an unlinked input reads in a lane: the step then computes what the part's own step
@@ -80,24 +87,30 @@ bool Reads(const NAConnector& item, const NAItem* source)
     return false;
 }
 
-// The controller may step before the membranes that precede it only when neither reads the
-// other: it reads its zone and its network, they read pulses, the zone and the generators.
-bool Independent(const NVesplin& controller, std::span<NPulseMembrane* const> before)
+}  // namespace
+
+// A lead may step before the membranes that precede it only when neither reads the other (a
+// controller reads its zone and its network, they read pulses, the zone and the generators),
+// and it reads no part that a run may hold, whose outputs a run moves.
+bool NPulsePairRun::ReadsNoneOf(const NAItem& lead,
+                                std::span<NPulseMembrane* const> before)
 {
+    if (!InputsFromOutside(lead))
+        return false;
     for (const NPulseMembrane* membrane : before) {
-        for (std::uint32_t i = 0; i < controller.GetNumInputs(); ++i) {
-            if (AtOrBelow(controller.InputAt(static_cast<std::int32_t>(i)).Item, membrane))
+        for (std::uint32_t i = 0; i < lead.GetNumInputs(); ++i) {
+            if (AtOrBelow(lead.InputAt(static_cast<std::int32_t>(i)).Item, membrane))
                 return false;
         }
-        if (Reads(*membrane, &controller))
+        if (Reads(*membrane, &lead))
             return false;
         for (std::uint32_t c = 0; c < membrane->ChildCount(); ++c) {
             const auto* channel = dynamic_cast<const NAConnector*>(membrane->ChildAt(c));
-            if (!channel || Reads(*channel, &controller))
+            if (!channel || Reads(*channel, &lead))
                 return false;
             for (std::uint32_t k = 0; k < channel->ChildCount(); ++k) {
                 const auto* synapse = dynamic_cast<const NAConnector*>(channel->ChildAt(k));
-                if (!synapse || Reads(*synapse, &controller))
+                if (!synapse || Reads(*synapse, &lead))
                     return false;
             }
         }
@@ -105,21 +118,12 @@ bool Independent(const NVesplin& controller, std::span<NPulseMembrane* const> be
     return true;
 }
 
-struct ArrangingScope {
-    bool& Flag;
-    bool Was;
-    explicit ArrangingScope(bool& flag) : Flag(flag), Was(flag) { Flag = true; }
-    ~ArrangingScope() { Flag = Was; }
-};
-
-}  // namespace
-
 std::unique_ptr<NPulsePairRun> NPulsePairRun::Make(const std::vector<NPulseMembrane*>& membranes,
-                                                   NVesplin* controller, std::size_t before)
+                                                   const NPulseNeuron::NRunLead& lead,
+                                                   std::size_t before)
 {
-    if (controller &&
-        (typeid(*controller) != typeid(NVesplin) || controller->PairRun || before == 0 ||
-         before >= membranes.size() || !Independent(*controller, {membranes.data(), before})))
+    if (lead.Component && (!lead.Step || !lead.Run || *lead.Run || before == 0 ||
+                           before >= membranes.size()))
         return nullptr;
     std::unique_ptr<NPulsePairRun> run(new NPulsePairRun);
     for (NPulseMembrane* membrane : membranes) {
@@ -149,32 +153,35 @@ std::unique_ptr<NPulsePairRun> NPulsePairRun::Make(const std::vector<NPulseMembr
     run->Blocks = std::make_unique<Block[]>(run->BlockCount);
     // Every block's parameters lane by lane first; each then keeps them as one value each or
     // takes a place in the store.
-    const auto staged = std::make_unique<Lanes[]>(run->BlockCount * ParamCount);
-    ArrangingScope arranging(ArrangingNow);
+    const auto staged = std::make_unique<ParamsT<Floats>[]>(run->BlockCount);
+    // The parts learn of their run only once it has moved their fields, so that the moves
+    // do not end it.
     run->Slots = std::make_unique<MembraneSlot[]>(run->Membranes.size());
     for (std::size_t m = 0; m < run->Membranes.size(); ++m) {
         NPulseMembrane& membrane = *run->Membranes[m];
         const float* input = membrane.InputFloat(0);
         MembraneSlot& slot = run->Slots[m];
-        slot = {input ? input : &Zero, membrane.StepData.Gain, membrane.StepData.Feedback};
+        slot.Input = input ? input : &Zero;
+        for (const auto& entry : NPulseMembrane::RunParams<float>())
+            slot.Params.*entry.Field = membrane.StepData.Params.*entry.Field;
+        slot.Feedback = membrane.StepData.Feedback;
         membrane.Feedback.Rebind(slot.Feedback);
-        membrane.InPairRun = true;
     }
     for (std::size_t b = 0; b < run->BlockCount; ++b) {
         for (std::uint32_t l = 0; l < Width; ++l)
-            run->Pack(run->Blocks[b], l, &staged[b * ParamCount]);
+            run->Pack(run->Blocks[b], l, staged[b]);
     }
     std::vector<bool> same(run->BlockCount);
     std::size_t differing = 0;
     for (std::size_t b = 0; b < run->BlockCount; ++b) {
-        same[b] = run->SameParams(b, &staged[b * ParamCount]);
+        same[b] = run->SameParams(b, staged[b]);
         differing += same[b] ? 0 : 1;
     }
     if (differing)
-        run->LaneParamStore = std::make_unique<Lanes[]>(differing * ParamCount);
-    Lanes* spare = run->LaneParamStore.get();
+        run->LaneParamStore = std::make_unique<ParamsT<Floats>[]>(differing);
+    ParamsT<Floats>* spare = run->LaneParamStore.get();
     for (std::size_t b = 0; b < run->BlockCount; ++b)
-        PlaceParams(run->Blocks[b], &staged[b * ParamCount], same[b], spare);
+        PlaceParams(run->Blocks[b], staged[b], same[b], spare);
     for (std::size_t p = 0; p < run->Pairs.size(); ++p) {
         Block& block = run->Blocks[p / Width];
         const auto l = static_cast<std::uint32_t>(p % Width);
@@ -200,9 +207,11 @@ std::unique_ptr<NPulsePairRun> NPulsePairRun::Make(const std::vector<NPulseMembr
         synapse.PairRun = run.get();
         channel.PairRun = run.get();
     }
-    if (controller) {
-        run->Controller = controller;
-        controller->PairRun = run.get();
+    for (NPulseMembrane* membrane : run->Membranes)
+        membrane->InPairRun = true;
+    if (lead.Component) {
+        run->Lead = lead;
+        *lead.Run = run.get();
     } else {
         run->First()->PairRun = run.get();
     }
@@ -275,25 +284,55 @@ bool NPulsePairRun::Add(NPulseHebbSynapse& synapse, NPulseChannel& channel)
     return true;
 }
 
-template <class Visit>
-void NPulsePairRun::ForEachState(NPulseHebbSynapse& s, Visit visit)
+// Calls visit(x, y) for each parameter a run copies, x of a and y of b (each a ParamsT), by the
+// hot parts' tables.
+template <class A, class B, class Visit>
+void NPulsePairRun::ForEachParam(A& a, B& b, Visit visit)
 {
-    visit(s.PreOutput, s.StepData.PreOutput, &Block::PreOutput);
-    visit(s.Win, s.LearningState.Win, &Block::Win);
-    visit(s.Wout, s.LearningState.Wout, &Block::Wout);
-    visit(s.Gd, s.LearningState.Gd, &Block::Gd);
-    visit(s.Gs, s.LearningState.Gs, &Block::Gs);
-    visit(s.G, s.LearningState.G, &Block::G);
+    const auto each = [&visit](const auto& tableA, const auto& tableB, auto& x, auto& y) {
+        for (std::size_t i = 0; i < tableA.size(); ++i)
+            visit(x.*tableA[i].Field, y.*tableB[i].Field);
+    };
+    using LaneA = typename std::remove_const_t<A>::Lane;
+    using LaneB = typename std::remove_const_t<B>::Lane;
+    each(NPulseSynapse::RunParams<LaneA>(), NPulseSynapse::RunParams<LaneB>(), a.Transmitter,
+         b.Transmitter);
+    each(NPulseHebbSynapse::RunParams<LaneA>(), NPulseHebbSynapse::RunParams<LaneB>(), a.Learning,
+         b.Learning);
+    visit(a.SynapseTimeStep, b.SynapseTimeStep);
+    each(NPulseChannel::RunParams<LaneA>(), NPulseChannel::RunParams<LaneB>(), a.Channel,
+         b.Channel);
+    visit(a.ChannelTimeStep, b.ChannelTimeStep);
+}
+static_assert(sizeof(PulseLanes::TransmitterT<float>) + sizeof(PulseLanes::LearningT<float>) +
+                      sizeof(PulseLanes::ChannelT<float>) + 2 * sizeof(float) ==
+                  sizeof(float) * (NPulseSynapse::RunParams<float>().size() +
+                                   NPulseHebbSynapse::RunParams<float>().size() +
+                                   NPulseChannel::RunParams<float>().size() + 2),
+              "the run's parameters are those of the tables and the two time steps");
+
+// Calls visit(state field, its own float, its lanes in the block) for each state variable of a
+// synapse, by the synapses' tables.
+template <class Visit>
+void NPulsePairRun::ForEachState(NPulseHebbSynapse& s, Block& block, Visit visit)
+{
+    const auto each = [&](const auto& own, const auto& lanes, auto& state, auto& blockState) {
+        for (std::size_t i = 0; i < own.size(); ++i)
+            visit(s.*own[i].Owner, state.*own[i].Field, blockState.*lanes[i].Field);
+    };
+    each(NPulseSynapse::RunState<float>(), NPulseSynapse::RunState<Lanes>(), s.StepData.State,
+         block.Transmitter);
+    each(NPulseHebbSynapse::RunState<float>(), NPulseHebbSynapse::RunState<Lanes>(),
+         s.LearningState, block.Learned);
 }
 
-void NPulsePairRun::Pack(Block& block, std::uint32_t lane, Lanes* params)
+void NPulsePairRun::Pack(Block& block, std::uint32_t lane, ParamsT<Floats>& params)
 {
     const std::size_t p = static_cast<std::size_t>(&block - Blocks.get()) * Width + lane;
     if (p >= Pairs.size()) {
-        // A lane without a pair computes on harmless values and is never read.
-        for (const Param divisor : {Amplitude, SecretionSteps, DissociationSteps,
-                                    SynapseTimeStep, Capacity, ChannelTimeStep})
-            params[divisor][lane] = 1.0f;
+        // A lane without a pair computes on harmless values (no division by 0) and is never
+        // read.
+        ForEachParam(params, params, [lane](Floats& lanes, Floats&) { lanes[lane] = 1.0f; });
         block.Presynaptic[lane] = block.Postsynaptic[lane] = block.ChannelInput[lane] =
             block.Feedback[lane] = &Zero;
         block.Motivation[lane] = &One;
@@ -301,22 +340,15 @@ void NPulsePairRun::Pack(Block& block, std::uint32_t lane, Lanes* params)
     }
     NPulseHebbSynapse& s = *Pairs[p].first;
     NPulseChannel& c = *Pairs[p].second;
-    const auto& step = s.StepData;
-    const auto& k = s.Learning;
-    const auto& e = c.Electrical;
-    const float values[ParamCount] = {
-        step.Amplitude, step.SecretionSteps, step.DissociationSteps, step.Inhibition,
-        step.OutputFactor, k.Min, k.Mout, k.Md, k.ActiveMs, k.Kmot, k.Kin, k.Kout, k.GdGain,
-        k.GsGain, static_cast<float>(s.TimeStepValue()), e.Capacity, e.Resistance,
-        e.FBResistance, e.Conductance, e.FBConductance, static_cast<float>(c.TimeStepValue()),
-    };
-    for (std::uint32_t i = 0; i < ParamCount; ++i)
-        params[i][lane] = values[i];
-    block.Counter[lane] = step.Counter;
-    block.Sums[lane] = step.Sums;
-    ForEachState(s, [&](auto& field, float& own, Lanes Block::*lanes) {
-        (block.*lanes)[lane] = own;
-        field.Rebind((block.*lanes)[lane]);
+    const ParamsT<float> own{s.StepData.Transmitter, s.Learning,
+                             static_cast<float>(s.TimeStepValue()), c.Electrical.Params,
+                             static_cast<float>(c.TimeStepValue())};
+    ForEachParam(own, params, [lane](const float& value, Floats& lanes) { lanes[lane] = value; });
+    block.Counter[lane] = s.StepData.Counter;
+    block.Sums[lane] = s.StepData.Sums;
+    ForEachState(s, block, [lane](auto& field, float& value, Lanes& lanes) {
+        lanes[lane] = value;
+        field.Rebind(lanes[lane]);
     });
     for (std::uint32_t i = 0; i < HebbSynapseOutput::Count; ++i)
         s.MoveOutputValue(i, &block.Outputs[i][lane]);
@@ -324,44 +356,46 @@ void NPulsePairRun::Pack(Block& block, std::uint32_t lane, Lanes* params)
 }
 
 // Whether every pair of block b has the same value of each parameter, bit for bit.
-bool NPulsePairRun::SameParams(std::size_t b, const Lanes* params) const
+bool NPulsePairRun::SameParams(std::size_t b, const ParamsT<Floats>& params) const
 {
     const std::size_t used = std::min<std::size_t>(Width, Pairs.size() - b * Width);
-    for (std::uint32_t i = 0; i < ParamCount; ++i) {
+    bool same = true;
+    ForEachParam(params, params, [&](const Floats& lanes, const Floats&) {
+        const float first = lanes[0];
         for (std::size_t l = 1; l < used; ++l) {
-            if (std::memcmp(&params[i][l], &params[i][0], sizeof(float)) != 0)
-                return false;
+            const float value = lanes[l];
+            same = same && std::memcmp(&value, &first, sizeof(float)) == 0;
         }
-    }
-    return true;
+    });
+    return same;
 }
 
-void NPulsePairRun::PlaceParams(Block& block, const Lanes* params, bool same, Lanes*& spare)
+void NPulsePairRun::PlaceParams(Block& block, const ParamsT<Floats>& params, bool same,
+                                ParamsT<Floats>*& spare)
 {
     if (same) {
-        for (std::uint32_t i = 0; i < ParamCount; ++i)
-            block.Shared[i] = params[i][0];
+        ForEachParam(block.Shared, params, [](float& shared, const Floats& lanes) {
+            shared = lanes[0];
+        });
         block.LaneParams = nullptr;
         return;
     }
-    std::memcpy(spare, params, sizeof(Lanes) * ParamCount);
+    *spare = params;
     block.LaneParams = spare;
-    spare += ParamCount;
+    ++spare;
 }
 
 void NPulsePairRun::Unpack(Block& block, std::uint32_t lane, const Pair& pair)
 {
     NPulseHebbSynapse* s = pair.first;
     NPulseChannel* c = pair.second;
-    ForEachState(*s, [&](auto& field, float& own, Lanes Block::*lanes) {
-        own = (block.*lanes)[lane];
+    ForEachState(*s, block, [lane](auto& field, float& own, Lanes& lanes) {
+        own = lanes[lane];
         field.Rebind(own);
     });
     for (std::uint32_t i = 0; i < HebbSynapseOutput::Count; ++i)
         s->MoveOutputValue(i, s->OwnOutputHome(i));
     c->MoveOutputValue(0, c->OwnOutputHome(0));
-    s->PairRun = nullptr;
-    c->PairRun = nullptr;
 }
 
 // Its membrane's feedback where the run keeps it.
@@ -376,17 +410,29 @@ const float* NPulsePairRun::FeedbackOf(const NPulseChannel& channel) const
 
 NPulsePairRun::~NPulsePairRun()
 {
-    ArrangingScope arranging(ArrangingNow);
+    // Every part forgets the run before it moves anything back, so the moves do not end it
+    // again; a run that was not made whole set no pointer (a part seen in it may be another's).
+    if (Blocks) {
+        for (const Pair& pair : Pairs) {
+            if (pair.first->PairRun == this)
+                pair.first->PairRun = nullptr;
+            if (pair.second->PairRun == this)
+                pair.second->PairRun = nullptr;
+        }
+    }
+    if (Slots) {
+        for (NPulseMembrane* membrane : Membranes)
+            membrane->InPairRun = false;
+    }
+    if (!Membranes.empty() && First()->PairRun == this)
+        First()->PairRun = nullptr;
+    if (Lead.Component && *Lead.Run == this)
+        *Lead.Run = nullptr;
     for (std::size_t m = 0; Slots && m < Membranes.size(); ++m) {
         NPulseMembrane& membrane = *Membranes[m];
         membrane.StepData.Feedback = Slots[m].Feedback;
         membrane.Feedback.Rebind(membrane.StepData.Feedback);
-        membrane.InPairRun = false;
     }
-    if (!Membranes.empty() && First()->PairRun == this)
-        First()->PairRun = nullptr;
-    if (Controller && Controller->PairRun == this)
-        Controller->PairRun = nullptr;
     // Only a run that was made whole packed its pairs.
     for (std::size_t p = 0; Blocks && p < Pairs.size(); ++p)
         Unpack(Blocks[p / Width], static_cast<std::uint32_t>(p % Width), Pairs[p]);
@@ -394,8 +440,8 @@ NPulsePairRun::~NPulsePairRun()
 
 NAContainer* NPulsePairRun::Entry() const
 {
-    if (Controller)
-        return Controller;
+    if (Lead.Component)
+        return Lead.Component;
     return Membranes.front();
 }
 
@@ -404,60 +450,39 @@ bool NPulsePairRun::StepEntry(NAContainer* firstMembrane)
     return static_cast<NPulseMembrane*>(firstMembrane)->PairRun->Step();
 }
 
-bool NPulsePairRun::StepControllerEntry(NAContainer* controller)
+namespace {
+
+// The learning state of a block's four lanes, by the synapse's table.
+template <class Lanes>
+PulseLanes::LearningStateT<Floats> LoadLearned(const PulseLanes::LearningStateT<Lanes>& lanes)
 {
-    auto* self = static_cast<NVesplin*>(controller);
-    NPulsePairRun* run = self->PairRun;
-    if (!self->NVesplin::OnStep())
-        return false;
-    // A controller that has killed its neuron has restarted it, and the runs went with the plan
-    // that held them: the walk goes on from the live tree after the controller, as it would
-    // have, past the membranes that the restart left inactive.
-    if (!self->Activity.Value())
-        return true;
-    return run->Step();
+    constexpr auto to = NPulseHebbSynapse::RunState<Floats>();
+    constexpr auto from = NPulseHebbSynapse::RunState<Lanes>();
+    PulseLanes::LearningStateT<Floats> state;
+    [&]<std::size_t... I>(std::index_sequence<I...>) {
+        ((state.*to[I].Field = Load(lanes.*from[I].Field)), ...);
+    }(std::make_index_sequence<to.size()>{});
+    return state;
 }
 
-bool NPulsePairRun::Step()
+// Each learning lane takes its new state, the others keep theirs.
+template <class Lanes>
+void KeepLearned(PulseLanes::LearningStateT<Lanes>& lanes, Mask learns,
+                 const PulseLanes::LearningStateT<Floats>& state)
 {
-    std::size_t membrane = 0;
-    for (std::size_t b = 0; b < BlockCount; ++b) {
-        Block& block = Blocks[b];
-        if (block.LaneParams)
-            StepBlock<false>(block);
-        else
-            StepBlock<true>(block);
-        // Each membrane after the block that holds its last pair: none reads what a pair of
-        // the block writes, and no pair reads what a membrane writes but its own feedback,
-        // which its channels read before it steps as they always do.
-        const std::size_t done = (b + 1) * Width;
-        while (membrane < Membranes.size() && MembraneEnds[membrane] <= done) {
-            // The membrane's own step on its one input.
-            MembraneSlot& slot = Slots[membrane];
-            float feedback = 0.0f + *slot.Input;
-            feedback *= slot.Gain;
-            slot.Feedback = feedback;
-            ++membrane;
-        }
-    }
-    return true;
+    constexpr auto from = NPulseHebbSynapse::RunState<Floats>();
+    constexpr auto to = NPulseHebbSynapse::RunState<Lanes>();
+    [&]<std::size_t... I>(std::index_sequence<I...>) {
+        (Store(lanes.*to[I].Field, Select(learns, state.*from[I].Field, Load(lanes.*to[I].Field))),
+         ...);
+    }(std::make_index_sequence<to.size()>{});
 }
 
-template <bool Shared>
-NPulsePairRun::Floats NPulsePairRun::ParamOf(const Block& block, Param param)
-{
-    if constexpr (Shared) {
-        const float value = block.Shared[param];
-        return Floats{value, value, value, value};
-    } else {
-        return Load(block.LaneParams[param]);
-    }
-}
+}  // namespace
 
-template <bool Shared>
-void NPulsePairRun::StepBlock(Block& block)
+template <class P>
+void NPulsePairRun::StepBlock(Block& block, const P& params)
 {
-    const auto param = [&block](Param p) { return ParamOf<Shared>(block, p); };
     // Every read before every write, as when the pairs step one after another: none reads
     // another's outputs. Built in registers: four stores read back as one vector would wait.
     const auto gather = [](const float* const* lanes) {
@@ -465,9 +490,8 @@ void NPulsePairRun::StepBlock(Block& block)
     };
     const Floats input = gather(block.ChannelInput);
     const Floats feedback = gather(block.Feedback);
-    const Floats zero = {};
     if (!block.AnyLinked) {
-        StepDecaying<Shared>(block, zero + input, feedback);
+        StepDecaying(block, params, PulseLanes::SumOfOne(input), feedback);
         return;
     }
     const Floats x = gather(block.Presynaptic);
@@ -478,86 +502,60 @@ void NPulsePairRun::StepBlock(Block& block)
         *block.Counter[block.CountingLanes[k]] += 1.0f;
     const Mask learns = LoadMask(block.Learns);
 
-    // The transmitter, both branches, each lane taking its own.
-    const Floats pre0 = Load(block.PreOutput);
-    const Floats rising =
-        pre0 + (x / param(Amplitude) - pre0) / param(SecretionSteps);
-    const Floats falling = pre0 - pre0 / param(DissociationSteps);
-    const Floats pre = x > zero ? rising : falling;
-    Store(block.PreOutput, pre);
-    Floats out = pre * (1.0f - param(Inhibition) * pre) * param(OutputFactor);
-    // Not at least 0, NaN too, gives 0.
-    out = out >= zero ? out : zero;
+    const Floats pre =
+        PulseLanes::NextTransmitter(x, Load(block.Transmitter.PreOutput), params.Transmitter);
+    Store(block.Transmitter.PreOutput, pre);
+    const Floats out = PulseLanes::TransmitterOutput(pre, params.Transmitter);
 
-    const Floats ts = param(SynapseTimeStep);
-    const Floats win0 = Load(block.Win);
-    const Floats wout0 = Load(block.Wout);
-    const Floats gd0 = Load(block.Gd);
-    const Floats gs0 = Load(block.Gs);
-    const Floats win = win0 + (param(Kin) * x - param(Min) * win0) / ts;
-    const Floats wout = wout0 + (param(Kout) * b - param(Mout) * wout0) / ts;
-    const Floats gd = gd0 + (win * wout - param(Md) * gd0) / ts;
-    const Floats gs = gs0 + (param(Kmot) * m * gd - param(ActiveMs) * gs0) / ts;
-    const Floats weightedGd = param(GdGain) * gd;
-    const Floats weightedGs = param(GsGain) * gs;
-    const Floats g = weightedGd + weightedGs;
+    PulseLanes::LearningStateT<Floats> state = LoadLearned(block.Learned);
+    const auto weighted =
+        PulseLanes::Learn(state, x, b, m, params.Learning, params.SynapseTimeStep);
+    const Floats g = state.G;
+    KeepLearned(block.Learned, learns, state);
     const auto keep = [&](float* lanes, Floats learned) {
-        Store(lanes, learns ? learned : Load(lanes));
+        Store(lanes, Select(learns, learned, Load(lanes)));
     };
-    keep(block.Win, win);
-    keep(block.Wout, wout);
-    keep(block.Gd, gd);
-    keep(block.Gs, gs);
-    keep(block.G, g);
-    const Floats conductance = learns ? g * out : out;
+    const Floats conductance = Select(learns, PulseLanes::LearnedConductance(g, out), out);
     Store(block.Outputs[HebbSynapseOutput::Conductance], conductance);
     keep(block.Outputs[HebbSynapseOutput::G], g);
-    keep(block.Outputs[HebbSynapseOutput::Gd], weightedGd);
-    keep(block.Outputs[HebbSynapseOutput::Gs], weightedGs);
-    keep(block.Outputs[HebbSynapseOutput::Win], win);
-    keep(block.Outputs[HebbSynapseOutput::Wout], wout);
+    keep(block.Outputs[HebbSynapseOutput::Gd], weighted.Gd);
+    keep(block.Outputs[HebbSynapseOutput::Gs], weighted.Gs);
+    keep(block.Outputs[HebbSynapseOutput::Win], state.Win);
+    keep(block.Outputs[HebbSynapseOutput::Wout], state.Wout);
     for (std::uint8_t k = 0; k < block.Summing; ++k) {
         const std::uint8_t l = block.SummingLanes[k];
         const NHebbSumsT* sums = block.Sums[l];
-        *sums->Gs += weightedGs[l];
-        *sums->Gd += weightedGd[l];
+        *sums->Gs += weighted.Gs[l];
+        *sums->Gd += weighted.Gd[l];
         *sums->G += g[l];
     }
 
-    StepChannels<Shared>(block, conductance, zero + input, feedback);
+    StepChannels(block, params, conductance, PulseLanes::SumOfOne(input), feedback);
 }
+template void NPulsePairRun::StepBlock(Block& block, const ParamsT<float>& params);
+template void NPulsePairRun::StepBlock(Block& block, const ParamsT<Floats>& params);
 
 // No synapse of the block reads pulses: each reads 0, decays, counts nothing and learns
 // nothing, as its own step does without input 0.
-template <bool Shared>
-void NPulsePairRun::StepDecaying(Block& block, Floats input, Floats feedback)
+template <class P>
+void NPulsePairRun::StepDecaying(Block& block, const P& params, Floats input, Floats feedback)
 {
-    const auto param = [&block](Param p) { return ParamOf<Shared>(block, p); };
-    const Floats zero = {};
-    const Floats pre0 = Load(block.PreOutput);
-    const Floats pre = pre0 - pre0 / param(DissociationSteps);
-    Store(block.PreOutput, pre);
-    Floats out = pre * (1.0f - param(Inhibition) * pre) * param(OutputFactor);
-    out = out >= zero ? out : zero;
+    const Floats pre = PulseLanes::Dissociated(Load(block.Transmitter.PreOutput), params.Transmitter);
+    Store(block.Transmitter.PreOutput, pre);
+    const Floats out = PulseLanes::TransmitterOutput(pre, params.Transmitter);
     Store(block.Outputs[HebbSynapseOutput::Conductance], out);
-    StepChannels<Shared>(block, out, input, feedback);
+    StepChannels(block, params, out, input, feedback);
 }
 
 // The channels: each its one synapse's conductance, its one input, its membrane's feedback.
-template <bool Shared>
-void NPulsePairRun::StepChannels(Block& block, Floats conductance, Floats input, Floats feedback)
+template <class P>
+void NPulsePairRun::StepChannels(Block& block, const P& params, Floats conductance, Floats input,
+                                 Floats feedback)
 {
-    const auto param = [&block](Param p) { return ParamOf<Shared>(block, p); };
-    const Floats zero = {};
-    const Floats sum = zero + conductance;
-    const Floats u = input - feedback;
-    const Mask fed = feedback != zero;
-    const Floats r = fed ? param(FBResistance) : param(Resistance);
-    const Floats c = fed ? param(FBConductance) : param(Conductance);
-    const Floats tau = param(Capacity) / (c + sum);
-    const Floats k = sum * r + 1.0f;
+    const auto drive = PulseLanes::ChannelDrive(input, feedback, PulseLanes::SumOfOne(conductance),
+                                                params.Channel);
     const Floats y = Load(block.Channel);
-    Store(block.Channel, y + (u - y * k) / (param(ChannelTimeStep) * tau));
+    Store(block.Channel, PulseLanes::NextChannelOutput(y, drive, params.ChannelTimeStep));
 }
 
 }  // namespace GLIMO

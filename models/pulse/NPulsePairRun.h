@@ -2,17 +2,20 @@
 
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <utility>
 #include <vector>
 
+#include "models/pulse/NPulseLanes.h"
+#include "models/pulse/NPulseNeuron.h"
+
 namespace GLIMO {
 
+class NAItem;
 class NAContainer;
 class NPulseChannel;
 class NPulseHebbSynapse;
 class NPulseMembrane;
-class NVesplin;
-struct NHebbSumsT;
 
 // Consecutive membranes of one neuron in their usual shape, every channel holding one Hebbian
 // synapse, stepped four synapse-channel pairs at a time: the same float operations as the
@@ -23,54 +26,58 @@ struct NHebbSumsT;
 // a run is made only of pairs whose inputs come from outside every run.
 class NPulsePairRun {
 public:
-    // The run of membranes, or null when one of them is not of that shape. A controller that
-    // sits among them, after the first `before`, steps first when it and those membranes do
-    // not read each other: their pairs can then share blocks with the ones after it, and the
-    // numbers stay the same.
+    // The run of membranes, or null when one of them is not of that shape. A child that leads
+    // it (given by the neuron, which checked that it and the first `before` membranes do not
+    // read each other) sits after those and steps first: their pairs can then share blocks with
+    // the ones after it, and the numbers stay the same.
     static std::unique_ptr<NPulsePairRun> Make(const std::vector<NPulseMembrane*>& membranes,
-                                               NVesplin* controller = nullptr,
+                                               const NPulseNeuron::NRunLead& lead = {},
                                                std::size_t before = 0);
     ~NPulsePairRun();
 
     NPulsePairRun(const NPulsePairRun&) = delete;
     NPulsePairRun& operator=(const NPulsePairRun&) = delete;
 
-    // The plan entry: the first membrane of a run, which knows its run; the controller when
-    // the run steps one, so that the walk fetches its fields ahead and, should it kill its
-    // neuron, goes on from the live tree after it.
+    // Whether lead reads no part that a run may hold and none of the membranes given reads it:
+    // what a child must meet to step ahead of them.
+    static bool ReadsNoneOf(const NAItem& lead, std::span<NPulseMembrane* const> before);
+
+    // The plan entry: the first membrane of a run, which knows its run; a lead's own entry
+    // steps the lead and then the run.
     static bool StepEntry(NAContainer* firstMembrane);
-    static bool StepControllerEntry(NAContainer* controller);
     bool Step();
 
     NPulseMembrane* First() const { return Membranes.front(); }
     NAContainer* Entry() const;
     using EntryStepT = bool (*)(NAContainer*);
-    EntryStepT EntryStep() const { return Controller ? &StepControllerEntry : &StepEntry; }
+    EntryStepT EntryStep() const { return Lead.Component ? Lead.Step : &StepEntry; }
     // The owner's children it stands for, from First() on.
-    std::size_t ChildCount() const { return Membranes.size() + (Controller ? 1 : 0); }
-
-    // True while a run moves fields in or out: the parts' refreshed pointers are its own doing.
-    static bool Arranging() { return ArrangingNow; }
+    std::size_t ChildCount() const { return Membranes.size() + (Lead.Component ? 1 : 0); }
 
 private:
     static constexpr std::uint32_t Width = 4;
     using Lanes = float[Width];
-    using Floats = float __attribute__((vector_size(16)));
-    // The parameters copied when the run is made, in the order Pack lists them.
-    enum Param : std::uint32_t {
-        Amplitude, SecretionSteps, DissociationSteps, Inhibition, OutputFactor,
-        Min, Mout, Md, ActiveMs, Kmot, Kin, Kout, GdGain, GsGain, SynapseTimeStep,
-        Capacity, Resistance, FBResistance, Conductance, FBConductance, ChannelTimeStep,
-        ParamCount
+    using Floats = PulseLanes::Floats;
+    // The parameters a run copies, one struct per hot part as the parts keep them, and each
+    // part's time step; for the lane type T.
+    template <class T>
+    struct ParamsT {
+        using Lane = T;
+        PulseLanes::TransmitterT<T> Transmitter;
+        PulseLanes::LearningT<T> Learning;
+        T SynapseTimeStep{};
+        PulseLanes::ChannelT<T> Channel;
+        T ChannelTimeStep{};
     };
     struct alignas(64) Block {
         // The parameters: one value each (Shared, at the end) when every pair of the block
         // has the same, as the pairs of a built network do, so that a step reads a few lines
-        // per block rather than four lanes of each; otherwise lane by lane, ParamCount lanes
-        // in LaneParamStore. On the first line, which the step reads anyway.
-        const Lanes* LaneParams;
+        // per block rather than four lanes of each; otherwise lane by lane, in LaneParamStore.
+        // On the first line, which the step reads anyway.
+        const ParamsT<Floats>* LaneParams;
         // The synapses' state and the outputs of both parts.
-        Lanes PreOutput, Win, Wout, Gd, Gs, G;
+        PulseLanes::TransmitterStateT<Lanes> Transmitter;
+        PulseLanes::LearningStateT<Lanes> Learned;
         Lanes Outputs[6];
         Lanes Channel;
         const float* Presynaptic[Width];
@@ -88,48 +95,72 @@ private:
         std::uint8_t Summing;
         std::uint8_t CountingLanes[Width];
         std::uint8_t SummingLanes[Width];
-        float Shared[ParamCount];
+        ParamsT<float> Shared;
     };
     using Pair = std::pair<NPulseHebbSynapse*, NPulseChannel*>;
 
     NPulsePairRun() = default;
     bool Add(NPulseHebbSynapse& synapse, NPulseChannel& channel);
-    // Calls visit(state field, its own float, its lanes) for each state variable of a synapse.
+    template <class A, class B, class Visit>
+    static void ForEachParam(A& a, B& b, Visit visit);
     template <class Visit>
-    static void ForEachState(NPulseHebbSynapse& synapse, Visit visit);
-    void Pack(Block& block, std::uint32_t lane, Lanes* params);
+    static void ForEachState(NPulseHebbSynapse& synapse, Block& block, Visit visit);
+    void Pack(Block& block, std::uint32_t lane, ParamsT<Floats>& params);
     void Unpack(Block& block, std::uint32_t lane, const Pair& pair);
-    bool SameParams(std::size_t b, const Lanes* params) const;
-    static void PlaceParams(Block& block, const Lanes* params, bool same, Lanes*& spare);
+    bool SameParams(std::size_t b, const ParamsT<Floats>& params) const;
+    static void PlaceParams(Block& block, const ParamsT<Floats>& params, bool same,
+                            ParamsT<Floats>*& spare);
     void GroupUnlinked();
     const float* FeedbackOf(const NPulseChannel& channel) const;
-    template <bool Shared>
-    static Floats ParamOf(const Block& block, Param param);
-    template <bool Shared>
-    static void StepBlock(Block& block);
-    template <bool Shared>
-    static void StepDecaying(Block& block, Floats input, Floats feedback);
-    template <bool Shared>
-    static void StepChannels(Block& block, Floats conductance, Floats input, Floats feedback);
+    template <class P>
+    static void StepBlock(Block& block, const P& params);
+    template <class P>
+    static void StepDecaying(Block& block, const P& params, Floats input, Floats feedback);
+    template <class P>
+    static void StepChannels(Block& block, const P& params, Floats conductance, Floats input,
+                             Floats feedback);
 
-    // Each membrane's one input, its gain, and its feedback, which its channels read and
+    // Each membrane's one input, its parameters, and its feedback, which its channels read and
     // its state field shows while the run lasts.
     struct MembraneSlot {
         const float* Input;
-        float Gain;
+        PulseLanes::MembraneT<float> Params;
         float Feedback;
     };
     std::vector<NPulseMembrane*> Membranes;
-    NVesplin* Controller = nullptr;
+    NPulseNeuron::NRunLead Lead;
     std::unique_ptr<MembraneSlot[]> Slots;
     // Pairs in step order, and after how many of them each membrane steps.
     std::vector<Pair> Pairs;
     std::vector<std::size_t> MembraneEnds;
     std::unique_ptr<Block[]> Blocks;
     std::size_t BlockCount = 0;
-    std::unique_ptr<Lanes[]> LaneParamStore;
-
-    static inline bool ArrangingNow = false;
+    std::unique_ptr<ParamsT<Floats>[]> LaneParamStore;
 };
+
+// Here, so that a lead's entry steps the run without a call of its own.
+inline bool NPulsePairRun::Step()
+{
+    std::size_t membrane = 0;
+    for (std::size_t b = 0; b < BlockCount; ++b) {
+        Block& block = Blocks[b];
+        if (block.LaneParams)
+            StepBlock(block, *block.LaneParams);
+        else
+            StepBlock(block, block.Shared);
+        // Each membrane after the block that holds its last pair: none reads what a pair of
+        // the block writes, and no pair reads what a membrane writes but its own feedback,
+        // which its channels read before it steps as they always do.
+        const std::size_t done = (b + 1) * Width;
+        while (membrane < Membranes.size() && MembraneEnds[membrane] <= done) {
+            // The membrane's own step on its one input.
+            MembraneSlot& slot = Slots[membrane];
+            slot.Feedback = PulseLanes::MembraneFeedback(PulseLanes::SumOfOne(*slot.Input),
+                                                         slot.Params);
+            ++membrane;
+        }
+    }
+    return true;
+}
 
 }  // namespace GLIMO

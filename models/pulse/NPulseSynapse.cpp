@@ -2,7 +2,6 @@
 
 #include "models/pulse/NPulseChannel.h"
 #include "models/pulse/NPulseNeuron.h"
-#include "models/pulse/NPulsePairRun.h"
 
 namespace GLIMO {
 
@@ -37,8 +36,7 @@ void NPulseSynapse::UnbindCounters()
 
 bool NPulseSynapse::SetPulseAmplitude(float value)
 {
-    LeavePairRun();
-    StepData.Amplitude = value;
+    StepData.Transmitter.Amplitude = value;
     return true;
 }
 
@@ -60,11 +58,10 @@ bool NPulseSynapse::SetDissociationTC(float value)
 
 bool NPulseSynapse::SetInhibitionCoeff(float value)
 {
-    LeavePairRun();
     // The factor takes k + 1 here but k in the resistance setter; both are kept as they are.
     const float r = Resistance.Value();
-    StepData.OutputFactor = (r > 0.0f) ? (value + 1.0f) * 4.0f / r : 0.0f;
-    StepData.Inhibition = value;
+    StepData.Transmitter.OutputFactor = (r > 0.0f) ? (value + 1.0f) * 4.0f / r : 0.0f;
+    StepData.Transmitter.Inhibition = value;
     return true;
 }
 
@@ -72,8 +69,7 @@ bool NPulseSynapse::SetResistance(float value)
 {
     if (!(value > 0.0f))
         return false;
-    LeavePairRun();
-    StepData.OutputFactor = StepData.Inhibition * 4.0f / value;
+    StepData.Transmitter.OutputFactor = StepData.Transmitter.Inhibition * 4.0f / value;
     return true;
 }
 
@@ -90,16 +86,23 @@ bool NPulseSynapse::OnSetDefaults()
 bool NPulseSynapse::OnPrepare()
 {
     const float ts = static_cast<float>(TimeStepValue());
-    StepData.SecretionSteps = SecretionTC.Value() * ts;
-    StepData.DissociationSteps = DissociationTC.Value() * ts;
+    StepData.Transmitter.SecretionSteps = SecretionTC.Value() * ts;
+    StepData.Transmitter.DissociationSteps = DissociationTC.Value() * ts;
     BindCounters();
     return true;
 }
 
+// A run sets its parts' pointer to it only after it has moved their fields, and clears it
+// before it moves them back: any change of pointers seen while the pointer is set is another's.
 void NPulseSynapse::OnStepFloatsChanged()
 {
-    if (!NPulsePairRun::Arranging())
-        LeavePairRun();
+    LeavePairRun();
+}
+
+void NPulseSynapse::OnParameterWritten(const Utilities::UIProperty& property)
+{
+    if (PairRun && NamesProperty(*this, RunParams<float>(), property))
+        InvalidateStepPlan();
 }
 
 bool NPulseSynapse::OnRestart()

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -8,6 +9,7 @@
 #include "kernel/NConnector.h"
 #include "kernel/NProperty.h"
 #include "models/pulse/NPulseIO.h"
+#include "models/pulse/NPulseLanes.h"
 
 namespace GLIMO {
 
@@ -31,9 +33,9 @@ public:
 
     // Element 0 of output 0, the conductance that the channel sums.
     float GetConductance() const { return PulseIO::FirstOutput(this, 0); }
-    float GetOutputFactor() const { return StepData.OutputFactor; }
-    float GetSecretionSteps() const { return StepData.SecretionSteps; }
-    float GetDissociationSteps() const { return StepData.DissociationSteps; }
+    float GetOutputFactor() const { return StepData.Transmitter.OutputFactor; }
+    float GetSecretionSteps() const { return StepData.Transmitter.SecretionSteps; }
+    float GetDissociationSteps() const { return StepData.Transmitter.DissociationSteps; }
 
     // Resolves, from the owner and the root owner as they are now, the channel that holds this
     // synapse and the neuron it counts on. Called when the synapse is prepared, whenever it,
@@ -54,14 +56,8 @@ protected:
     // objects, as the last fields, so that a derived class's own step fields follow: the
     // setters keep the parameters here as they accept them, prepare derives the rest.
     struct StepT {
-        float PreOutput = 0.0f;
-        float Amplitude = 0.0f;
-        float Inhibition = 0.0f;
-        // The time constants in steps.
-        float SecretionSteps = 0.0f;
-        float DissociationSteps = 0.0f;
-        // Follows whichever of "InhibitionCoeff" and "Resistance" last took a changed value.
-        float OutputFactor = 0.0f;
+        PulseLanes::TransmitterStateT<float> State;
+        PulseLanes::TransmitterT<float> Transmitter;
         // Resolved by BindCounters, all null while the synapse counts nothing: the neuron's
         // count of active inputs of the channel's sign, and the life neuron's summary sums of
         // that sign for Hebbian synapses (null in any other neuron).
@@ -80,7 +76,30 @@ public:
                                                     &NPulseSynapse::SetInhibitionCoeff};
     NProperty<float, NPulseSynapse> Resistance{"Resistance", this, &NPulseSynapse::SetResistance};
 
-    NStateField<float, NPulseSynapse> PreOutput{"PreOutput", this, StepData.PreOutput};
+    NStateField<float, NPulseSynapse> PreOutput{"PreOutput", this, StepData.State.PreOutput};
+
+    // What a run of membranes copies of the transmitter, for the lane type T: one entry for
+    // each field, with the property whose writes change it.
+    template <class T>
+    static constexpr auto RunParams()
+    {
+        using P = PulseLanes::TransmitterT<T>;
+        using E = NRunField<P, NProperty<float, NPulseSynapse> NPulseSynapse::*>;
+        return std::array{
+            E{&P::Amplitude, &NPulseSynapse::PulseAmplitude},
+            E{&P::Inhibition, &NPulseSynapse::InhibitionCoeff},
+            E{&P::SecretionSteps, &NPulseSynapse::SecretionTC},
+            E{&P::DissociationSteps, &NPulseSynapse::DissociationTC},
+            E{&P::OutputFactor, &NPulseSynapse::InhibitionCoeff, &NPulseSynapse::Resistance},
+        };
+    }
+    template <class T>
+    static constexpr auto RunState()
+    {
+        using S = PulseLanes::TransmitterStateT<T>;
+        using E = NRunField<S, NStateField<float, NPulseSynapse> NPulseSynapse::*>;
+        return std::array{E{&S::PreOutput, &NPulseSynapse::PreOutput}};
+    }
 
 protected:
     bool OnSetDefaults() override;
@@ -105,6 +124,7 @@ protected:
             InvalidateStepPlan();
     }
     void OnStepFloatsChanged() override;
+    void OnParameterWritten(const Utilities::UIProperty& property) override;
     friend class NPulsePairRun;
 };
 
@@ -117,19 +137,16 @@ inline bool NPulseSynapse::StepTransmitter(float& x)
     if (linked && StepData.Counter)
         *StepData.Counter += 1.0f;
 
-    float& pre = StepData.PreOutput;
-    if (x > 0.0f)
-        pre += (x / StepData.Amplitude - pre) / StepData.SecretionSteps;
-    else
-        pre -= pre / StepData.DissociationSteps;
-
-    float out = pre * (1.0f - StepData.Inhibition * pre) * StepData.OutputFactor;
-    // Also catches NaN, so a diverged transmitter level never reaches the channel.
-    if (!(out >= 0.0f))
-        out = 0.0f;
+    float& pre = StepData.State.PreOutput;
+    pre = PulseLanes::NextTransmitter(x, pre, StepData.Transmitter);
+    const float out = PulseLanes::TransmitterOutput(pre, StepData.Transmitter);
     if (float* output = OutputFloat(0))
         *output = out;
     return linked;
 }
+
+static_assert(sizeof(PulseLanes::TransmitterT<float>) ==
+                  NPulseSynapse::RunParams<float>().size() * sizeof(float),
+              "a run copies every transmitter parameter");
 
 }  // namespace GLIMO

@@ -157,10 +157,25 @@ bool NVesplin::OnPrepare()
     return true;
 }
 
+// It reads no part that a run moves, so its pointers change only when its links do.
 void NVesplin::OnStepFloatsChanged()
 {
-    if (PairRun && !NPulsePairRun::Arranging())
+    if (PairRun)
         InvalidateStepPlan();
+}
+
+bool NVesplin::StepLeadingRun(NAContainer* controller)
+{
+    auto* self = static_cast<NVesplin*>(controller);
+    NPulsePairRun* run = self->PairRun;
+    if (!self->NVesplin::OnStep())
+        return false;
+    // A controller that has killed its neuron has restarted it, and the runs went with the plan
+    // that held them: the walk goes on from the live tree after the controller, as it would
+    // have, past the membranes that the restart left inactive.
+    if (!self->Activity.Value())
+        return true;
+    return run->Step();
 }
 
 bool NVesplin::OnRestart()

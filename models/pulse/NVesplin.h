@@ -164,9 +164,12 @@ protected:
 private:
     void WriteOutputs();
 
-    // The membrane run that steps it, before membranes that precede it, from its own entry.
+    // The membrane run that steps it, before membranes that precede it, from its own entry;
+    // its neuron hands the run this place and the entry below.
     NPulsePairRun* PairRun = nullptr;
-    friend class NPulsePairRun;
+    // The entry: its own step, then the run's.
+    static bool StepLeadingRun(NAContainer* controller);
+    friend class NPulseLifeNeuron;
 };
 
 }  // namespace GLIMO

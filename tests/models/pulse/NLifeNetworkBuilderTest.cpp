@@ -809,5 +809,145 @@ TEST_F(LifeNetworkTest, RunsOfMembranesGiveTheNumbersOfThePartsSteppedOneByOne)
     }
 }
 
+// Whether the value of state points outside part: a run holds the part's state.
+template <class Part, class State>
+bool HeldByRun(const Part& part, const State& state)
+{
+    const auto* at = reinterpret_cast<const unsigned char*>(&state.Value());
+    const auto* begin = reinterpret_cast<const unsigned char*>(&part);
+    return at < begin || at >= begin + sizeof(Part);
+}
+
+// Every entry of every hot part's table of what a run copies, walked: the property it names,
+// written while a run holds the part, gives at every step after it the numbers of the same
+// network stepped part by part, as does every state it names and each part's time step. A
+// parameter added to a table is covered here by that alone.
+TEST_F(LifeNetworkTest, EveryPropertyARunTableNamesIsHonouredWhenWrittenDuringTheRun)
+{
+    // A Hebbian synapse that reads pulses, its channel and its membrane, in a neuron whose
+    // membranes step as runs.
+    struct Parts {
+        NPulseHebbSynapse* Synapse;
+        NPulseChannel* Channel;
+        NPulseMembrane* Membrane;
+    };
+    auto parts = [](NLifeNet& net) {
+        auto* synapse = FirstBelow<NPulseHebbSynapse>(*net.ChildAt(2));
+        auto* channel = synapse ? dynamic_cast<NPulseChannel*>(synapse->GetOwner()) : nullptr;
+        auto* membrane = channel ? dynamic_cast<NPulseMembrane*>(channel->GetOwner()) : nullptr;
+        return Parts{synapse, channel, membrane};
+    };
+    struct Edit {
+        std::string Name;
+        std::function<void(Parts&)> Apply;
+        // Whether a run holds the parts when it comes: not after a part left its owner's rate.
+        bool InRun = true;
+    };
+    std::vector<Edit> edits;
+    auto params = [&edits](const std::string& part, const auto& table, auto pick) {
+        for (std::size_t i = 0; i < table.size(); ++i) {
+            for (const auto property : {table[i].Owner, table[i].Also}) {
+                if (!property)
+                    continue;
+                edits.push_back({part + " parameter " + std::to_string(i), [=](Parts& p) {
+                                     auto& written = pick(p)->*property;
+                                     written = written.Value() * 1.25f;
+                                 }});
+            }
+        }
+    };
+    auto states = [&edits](const std::string& part, const auto& table, auto pick) {
+        for (std::size_t i = 0; i < table.size(); ++i) {
+            const auto property = table[i].Owner;
+            edits.push_back({part + " state " + std::to_string(i), [=](Parts& p) {
+                                 auto& written = pick(p)->*property;
+                                 written = written.Value() * 0.5f + 0.25f;
+                             }});
+        }
+    };
+    auto synapse = [](Parts& p) { return p.Synapse; };
+    auto channel = [](Parts& p) { return p.Channel; };
+    auto membrane = [](Parts& p) { return p.Membrane; };
+    params("transmitter", NPulseSynapse::RunParams<float>(), synapse);
+    params("learning", NPulseHebbSynapse::RunParams<float>(), synapse);
+    params("channel", NPulseChannel::RunParams<float>(), channel);
+    params("membrane", NPulseMembrane::RunParams<float>(), membrane);
+    states("transmitter", NPulseSynapse::RunState<float>(), synapse);
+    states("learning", NPulseHebbSynapse::RunState<float>(), synapse);
+    // The time steps, which the run copies of the synapse and of the channel; a part off its
+    // owner's rate steps on its own until it is back.
+    for (const bool ofSynapse : {true, false}) {
+        for (const std::int32_t timeStep : {2 * DefaultTimeStep, DefaultTimeStep}) {
+            edits.push_back({ofSynapse ? "synapse time step" : "channel time step",
+                             [=](Parts& p) {
+                                 NAContainer* part = ofSynapse ? static_cast<NAContainer*>(p.Synapse)
+                                                               : p.Channel;
+                                 part->TimeStep = timeStep;
+                             },
+                             timeStep != DefaultTimeStep});
+        }
+    }
+
+    constexpr int EditFrom = 1500;
+    constexpr int EditEvery = 100;
+    const int steps = EditFrom + static_cast<int>(edits.size()) * EditEvery + 200;
+
+    const LifeNetworkOptions options;
+    LoadedProgram reference;
+    ASSERT_TRUE(reference.Loaded);
+    NLifeNet* plain = CreateLifeNetwork(reference.Environment, options);
+    NLifeNet* net = Create(options);
+    ASSERT_TRUE(plain && net);
+    Parts plainParts = parts(*plain);
+    Parts netParts = parts(*net);
+    ASSERT_TRUE(plainParts.Membrane && netParts.Membrane);
+    for (NLifeNet* n : {plain, net}) {
+        Drive(*n, 40.0f, 10.0f);
+        for (std::int32_t i = 0; i < n->VesplinCount(); ++i)
+            n->VesplinAt(i)->WearOutConstPositive = 100.0f;
+    }
+    reference.Environment.Restart();
+    Program.Environment.Restart();
+    std::int64_t since = 0;
+    auto step = [&since](NEnvironment& environment) {
+        SetModelTime(static_cast<float>(static_cast<double>(since) / DefaultTimeStep));
+        environment.Step();
+    };
+    SeenActivity seen;
+    for (int i = 1; i <= steps; ++i) {
+        const int edit = (i - EditFrom) / EditEvery;
+        if (i >= EditFrom && (i - EditFrom) % EditEvery == 0 &&
+            edit < static_cast<int>(edits.size())) {
+            SCOPED_TRACE(edits[static_cast<std::size_t>(edit)].Name);
+            ASSERT_EQ(HeldByRun(*netParts.Synapse, netParts.Synapse->Win),
+                      edits[static_cast<std::size_t>(edit)].InRun);
+            edits[static_cast<std::size_t>(edit)].Apply(plainParts);
+            edits[static_cast<std::size_t>(edit)].Apply(netParts);
+        }
+        if (i == 1100) {
+            for (NLifeNet* n : {plain, net}) {
+                for (std::int32_t v = 0; v < n->VesplinCount(); ++v)
+                    n->VesplinAt(v)->WearOutConstPositive = 0.5f;
+            }
+        }
+        NAContainer::SetChildRuns(false);
+        step(reference.Environment);
+        NAContainer::SetChildRuns(true);
+        step(Program.Environment);
+        ++since;
+        ExpectSameNumbers(*plain, *net);
+        if (HasFatalFailure()) {
+            ADD_FAILURE() << "at step " << i << " after "
+                          << (edit >= 0 && edit < static_cast<int>(edits.size())
+                                  ? edits[static_cast<std::size_t>(edit)].Name
+                                  : std::string("no edit"));
+            return;
+        }
+        seen.Sample(*net);
+    }
+    EXPECT_GT(seen.Pulses, 0);
+    EXPECT_TRUE(seen.Learnt);
+}
+
 }  // namespace
 }  // namespace GLIMO::test

@@ -260,6 +260,17 @@ public:
         return NPulseNeuron::AcceptsChild(component) ||
                dynamic_cast<const NVesplin*>(component) != nullptr;
     }
+    // Its controller's outputs are the motivation, as a life neuron's are.
+    std::optional<LinkSideT> MotivationSource(bool excitatory) const override
+    {
+        for (std::uint32_t i = 0; i < ChildCount(); ++i) {
+            if (const auto* controller = dynamic_cast<const NVesplin*>(ChildAt(i)))
+                return LinkSideT{controller->PathIdsFrom(this),
+                                 excitatory ? VesplinOutput::WearOutExcess
+                                            : VesplinOutput::EnergyDeficit};
+        }
+        return {};
+    }
 };
 
 TEST(NPulseChannel, LinksHebbianSynapsesToThePulseAndTheMotivation)

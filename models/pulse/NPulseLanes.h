@@ -1,0 +1,237 @@
+#pragma once
+
+#include <cstdint>
+#include <type_traits>
+
+#include "utilities/UProperty.h"
+
+namespace GLIMO {
+
+// The float arithmetic of the hot pulse parts' steps, written once over the lane type: a plain
+// float for a part's own step, four lanes for a run that steps four parts at a time. A parameter
+// comes as a float (shared by every lane) or as four lanes; GCC's vectors take `lanes op float`
+// with the float in every lane, so each template serves both. The operations and their order
+// are those of the parts' steps, so every lane gives the bits of its part stepped on its own.
+namespace PulseLanes {
+
+using Floats = float __attribute__((vector_size(16)));
+using Mask = std::int32_t __attribute__((vector_size(16)));
+static_assert(sizeof(Floats) == sizeof(float) * 4, "a run steps four lanes");
+
+// v in every lane of T, bit for bit (0 + v would turn -0 into +0).
+template <class T>
+T Spread(float v)
+{
+    if constexpr (std::is_same_v<T, float>)
+        return v;
+    else
+        return T{v, v, v, v};
+}
+template <class T>
+T Spread(Floats v)
+{
+    return v;
+}
+
+// A lane-wise branch: a float takes only the branch it needs, four lanes compute both and each
+// takes its own.
+template <class A, class B>
+float Choose(bool taken, A&& a, B&& b)
+{
+    return taken ? a() : b();
+}
+template <class A, class B>
+Floats Choose(Mask taken, A&& a, B&& b)
+{
+    const Floats x = Spread<Floats>(a());
+    const Floats y = Spread<Floats>(b());
+    return taken ? x : y;
+}
+
+// A sum that starts from 0 and adds the one value: the sum of one input, or of one synapse's
+// conductance (-0 gives +0).
+template <class T>
+T SumOfOne(T value)
+{
+    return T{} + value;
+}
+
+// ---- Transmitter of a pulse synapse
+
+template <class T>
+struct TransmitterStateT {
+    using Lane = T;
+    T PreOutput{};
+};
+template <class T>
+struct TransmitterT {
+    using Lane = T;
+    T Amplitude{};
+    T Inhibition{};
+    // The time constants in steps.
+    T SecretionSteps{};
+    T DissociationSteps{};
+    // Follows whichever of "InhibitionCoeff" and "Resistance" last took a changed value.
+    T OutputFactor{};
+};
+
+template <class T, class P>
+T Dissociated(T pre, const TransmitterT<P>& p)
+{
+    return pre - pre / p.DissociationSteps;
+}
+
+// Released towards the scaled input while it is positive, dissociating otherwise.
+template <class T, class P>
+T NextTransmitter(T x, T pre, const TransmitterT<P>& p)
+{
+    return Choose(
+        x > 0.0f, [&] { return pre + (x / p.Amplitude - pre) / p.SecretionSteps; },
+        [&] { return Dissociated(pre, p); });
+}
+
+// The conductance a transmitter level gives, damped by presynaptic inhibition; 0 when it is
+// not at least 0, which catches NaN too, so a diverged level never reaches the channel.
+template <class T, class P>
+T TransmitterOutput(T pre, const TransmitterT<P>& p)
+{
+    const T out = pre * (1.0f - p.Inhibition * pre) * p.OutputFactor;
+    return Choose(out >= 0.0f, [&] { return out; }, [] { return T{}; });
+}
+
+// ---- Learning of a Hebbian synapse
+
+template <class T>
+struct LearningT {
+    using Lane = T;
+    T Min{};
+    T Mout{};
+    T Md{};
+    T ActiveMs{};
+    T Kmot{};
+    T Kin{};
+    T Kout{};
+    T GdGain{};
+    T GsGain{};
+};
+template <class T>
+struct LearningStateT {
+    using Lane = T;
+    T G{};
+    T Gd{};
+    T Gs{};
+    T Win{};
+    T Wout{};
+};
+template <class T>
+struct WeightedT {
+    T Gd;
+    T Gs;
+};
+
+// One learning step on presynaptic activity a, the neuron's pulse b and motivation m, with the
+// time step ts; gives the weighted Gd and Gs that the synapse shows and sums.
+template <class T, class P, class S>
+WeightedT<T> Learn(LearningStateT<T>& s, T a, T b, T m, const LearningT<P>& k, S ts)
+{
+    s.Win = s.Win + (k.Kin * a - k.Min * s.Win) / ts;
+    s.Wout = s.Wout + (k.Kout * b - k.Mout * s.Wout) / ts;
+    s.Gd = s.Gd + (s.Win * s.Wout - k.Md * s.Gd) / ts;
+    s.Gs = s.Gs + (k.Kmot * m * s.Gd - k.ActiveMs * s.Gs) / ts;
+    const WeightedT<T> weighted{k.GdGain * s.Gd, k.GsGain * s.Gs};
+    s.G = weighted.Gd + weighted.Gs;
+    return weighted;
+}
+
+// The transmitter's conductance scaled by the learned G.
+template <class T>
+T LearnedConductance(T g, T conductance)
+{
+    return g * conductance;
+}
+
+// ---- Ion channel
+
+template <class T>
+struct ChannelT {
+    using Lane = T;
+    T Capacity{};
+    T Resistance{};
+    T FBResistance{};
+    // 1 / Resistance and 1 / FBResistance, the same bits the step would compute.
+    T Conductance{};
+    T FBConductance{};
+};
+
+// What drives a channel's output in a step, from the mean input u, the membrane's feedback and
+// the summed conductance g of the synapses: a fed channel relaxes through its feedback
+// resistance.
+template <class T>
+struct ChannelDriveT {
+    T U;
+    T Tau;
+    T K;
+};
+template <class T, class P>
+ChannelDriveT<T> ChannelDrive(T u, T feedback, T g, const ChannelT<P>& e)
+{
+    u = u - feedback;
+    const auto fed = feedback != 0.0f;
+    const T r = Choose(fed, [&] { return e.FBResistance; }, [&] { return e.Resistance; });
+    const T conductance =
+        Choose(fed, [&] { return e.FBConductance; }, [&] { return e.Conductance; });
+    const T tau = e.Capacity / (conductance + g);
+    const T k = g * r + 1.0f;
+    return {u, tau, k};
+}
+
+// The output y after the step, with the time step ts.
+template <class T, class S>
+T NextChannelOutput(T y, const ChannelDriveT<T>& drive, S ts)
+{
+    return y + (drive.U - y * drive.K) / (ts * drive.Tau);
+}
+
+// ---- Membrane
+
+template <class T>
+struct MembraneT {
+    using Lane = T;
+    T Gain{};
+};
+
+// The feedback from the sum of the membrane's inputs.
+template <class T, class P>
+T MembraneFeedback(T sum, const MembraneT<P>& p)
+{
+    T feedback = sum;
+    feedback *= p.Gain;
+    return feedback;
+}
+
+}  // namespace PulseLanes
+
+// One entry of a hot class's table of what a run copies: a field of one of the structs above
+// (for the lane type T), the property whose accepted writes change it, and a second one when
+// two do. A run that copied the field ends when either is written.
+template <class Struct, class Property>
+struct NRunField {
+    typename Struct::Lane Struct::*Field;
+    Property Owner;
+    Property Also = nullptr;
+};
+
+// Whether property is one that an entry of table names.
+template <class Part, class Table, class Property>
+bool NamesProperty(const Part& part, const Table& table, const Property& property)
+{
+    for (const auto& entry : table) {
+        const Utilities::UIProperty* owner = &(part.*entry.Owner);
+        if (owner == &property ||
+            (entry.Also && static_cast<const Utilities::UIProperty*>(&(part.*entry.Also)) == &property))
+            return true;
+    }
+    return false;
+}
+
+}  // namespace GLIMO

@@ -50,9 +50,16 @@ public:
         RegisterNamedProperty(detail::AsContainer(owner), name, this, NTableKind::Parameters);
     }
     using Base::operator=;
+    NProperty& operator=(const NProperty& other) { return *this = other.Value(); }
+    NProperty& operator=(const T& value)
+    {
+        if (Base::Store(value))
+            NotifyParameterWritten(detail::AsContainer(this->Owner), *this);
+        return *this;
+    }
 
 protected:
-    void Written() override { NotifyParameterWritten(detail::AsContainer(this->Owner), *this); }
+    void Assign(const T& value) override { *this = value; }
 };
 
 // A live parameter: read through the owner's getter, written through its setter.
@@ -74,9 +81,15 @@ public:
         RegisterNamedProperty(detail::AsContainer(owner), name, this, NTableKind::Parameters);
     }
     using Base::operator=;
+    NVProperty& operator=(const T& value)
+    {
+        if (Base::Store(value))
+            NotifyParameterWritten(detail::AsContainer(this->Owner), *this);
+        return *this;
+    }
 
 protected:
-    void Written() override { NotifyParameterWritten(detail::AsContainer(this->Owner), *this); }
+    void Assign(const T& value) override { *this = value; }
 };
 
 namespace detail {
@@ -112,13 +125,15 @@ public:
         RegisterNamedProperty(AsContainer(owner), name, this, Table);
     }
     using Base::operator=;
+    NCPropertyOf& operator=(const T& value)
+    {
+        if (Base::Store(value) && Table == NTableKind::Parameters)
+            NotifyParameterWritten(AsContainer(this->Owner), *this);
+        return *this;
+    }
 
 protected:
-    void Written() override
-    {
-        if constexpr (Table == NTableKind::Parameters)
-            NotifyParameterWritten(AsContainer(this->Owner), *this);
-    }
+    void Assign(const T& value) override { *this = value; }
 };
 }  // namespace detail
 

@@ -53,11 +53,7 @@ public:
     // No equality test: the owner's setter runs even for the value it already has.
     UVProperty& operator=(const T& value)
     {
-        if (!Owner)
-            return *this;
-        const bool taken = Setter ? (Owner->*Setter)(value) : RefSetter && (Owner->*RefSetter)(value);
-        if (taken)
-            Written();
+        Store(value);
         return *this;
     }
 
@@ -102,12 +98,19 @@ protected:
         return true;
     }
 
+    // Runs the owner's setter; true when it took the value. The kinds that tell their owner of
+    // a write build their assignment on it.
+    bool Store(const T& value)
+    {
+        if (!Owner)
+            return false;
+        return Setter ? (Owner->*Setter)(value) : RefSetter && (Owner->*RefSetter)(value);
+    }
+
     // The value that saving writes: the getter's here, the stored one in the stored kinds.
+    // Loading assigns through Assign, so a kind that has its own assignment overrides it too.
     virtual T Current() const { return Get(); }
     virtual void Assign(const T& value) { *this = value; }
-    // After every write that took a value (its setter accepted it, or there is none), however
-    // it came: assigned, loaded or copied.
-    virtual void Written() {}
 
     OwnerT* Owner = nullptr;
     GetterT Getter = nullptr;
@@ -129,12 +132,7 @@ public:
     // An equal value calls no setter; a refused one leaves the old value.
     UProperty& operator=(const T& value)
     {
-        if (value == StoredValue)
-            return *this;
-        if (Base::Accept(value)) {
-            StoredValue = value;
-            this->Written();
-        }
+        Store(value);
         return *this;
     }
     UProperty& operator=(const UProperty& other) { return *this = other.StoredValue; }
@@ -167,6 +165,15 @@ public:
     T operator*(const UProperty<T, O2>& other) const { return StoredValue * other.Value(); }
 
 protected:
+    // True when the value changed: an equal one calls no setter, a refused one keeps the old.
+    bool Store(const T& value)
+    {
+        if (value == StoredValue || !Base::Accept(value))
+            return false;
+        StoredValue = value;
+        return true;
+    }
+
     T Current() const override { return StoredValue; }
     void Assign(const T& value) override { *this = value; }
 
@@ -190,12 +197,7 @@ public:
 
     UCProperty& operator=(const T& value)
     {
-        if (value == StoredValue)
-            return *this;
-        if (Accept(value)) {
-            StoredValue = value;
-            this->Written();
-        }
+        Store(value);
         return *this;
     }
 
@@ -220,6 +222,15 @@ protected:
             return true;
         }
         return Base::Accept(value);
+    }
+
+    // As in UProperty.
+    bool Store(const T& value)
+    {
+        if (value == StoredValue || !Accept(value))
+            return false;
+        StoredValue = value;
+        return true;
     }
 
     T Current() const override { return StoredValue; }

@@ -71,16 +71,20 @@ NStepPlan::PlanEntry NStepPlan::MakeEntry(const NAContainer& component, DirectSt
     if (fetchesInputs) {
         const NAContainer::NStepInputTable inputs = component.StepInputTable();
         if (inputs.Table && inputs.Count) {
-            const std::ptrdiff_t table = reinterpret_cast<const unsigned char*>(inputs.Table) - fields;
-            const std::ptrdiff_t count = reinterpret_cast<const unsigned char*>(inputs.Count) - fields;
+            const auto* table = reinterpret_cast<const unsigned char*>(inputs.Table);
+            const auto* count = reinterpret_cast<const unsigned char*>(inputs.Count);
+            const std::ptrdiff_t tableOffset = table - fields;
+            const std::ptrdiff_t countOffset = count - fields;
             // Where the fields lie too far from the step fields, the walk leaves the table be.
-            if (table > 0 && table <= UINT8_MAX && count > 0 && count <= UINT8_MAX) {
-                tableAt = static_cast<std::uint8_t>(table);
-                countAt = static_cast<std::uint8_t>(count);
+            if (tableOffset > 0 && tableOffset <= UINT8_MAX && countOffset > 0 &&
+                countOffset <= UINT8_MAX) {
+                tableAt = static_cast<std::uint8_t>(tableOffset);
+                countAt = static_cast<std::uint8_t>(countOffset);
             }
         }
     }
-    return {step,  const_cast<NAContainer*>(&component), fields, fits ? static_cast<std::int32_t>(offset) : 0,
+    const std::int32_t classOffset = fits ? static_cast<std::int32_t>(offset) : 0;
+    return {step,  const_cast<NAContainer*>(&component), fields, classOffset,
             flags, tableAt, countAt};
 }
 
@@ -129,7 +133,8 @@ void NStepPlan::Build()
         MakeEntry(Root, StepOf(Root), Root.IsRated() ? RunsRatedHook : RunsHook, false));
     Length = Entries.size();
     alignas(CacheLine) static const unsigned char InertFields[NAContainer::StepFieldsBytes] = {};
-    Entries.insert(Entries.end(), PrefetchAhead, PlanEntry{nullptr, nullptr, InertFields, 0, 0, 0, 0});
+    Entries.insert(Entries.end(), PrefetchAhead,
+                   PlanEntry{nullptr, nullptr, InertFields, 0, 0, 0, 0});
     Dirty = false;
     Stale = false;
 }

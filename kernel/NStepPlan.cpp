@@ -131,10 +131,10 @@ void NStepPlan::Build()
     AppendChildren(Root, !RefusesRuns(Root));
     Entries.push_back(
         MakeEntry(Root, StepOf(Root), Root.IsRated() ? RunsRatedHook : RunsHook, false));
-    Length = Entries.size();
     alignas(CacheLine) static const unsigned char InertFields[NAContainer::StepFieldsBytes] = {};
     Entries.insert(Entries.end(), PrefetchAhead,
                    PlanEntry{nullptr, nullptr, InertFields, 0, 0, 0, 0});
+    Entries.shrink_to_fit();
     Dirty = false;
     Stale = false;
 }
@@ -145,14 +145,14 @@ void NStepPlan::Build()
 bool NStepPlan::Run()
 {
     // Only plans whose components outgrow the caches gain by fetching ahead.
-    return Length > PrefetchFromEntries ? Walk<true>() : Walk<false>();
+    return Length() > PrefetchFromEntries ? Walk<true>() : Walk<false>();
 }
 
 template <bool Prefetch>
 bool NStepPlan::Walk()
 {
     const PlanEntry* entry = Entries.data();
-    const PlanEntry* const end = entry + Length;
+    const PlanEntry* const end = entry + Length();
     for (; entry != end; ++entry) {
         // The fields of a component a few entries on are on their way while this one steps.
         if (Prefetch) {

@@ -80,11 +80,13 @@ private:
     // Finishes the step as the plain walk would from the point after done.
     bool ResumeAfter(NAContainer* done);
 
+    // How many entries the walk steps: those past them are inert.
+    std::size_t Length() const { return Entries.size() - PrefetchAhead; }
+
     NAContainer& Root;
     // Followed by PrefetchAhead inert entries that the walk only fetches from, so that it need
-    // not count what is left.
+    // not count what is left; held at its length, as it lasts until the tree changes.
     std::vector<PlanEntry> Entries;
-    std::size_t Length = 0;
     bool Dirty = true;
     // A component checked for readiness in the plan is ready now: the next step takes a plan
     // without the check.

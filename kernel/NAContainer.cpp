@@ -836,23 +836,7 @@ bool NAContainer::Restart()
 
 bool NAContainer::Step()
 {
-    if (!Activity.Value())
-        return true;
-    // Stepped on its own, not from the plan of a model above it: a run above that holds its
-    // state gives the state back first, so that it steps its own fields, not stale ones.
-    if (Owner) {
-        for (const NAContainer* c = Owner; c; c = c->Owner) {
-            if (c->HasChildRuns()) {
-                InvalidatePlan();
-                break;
-            }
-        }
-    }
-    if (!IsReady() && !Prepare())
-        return false;
-    if (!Plan)
-        Plan = std::make_unique<NStepPlan>(*this);
-    return Plan->Step();
+    return NStepPlan::StepOnItsOwn(*this);
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -2,23 +2,12 @@
 
 #include <algorithm>
 #include <climits>
+#include <memory>
 #include <typeinfo>
 
 namespace GLIMO {
 
 namespace {
-// Clears a flag however the scope is left (a hook may throw).
-class FlagScope {
-public:
-    explicit FlagScope(bool& flag) : Flag(flag) { Flag = true; }
-    FlagScope(const FlagScope&) = delete;
-    FlagScope& operator=(const FlagScope&) = delete;
-    ~FlagScope() { Flag = false; }
-
-private:
-    bool& Flag;
-};
-
 // Whether component or one above it refuses runs of children in its plans.
 bool RefusesRuns(const NAContainer& component)
 {
@@ -30,14 +19,31 @@ bool RefusesRuns(const NAContainer& component)
 }
 }  // namespace
 
-bool NStepPlan::Step()
+bool NStepPlan::StepOnItsOwn(NAContainer& component)
 {
-    if (Stepping)
-        return StepTree(Root);
-    if (Dirty || Stale)
-        Build();
-    FlagScope stepping(Stepping);
-    return Run();
+    if (!component.Activity.Value())
+        return true;
+    // Stepped on its own, not from the plan of a model above it: a run above that holds its
+    // state gives the state back first, so that it steps its own fields, not stale ones.
+    if (component.Owner) {
+        for (const NAContainer* c = component.Owner; c; c = c->Owner) {
+            if (c->HasChildRuns()) {
+                component.InvalidatePlan();
+                break;
+            }
+        }
+    }
+    if (!component.IsReady() && !component.Prepare())
+        return false;
+    if (!component.Plan)
+        component.Plan = std::make_unique<NStepPlan>(component);
+    NStepPlan& plan = *component.Plan;
+    if (plan.Stepping)
+        return StepTree(component);
+    if (plan.Dirty || plan.Stale)
+        plan.Build();
+    const WalkScope walking(plan.Stepping);
+    return plan.Run();
 }
 
 // ---------------------------------------------------------------------------------------------

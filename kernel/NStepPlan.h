@@ -23,9 +23,10 @@ public:
     NStepPlan(const NStepPlan&) = delete;
     NStepPlan& operator=(const NStepPlan&) = delete;
 
-    // The step of the root, which is active and ready: the plan made again when it is out of
-    // date, then walked; a hook that steps the root again gets the plain walk.
-    bool Step();
+    // NAContainer::Step: the plan of component, made at its first step and again when it is
+    // out of date, walked; a hook that steps the component again gets the plain walk. Here
+    // rather than in the component, so that the walk is compiled into it.
+    static bool StepOnItsOwn(NAContainer& component);
     // Something the plan holds may be gone: it is made again before the next walk.
     void Invalidate() { Dirty = true; }
 
@@ -67,6 +68,18 @@ private:
     static constexpr std::uint8_t Enters = ChecksReady;
     static constexpr std::uint8_t RunsHook = 4;
     static constexpr std::uint8_t RunsRatedHook = RunsHook | Rated;
+
+    // Clears the flag however the walk is left (a hook may throw).
+    class WalkScope {
+    public:
+        explicit WalkScope(bool& flag) : Flag(flag) { Flag = true; }
+        WalkScope(const WalkScope&) = delete;
+        WalkScope& operator=(const WalkScope&) = delete;
+        ~WalkScope() { Flag = false; }
+
+    private:
+        bool& Flag;
+    };
 
     void Build();
     void Append(NAContainer& component, bool runs);

@@ -23,6 +23,7 @@ NADItem::NADItem(const std::string& name) : NAItem(name)
     static_assert(offsetof(NADItem, PInputFloats) == fields + 112);
     static_assert(offsetof(NADItem, PInputFloats) + sizeof(PInputFloats) - fields <=
                   StepFieldsBytes);
+    static_assert(sizeof(NIOData) == 32 && offsetof(NADItem, InlineBufferBlock) % 32 == 0);
 #pragma GCC diagnostic pop
     for (std::uint32_t i = 0; i < InlineBuffers; ++i)
         InlineBufferBlock[i].PlaceInline(reinterpret_cast<unsigned char*>(&InlineValues[i]));

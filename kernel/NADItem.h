@@ -174,9 +174,10 @@ private:
     // The float pointers of the outputs past the first buffer block.
     std::vector<float*> OutputFloatHeap;
     // The first buffer block, always the buffers of the first outputs: as many as the pulse
-    // parts have at most. Their small contents live in InlineValues.
+    // parts have at most. Their small contents live in InlineValues. Readers in other
+    // components' steps read these objects: each lies on one cache line.
     static constexpr std::uint32_t InlineBuffers = 6;
-    NIOData InlineBufferBlock[InlineBuffers];
+    alignas(32) NIOData InlineBufferBlock[InlineBuffers];
 
 protected:
     // Output index's buffer, for an index below the output count: the first outputs are the

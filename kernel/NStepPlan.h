@@ -30,14 +30,16 @@ public:
     // Something the plan holds may be gone: it is made again before the next walk.
     void Invalidate() { Dirty = true; }
 
-    // The plain walk of component's subtree and the rate rule, as the plan follows them.
-    static bool StepTree(NAContainer& component);
-    static bool RunOwnStep(NAContainer& component);
-    static bool RunRatedStep(NAContainer& component);
+    // NAContainer::IsPlainSubtree and NAContainer::PlanStepOf.
     static bool IsPlainSubtree(const NAContainer& component);
     static DirectStepT StepOf(const NAContainer& component);
 
 private:
+    // The plain walk of component's subtree, and the rate rule, which both walks follow.
+    static bool StepTree(NAContainer& component);
+    static bool RunOwnStep(NAContainer& component);
+    static bool RunRatedStep(NAContainer& component);
+
     // What the walk reads of an entry: the call, and for the walk that fetches ahead, the
     // component's step fields, its class's own ones as an offset from them, and where (from
     // the step fields) it keeps the address and the length of its table of input pointers,
@@ -69,19 +71,8 @@ private:
     static constexpr std::uint8_t RunsHook = 4;
     static constexpr std::uint8_t RunsRatedHook = RunsHook | Rated;
 
-    // Clears the flag however the walk is left (a hook may throw).
-    class WalkScope {
-    public:
-        explicit WalkScope(bool& flag) : Flag(flag) { Flag = true; }
-        WalkScope(const WalkScope&) = delete;
-        WalkScope& operator=(const WalkScope&) = delete;
-        ~WalkScope() { Flag = false; }
-
-    private:
-        bool& Flag;
-    };
-
     void Build();
+    // runs: whether no component from there up refuses runs of children.
     void Append(NAContainer& component, bool runs);
     void AppendChildren(NAContainer& owner, bool runs);
     static PlanEntry MakeEntry(const NAContainer& component, DirectStepT step, std::uint8_t flags,

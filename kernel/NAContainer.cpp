@@ -4,10 +4,10 @@
 #include <limits>
 
 #include "kernel/NAConnector.h"
-#include "kernel/NADItem.h"
 #include "kernel/NAItem.h"
 #include "kernel/NANet.h"
 #include "kernel/NAStorage.h"
+#include "kernel/NStepPlan.h"
 
 namespace GLIMO {
 
@@ -251,7 +251,9 @@ bool NAContainer::SetTimeStep(std::int32_t value)
     OnTimeStepSet(value);
     for (auto& child : Children) {
         child->OwnerTimeStep = value;
-        child->PlanDirty = true;
+        // A child's own plan holds the rate rule of its root entry.
+        if (child->Plan)
+            child->Plan->Invalidate();
     }
     InvalidatePlan();
     return true;
@@ -834,33 +836,17 @@ bool NAContainer::Restart()
 
 bool NAContainer::Step()
 {
-    if (!Activity.Value())
-        return true;
-    // Stepped on its own, not from the plan of a model above it: a run above that holds its
-    // state gives the state back first, so that it steps its own fields, not stale ones.
-    if (Owner) {
-        for (const NAContainer* c = Owner; c; c = c->Owner) {
-            if (c->HasChildRuns()) {
-                InvalidatePlan();
-                break;
-            }
-        }
-    }
-    if (!IsReady() && !Prepare())
-        return false;
-    // A hook that steps this component again gets the plain walk: the plan is in use.
-    if (Stepping)
-        return StepTree();
-    if (PlanDirty || PlanStale)
-        BuildPlan();
-    FlagScope stepping(Stepping);
-    return RunPlan();
+    return NStepPlan::StepOnItsOwn(*this);
 }
+
+// ---------------------------------------------------------------------------------------------
+// The seam of the step plan
 
 void NAContainer::InvalidatePlan()
 {
     for (NAContainer* c = this; c; c = c->Owner) {
-        c->PlanDirty = true;
+        if (c->Plan)
+            c->Plan->Invalidate();
         c->OnPlanInvalidated();
     }
 }
@@ -877,196 +863,33 @@ bool NAContainer::SubtreeAtRate() const
 
 bool NAContainer::IsPlainSubtree(const NAContainer& component)
 {
-    return component.Activity.Value() && component.IsReady() && !component.IsRated() &&
-           component.SubtreeAtRate();
+    return NStepPlan::IsPlainSubtree(component);
 }
 
-void NAContainer::AppendChildren(std::vector<PlanEntry>& plan)
+NAContainer::DirectStepT NAContainer::PlanStepOf(const NAContainer& component)
 {
-    for (std::size_t i = 0; i < Children.size(); ++i) {
-        if (ChildRuns) {
-            const NChildRun run = PlanChildRun(i);
-            if (run.Count && run.Step && run.Component) {
-                plan.push_back(run.Component->MakeEntry(run.Step, RunsHook, false));
-                i += run.Count - 1;
-                continue;
-            }
-        }
-        if (Children[i]->Activity.Value())
-            Children[i]->AppendToPlan(plan);
-    }
+    return NStepPlan::StepOf(component);
 }
 
-void NAContainer::BuildPlan()
+void NAContainer::SetChildRuns(bool on)
 {
-    StepPlan.clear();
-    AppendChildren(StepPlan);
-    StepPlan.push_back(MakeEntry(StepFunction(), IsRated() ? RunsRatedHook : RunsHook, false));
-    PlanLength = StepPlan.size();
-    alignas(64) static const unsigned char InertFields[128] = {};
-    StepPlan.insert(StepPlan.end(), PrefetchAhead,
-                    PlanEntry{nullptr, nullptr, InertFields, 0, 0, false});
-    PlanDirty = false;
-    PlanStale = false;
-}
-
-NAContainer::PlanEntry NAContainer::MakeEntry(DirectStepT step, std::uint8_t flags,
-                                              bool fetches) const
-{
-    const auto* fields = static_cast<const unsigned char*>(StepFieldsAddress());
-    const auto* own = static_cast<const unsigned char*>(ClassStepFieldsAddress());
-    // Both lie inside this object; fetching the first fields twice is what a class without
-    // fields of its own costs.
-    const std::ptrdiff_t offset = own ? own - fields : 0;
-    const bool fits = offset >= INT32_MIN && offset <= INT32_MAX;
-    return {step, const_cast<NAContainer*>(this), fields,
-            fits ? static_cast<std::int32_t>(offset) : 0, flags, fetches};
-}
-
-NAContainer::DirectStepT NAContainer::StepFunction() const
-{
-    const NDirectStep direct = GetDirectStep();
-    if (direct.Function && direct.Class && *direct.Class == typeid(*this))
-        return direct.Function;
-    return &VirtualStep;
-}
-
-void NAContainer::AppendToPlan(std::vector<PlanEntry>& plan)
-{
-    // A ready component can only become unready by clearing the flag, which invalidates
-    // every plan above it, so only the unready ones need a check.
-    const std::uint8_t check = IsReady() ? 0 : ChecksReady;
-    const std::uint8_t hook = IsRated() ? RunsRatedHook : RunsHook;
-    const DirectStepT step = StepFunction();
-    const bool fetches = FetchesStepInputs();
-    if (Children.empty()) {
-        plan.push_back(MakeEntry(step, static_cast<std::uint8_t>(check | hook), fetches));
+    if (RefusesChildRuns == !on)
         return;
+    RefusesChildRuns = !on;
+    // Runs made below give their state back, and every plan that holds a part of the subtree,
+    // those of components below included, is made again by the new choice.
+    std::vector<NAContainer*> pending{this};
+    while (!pending.empty()) {
+        NAContainer* node = pending.back();
+        pending.pop_back();
+        if (node->HasChildRuns())
+            node->InvalidatePlan();
+        if (node->Plan)
+            node->Plan->Invalidate();
+        for (auto& child : node->Children)
+            pending.push_back(child.get());
     }
-    // The ready check stands where the walk enters the component, before its children step.
-    if (check)
-        plan.push_back(MakeEntry(step, Enters, false));
-    AppendChildren(plan);
-    plan.push_back(MakeEntry(step, hook, fetches));
-}
-
-bool NAContainer::RunPlan()
-{
-    // Only plans whose components outgrow the caches gain by fetching ahead.
-    return PlanLength > PrefetchFromEntries ? WalkPlan<true>() : WalkPlan<false>();
-}
-
-template <bool Prefetch>
-bool NAContainer::WalkPlan()
-{
-    const PlanEntry* entry = StepPlan.data();
-    const PlanEntry* const end = entry + PlanLength;
-    for (; entry != end; ++entry) {
-        // The fields of a component a few entries on are on their way while this one steps.
-        if (Prefetch) {
-            const PlanEntry& ahead = entry[PrefetchAhead];
-            const unsigned char* own = ahead.StepFields + ahead.ClassFieldsOffset;
-            __builtin_prefetch(ahead.StepFields);
-            __builtin_prefetch(ahead.StepFields + 64);
-            __builtin_prefetch(own);
-            __builtin_prefetch(own + 64);
-            if (entry[PrefetchInputsAhead].FetchesInputs)
-                NADItem::PrefetchInputTable(entry[PrefetchInputsAhead].Component);
-        }
-        NAContainer* const c = entry->Component;
-        const std::uint8_t flags = entry->Flags;
-        // A ready component at its owner's rate is the common entry: one call.
-        if (flags == RunsHook) {
-            if (!entry->Step(c))
-                return false;
-        } else {
-            if (flags & ChecksReady) {
-                PlanStale = true;
-                // An unready component is prepared where the walk enters it, as the plain
-                // walk would; the rest of this step then takes the plain walk.
-                if (!c->IsReady())
-                    return c->StepTree() && ResumeAfter(c);
-            }
-            if (flags == Enters)
-                continue;
-            if (!((flags & Rated) ? c->RunRatedStep() : entry->Step(c)))
-                return false;
-        }
-        // The hook changed the tree, an "Activity" or a "TimeStep": the plan may name
-        // components that are gone, so the step goes on from the live tree.
-        if (PlanDirty)
-            return ResumeAfter(c);
-    }
-    return true;
-}
-
-bool NAContainer::StepTree()
-{
-    if (!Activity.Value())
-        return true;
-    if (!IsReady() && !Prepare())
-        return false;
-    // The plain walk steps the children one by one, so runs of them give their state back
-    // first, and the plans that held the runs are made again: a walk that goes on from the
-    // live tree after a hook changed it reaches components whose runs are still there.
-    if (HasChildRuns())
-        InvalidatePlan();
-    // Children added during the walk take their first step in the next one.
-    for (std::size_t i = 0, n = Children.size(); i < n && i < Children.size(); ++i) {
-        if (!Children[i]->StepTree())
-            return false;
-    }
-    return RunOwnStep();
-}
-
-bool NAContainer::RunOwnStep()
-{
-    return IsRated() ? RunRatedStep() : OnStep();
-}
-
-// A component whose "TimeStep" differs from its owner's earns its own "TimeStep" in credit at
-// every owner step and runs its hook once for every owner "TimeStep" of credit it holds: twice
-// the owner's rate runs twice per owner step, half of it once every second owner step.
-bool NAContainer::RunRatedStep()
-{
-    const std::int64_t ownerRate = std::max<std::int32_t>(OwnerTimeStep, 1);
-    std::int64_t credit = static_cast<std::int64_t>(StepCounter) + TimeStep.Value();
-    bool ok = true;
-    while (credit >= ownerRate) {
-        credit -= ownerRate;
-        if (!OnStep()) {
-            ok = false;
-            break;
-        }
-    }
-    StepCounter = static_cast<std::int32_t>(credit % ownerRate);
-    return ok;
-}
-
-bool NAContainer::ResumeAfter(NAContainer* done)
-{
-    // Finishes the step as the plain walk would from the point after `done`: the later
-    // siblings on every level up to this component, each owner's own hook after them.
-    for (NAContainer* node = done; node != this;) {
-        NAContainer* owner = node->Owner;
-        if (!owner)
-            return true;
-        // The later siblings step one by one, so runs of them give their state back first.
-        if (owner->HasChildRuns())
-            owner->InvalidatePlan();
-        auto pos = owner->FindChild(node);
-        if (pos != owner->Children.end()) {
-            for (std::size_t i = static_cast<std::size_t>(pos - owner->Children.begin()) + 1;
-                 i < owner->Children.size(); ++i) {
-                if (!owner->Children[i]->StepTree())
-                    return false;
-            }
-        }
-        if (!owner->RunOwnStep())
-            return false;
-        node = owner;
-    }
-    return true;
+    InvalidatePlan();
 }
 
 }  // namespace GLIMO

@@ -21,6 +21,7 @@
 namespace GLIMO {
 
 class NAStorage;
+class NStepPlan;
 
 // No component; child ids start at 1.
 inline constexpr std::int32_t InvalidId = 0;
@@ -241,9 +242,11 @@ protected:
     virtual void OnParameterWritten(const Utilities::UIProperty& /*property*/) {}
     friend void NotifyParameterWritten(NAContainer* owner, const Utilities::UIProperty& property);
 
-    // A class may hand the step plan its own step hook as a plain function, so that a step
-    // calls it without reading the object's virtual table; taken only for objects of exactly
-    // that class. LIFENET_DIRECT_STEP declares it.
+    // ---- The seam of the step plan (kernel/NStepPlan.h), for classes that take part in it.
+    //
+    // A class may hand the plan its own step hook as a plain function, so that a step calls it
+    // without reading the object's virtual table; taken only for objects of exactly that class.
+    // LIFENET_DIRECT_STEP declares it.
     using DirectStepT = bool (*)(NAContainer*);
     struct NDirectStep {
         DirectStepT Function = nullptr;
@@ -252,13 +255,15 @@ protected:
     virtual NDirectStep GetDirectStep() const { return {}; }
     // The function through which a plan runs component's own hook: its direct step, or a
     // virtual call.
-    static DirectStepT PlanStepOf(const NAContainer& component) { return component.StepFunction(); }
+    static DirectStepT PlanStepOf(const NAContainer& component);
+
     // An owner may step a run of its children, each with its whole subtree, from one entry of
     // the plan. Asked at each child the plan is about to append: how many children from there
     // it takes (0 for none), the step the entry calls and the component it passes. It may take
     // only children for which IsPlainSubtree holds. A step that changes the tree, an
     // "Activity" or a "TimeStep" must do so in the component it passes and step nothing after
-    // it: the walk then goes on from the live tree after that component.
+    // it: the walk then goes on from the live tree after that component. Not asked in a tree
+    // that takes no runs (SetChildRuns).
     struct NChildRun {
         std::size_t Count = 0;
         DirectStepT Step = nullptr;
@@ -275,18 +280,30 @@ protected:
     virtual bool HasChildRuns() const { return false; }
     // For a component whose step reads values that a plan holds copies of.
     void InvalidateStepPlan() { InvalidatePlan(); }
+
     // Where the fields that a step of this component reads begin, and where the most derived
     // class's own step fields begin when they lie apart from those (null when they do not);
-    // the plan walk fetches two cache lines of each a few components ahead.
+    // the plan walk fetches StepFieldsBytes (two cache lines) of each a few components ahead.
+    static constexpr std::size_t StepFieldsBytes = 128;
     virtual const void* StepFieldsAddress() const { return this; }
     virtual const void* ClassStepFieldsAddress() const { return nullptr; }
     // Data items that read more inputs than their own fields point at: the walk fetches their
-    // table of input pointers too, once their own fields have arrived.
+    // table of input pointers too, once their own fields have arrived. StepInputTable says
+    // where the item keeps the table's address and its length; the walk reads both there
+    // when it fetches, and reaches them from the step fields by at most 255 bytes.
     virtual bool FetchesStepInputs() const { return false; }
+    struct NStepInputTable {
+        const float* const* const* Table = nullptr;
+        const std::uint32_t* Count = nullptr;
+    };
+    virtual NStepInputTable StepInputTable() const { return {}; }
 
 public:
-    // Plans without runs of children: the reference that tests check those against.
-    static void SetChildRuns(bool on) { ChildRuns = on; }
+    // Off: plans of this component and of every component below it take no runs of children,
+    // and step those part by part (the reference that tests check runs against). On by
+    // default; a change makes every plan that holds the subtree again.
+    void SetChildRuns(bool on);
+    bool TakesChildRuns() const { return !RefusesChildRuns; }
 
 protected:
     // The plan checks only the components that were not ready when it was made.
@@ -300,6 +317,9 @@ protected:
     void MarkDying();
 
 private:
+    // The plan walks the tree and calls the hooks of the components it holds.
+    friend class NStepPlan;
+
     // allRead turns false when a text does not read as its parameter's value.
     bool ImportNode(Utilities::UClassRegistry* node, NAStorage* storage, bool paramsOnly,
                     bool& allRead);
@@ -309,48 +329,12 @@ private:
         std::int32_t Id = InvalidId;
     };
 
-    // One step of the flat plan that Step walks: where the walk enters a component (a ready
-    // check), where it runs its hook, or both for a component without children. The rate rule
-    // is decided when the plan is built, so a component at its owner's rate costs one call.
-    struct PlanEntry {
-        DirectStepT Step;
-        NAContainer* Component;
-        // For the walk that fetches ahead: the component's step fields, its class's own ones
-        // as an offset from them, and whether it reads many other outputs.
-        const unsigned char* StepFields;
-        std::int32_t ClassFieldsOffset;
-        std::uint8_t Flags;
-        bool FetchesInputs;
-    };
-    // How many entries ahead the walk fetches, in plans of more entries than this.
-    static constexpr std::size_t PrefetchAhead = 8;
-    static constexpr std::size_t PrefetchInputsAhead = 4;
-    static constexpr std::size_t PrefetchFromEntries = 1500;
-    static constexpr std::uint8_t ChecksReady = 1;
-    static constexpr std::uint8_t Rated = 2;
-    static constexpr std::uint8_t Enters = ChecksReady;
-    static constexpr std::uint8_t RunsHook = 4;
-    static constexpr std::uint8_t RunsRatedHook = RunsHook | Rated;
-
     std::unique_ptr<NAContainer> TakeOut(NAContainer* child, bool askOwner);
     void ClearOuterRootOwners();
+    // Marks every plan that may hold this component out of date, its own and those above.
     void InvalidatePlan();
-    void BuildPlan();
-    void AppendToPlan(std::vector<PlanEntry>& plan);
-    bool RunPlan();
-    template <bool Prefetch>
-    bool WalkPlan();
-    DirectStepT StepFunction() const;
-    PlanEntry MakeEntry(DirectStepT step, std::uint8_t flags, bool fetches) const;
-    static bool VirtualStep(NAContainer* component) { return component->OnStep(); }
-    bool StepTree();
-    bool RunOwnStep();
-    bool RunRatedStep();
-    bool ResumeAfter(NAContainer* done);
     bool IsRated() const { return Owner && TimeStep.Value() != OwnerTimeStep; }
     bool SubtreeAtRate() const;
-    void AppendChildren(std::vector<PlanEntry>& plan);
-    static inline bool ChildRuns = true;
     std::vector<std::unique_ptr<NAContainer>>::iterator FindChild(const NAContainer* child);
 
     // The tables come first: the properties below register in them as they are built.
@@ -377,19 +361,12 @@ private:
     // than its owner.
     std::int32_t StepCounter = 0;
     std::int32_t OwnerTimeStep = DefaultTimeStep;
-    // The post-order walk of the active subtree, rebuilt only after the tree, an "Activity" or a
-    // "TimeStep" below changed; followed by PrefetchAhead inert entries that the walk only
-    // fetches from, so that it need not count what is left.
-    std::vector<PlanEntry> StepPlan;
-    std::size_t PlanLength = 0;
-    bool PlanDirty = true;
-    // A component checked for readiness in the plan is ready now: the next step takes a plan
-    // without the check.
-    bool PlanStale = false;
-    bool Stepping = false;
+    // Made at the first step of this component on its own: the walk of its active subtree.
+    std::unique_ptr<NStepPlan> Plan;
     bool Preparing = false;
     bool Dying = false;
     bool TakingDefaults = false;
+    bool RefusesChildRuns = false;
 };
 
 }  // namespace GLIMO

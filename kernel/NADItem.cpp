@@ -1,11 +1,30 @@
 #include "kernel/NADItem.h"
 
 #include <algorithm>
+#include <cstddef>
 
 namespace GLIMO {
 
 NADItem::NADItem(const std::string& name) : NAItem(name)
 {
+    // The step fields as the plan walk fetches them: from the start of a cache line, within the
+    // two lines it fetches, the input table's address and length within the reach it records.
+    // The compilers give the offsets of this class, which has no virtual base.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Winvalid-offsetof"
+    constexpr std::size_t fields = offsetof(NADItem, InlineValues);
+    static_assert(fields % 64 == 0);
+    static_assert(offsetof(NADItem, StepTimeStep) == fields + 24);
+    static_assert(offsetof(NADItem, InputTableCount) == fields + 28);
+    static_assert(offsetof(NADItem, OutputTableCount) == fields + 32);
+    static_assert(offsetof(NADItem, InputsSingle) == fields + 36);
+    static_assert(offsetof(NADItem, InlineInputFloats) == fields + 40);
+    static_assert(offsetof(NADItem, InlineOutputFloats) == fields + 64);
+    static_assert(offsetof(NADItem, PInputFloats) == fields + 112);
+    static_assert(offsetof(NADItem, PInputFloats) + sizeof(PInputFloats) - fields <=
+                  StepFieldsBytes);
+    static_assert(sizeof(NIOData) == 32 && offsetof(NADItem, InlineBufferBlock) % 32 == 0);
+#pragma GCC diagnostic pop
     for (std::uint32_t i = 0; i < InlineBuffers; ++i)
         InlineBufferBlock[i].PlaceInline(reinterpret_cast<unsigned char*>(&InlineValues[i]));
     BufferBlocks.push_back({InlineBufferBlock, nullptr, nullptr, InlineBuffers});

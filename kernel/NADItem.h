@@ -93,22 +93,11 @@ protected:
     void UnbindInput(std::int32_t index) final;
     void OnTimeStepSet(std::int32_t value) final { StepTimeStep = value; }
     const void* StepFieldsAddress() const final { return InlineValues; }
-    // More inputs than the slots inside the object take: a zone summing its channels.
+    // More inputs than the slots inside the object take: a zone summing its channels. Their
+    // float pointers then lie on the heap, apart from everything else a step reads.
     bool FetchesStepInputs() const final { return InputTableCount > InputSlots; }
+    NStepInputTable StepInputTable() const final { return {&PInputFloats, &InputTableCount}; }
 
-public:
-    // Called by the plan walk, without a virtual call, for the items it marked: their input
-    // table lies on the heap, apart from everything else a step reads. Fetching the inputs
-    // it points at as well, two entries later, measured slower.
-    static void PrefetchInputTable(const NAContainer* item)
-    {
-        const auto* self = static_cast<const NADItem*>(item);
-        const auto* table = reinterpret_cast<const unsigned char*>(self->PInputFloats);
-        __builtin_prefetch(table);
-        __builtin_prefetch(table + std::size_t{self->InputTableCount} * sizeof(const float*) - 1);
-    }
-
-protected:
     // "TimeStep" as its setter last accepted it, kept beside the float pointers so that a step
     // reads it on a line it reads anyway rather than from the property.
     std::int32_t TimeStepValue() const { return StepTimeStep; }
@@ -185,9 +174,10 @@ private:
     // The float pointers of the outputs past the first buffer block.
     std::vector<float*> OutputFloatHeap;
     // The first buffer block, always the buffers of the first outputs: as many as the pulse
-    // parts have at most. Their small contents live in InlineValues.
+    // parts have at most. Their small contents live in InlineValues. Readers in other
+    // components' steps read these objects: each lies on one cache line.
     static constexpr std::uint32_t InlineBuffers = 6;
-    NIOData InlineBufferBlock[InlineBuffers];
+    alignas(32) NIOData InlineBufferBlock[InlineBuffers];
 
 protected:
     // Output index's buffer, for an index below the output count: the first outputs are the
@@ -251,6 +241,7 @@ private:
     // What a step reads, as the last fields of this class, on two cache lines of their own:
     // the contents of the first outputs, the counts, "TimeStep" as its setter last accepted
     // it, and the float pointers. A derived class's own step fields follow on their own line.
+    // The order was tuned; the constructor pins it.
     alignas(64) float InlineValues[InlineBuffers] = {};
     std::int32_t StepTimeStep = DefaultTimeStep;
 

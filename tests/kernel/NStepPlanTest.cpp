@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <initializer_list>
 #include <iterator>
 #include <memory>
 #include <random>
@@ -202,6 +203,112 @@ TEST(StepPlan, CallsEveryHookAsThePlainWalkDoesOnRandomTreesThatChangeWhileTheyS
     }
     // The trees do step, and their hooks do change them.
     EXPECT_GT(calls, Trees * Steps * 5u);
+}
+
+
+// A net that, when it makes runs, steps all its children from one entry of the plan.
+class RunOwner : public NANet {
+public:
+    RunOwner(const std::string& name, std::vector<std::string>* log, bool makesRuns)
+        : NANet(name), Log(log), MakesRuns(makesRuns)
+    {
+    }
+    std::unique_ptr<NAContainer> CreateSame(const std::string& name) const override
+    {
+        return std::make_unique<RunOwner>(name, Log, MakesRuns);
+    }
+    bool AcceptsChild(const NAContainer* c) const override { return c != nullptr; }
+
+protected:
+    NChildRun PlanChildRun(std::size_t first) override
+    {
+        if (!MakesRuns || first != 0 || ChildCount() == 0)
+            return {};
+        for (std::uint32_t i = 0; i < ChildCount(); ++i) {
+            if (!IsPlainSubtree(*ChildAt(i)))
+                return {};
+        }
+        return {ChildCount(), &StepRun, ChildAt(0)};
+    }
+    bool OnStep() override
+    {
+        Log->push_back(GetName() + ":Step");
+        return true;
+    }
+
+private:
+    static bool StepRun(NAContainer* first)
+    {
+        auto* owner = static_cast<RunOwner*>(first->GetOwner());
+        owner->Log->push_back(owner->GetName() + ":Run");
+        return true;
+    }
+
+    std::vector<std::string>* Log;
+    bool MakesRuns;
+};
+
+// Whether plans take runs of children is chosen per tree: a plan takes none inside a tree that
+// refuses them, whether it is made at the tree, above it or below it, while a sibling tree's
+// runs stay; a change of mind takes effect in plans already made.
+TEST(StepPlan, ATreeThatRefusesRunsOfChildrenGetsNoneInAnyPlanWhileItsSiblingKeepsThem)
+{
+    std::vector<std::string> log;
+    RunOwner root("Root", &log, false);
+    RunOwner* owners[2] = {};
+    for (const char* name : {"A", "B"}) {
+        auto owner = std::make_unique<RunOwner>(name, &log, true);
+        for (const char* leaf : {"1", "2"}) {
+            auto child = std::make_unique<RunOwner>(std::string(name).append(leaf), &log, true);
+            ASSERT_NE(owner->AddChild(std::move(child)), InvalidId);
+        }
+        owners[name[0] - 'A'] = owner.get();
+        ASSERT_NE(root.AddChild(std::move(owner)), InvalidId);
+    }
+    root.Activity = true;
+    ASSERT_TRUE(root.Step());
+    RunOwner* const a = owners[0];
+    RunOwner* const b = owners[1];
+
+    using Log = std::vector<std::string>;
+    const Log walkA{"A1:Step", "A2:Step", "A:Step"};
+    const Log walkB{"B1:Step", "B2:Step", "B:Step"};
+    const Log runA{"A:Run", "A:Step"};
+    const Log runB{"B:Run", "B:Step"};
+    auto join = [](std::initializer_list<Log> parts) {
+        Log all;
+        for (const Log& part : parts)
+            all.insert(all.end(), part.begin(), part.end());
+        return all;
+    };
+    struct Case {
+        bool RootRuns, ARuns, BRuns;
+        NAContainer* Stepped;
+        Log Expected;
+    };
+    const Case cases[] = {
+        {true, true, true, &root, join({runA, runB, {"Root:Step"}})},
+        {true, false, true, &root, join({walkA, runB, {"Root:Step"}})},
+        {true, false, true, b, runB},
+        {true, false, true, a, walkA},
+        {false, true, true, &root, join({walkA, walkB, {"Root:Step"}})},
+        {false, true, true, b, walkB},
+        {false, true, true, a, walkA},
+        {true, true, false, b, walkB},
+        {true, true, true, &root, join({runA, runB, {"Root:Step"}})},
+        {true, true, true, a, runA},
+    };
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+        const Case& c = cases[i];
+        root.SetChildRuns(c.RootRuns);
+        a->SetChildRuns(c.ARuns);
+        b->SetChildRuns(c.BRuns);
+        for (int step = 0; step < 2; ++step) {
+            log.clear();
+            ASSERT_TRUE(c.Stepped->Step());
+            EXPECT_EQ(log, c.Expected) << "case " << i << " step " << step;
+        }
+    }
 }
 
 }  // namespace

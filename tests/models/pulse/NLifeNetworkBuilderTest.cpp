@@ -753,6 +753,7 @@ TEST_F(LifeNetworkTest, RunsOfMembranesGiveTheNumbersOfThePartsSteppedOneByOne)
         NLifeNet* plain = CreateLifeNetwork(reference.Environment, options);
         NLifeNet* net = Create(options);
         ASSERT_TRUE(plain && net);
+        reference.Environment.GetModel()->SetChildRuns(false);
         for (NLifeNet* n : {plain, net}) {
             Drive(*n, 40.0f, 10.0f);
         }
@@ -791,9 +792,7 @@ TEST_F(LifeNetworkTest, RunsOfMembranesGiveTheNumbersOfThePartsSteppedOneByOne)
                 Program.Environment.Restart();
                 since = 0;
             }
-            NAContainer::SetChildRuns(false);
             step(reference.Environment);
-            NAContainer::SetChildRuns(true);
             step(Program.Environment);
             ++since;
             ExpectSameNumbers(*plain, *net);

@@ -897,6 +897,7 @@ TEST_F(LifeNetworkTest, EveryPropertyARunTableNamesIsHonouredWhenWrittenDuringTh
     NLifeNet* plain = CreateLifeNetwork(reference.Environment, options);
     NLifeNet* net = Create(options);
     ASSERT_TRUE(plain && net);
+    reference.Environment.GetModel()->SetChildRuns(false);
     Parts plainParts = parts(*plain);
     Parts netParts = parts(*net);
     ASSERT_TRUE(plainParts.Membrane && netParts.Membrane);
@@ -929,9 +930,7 @@ TEST_F(LifeNetworkTest, EveryPropertyARunTableNamesIsHonouredWhenWrittenDuringTh
                     n->VesplinAt(v)->WearOutConstPositive = 0.5f;
             }
         }
-        NAContainer::SetChildRuns(false);
         step(reference.Environment);
-        NAContainer::SetChildRuns(true);
         step(Program.Environment);
         ++since;
         ExpectSameNumbers(*plain, *net);

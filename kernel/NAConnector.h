@@ -27,6 +27,8 @@ using CItemListT = std::vector<CItemT>;
 class NAConnector : public NAContainer {
 public:
     static constexpr std::string_view TypeName = "GLIMO::NAConnector";
+
+    bool IsOfKind(NKind kind) const override { return kind == NKind::Connector; }
     // More inputs than this are refused: counts come from links and typed text.
     static constexpr std::uint32_t MaxInputs = 1u << 16;
 

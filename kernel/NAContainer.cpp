@@ -3,9 +3,6 @@
 #include <algorithm>
 #include <limits>
 
-#include "kernel/NAConnector.h"
-#include "kernel/NAItem.h"
-#include "kernel/NANet.h"
 #include "kernel/NAStorage.h"
 #include "kernel/NStepPlan.h"
 
@@ -75,9 +72,8 @@ bool CopyTable(const NAContainer& source, NAContainer& target, const NVariableTa
     return ok;
 }
 
-template <class Kind>
-void ListKind(const NAContainer& self, std::vector<LongIdT>& list, std::int32_t depth,
-              const NAContainer* container,
+void ListKind(NAContainer::NKind kind, const NAContainer& self, std::vector<LongIdT>& list,
+              std::int32_t depth, const NAContainer* container,
               void (NAContainer::*next)(std::vector<LongIdT>&, std::int32_t,
                                         const NAContainer*) const)
 {
@@ -88,7 +84,7 @@ void ListKind(const NAContainer& self, std::vector<LongIdT>& list, std::int32_t 
         return a->GetName() < b->GetName();
     });
     for (const NAContainer* child : byName) {
-        if (dynamic_cast<const Kind*>(child)) {
+        if (child->IsOfKind(kind)) {
             LongIdT path = child->PathIdsFrom(container);
             if (!path.empty())
                 list.push_back(std::move(path));
@@ -643,19 +639,19 @@ LongIdT NAContainer::PathIdsFrom(const NAContainer* ancestor) const
 void NAContainer::ListConnectors(std::vector<LongIdT>& list, std::int32_t depth,
                                  const NAContainer* container) const
 {
-    ListKind<NAConnector>(*this, list, depth, container, &NAContainer::ListConnectors);
+    ListKind(NKind::Connector, *this, list, depth, container, &NAContainer::ListConnectors);
 }
 
 void NAContainer::ListItems(std::vector<LongIdT>& list, std::int32_t depth,
                             const NAContainer* container) const
 {
-    ListKind<NAItem>(*this, list, depth, container, &NAContainer::ListItems);
+    ListKind(NKind::Item, *this, list, depth, container, &NAContainer::ListItems);
 }
 
 void NAContainer::ListNets(std::vector<LongIdT>& list, std::int32_t depth,
                            const NAContainer* container) const
 {
-    ListKind<NANet>(*this, list, depth, container, &NAContainer::ListNets);
+    ListKind(NKind::Net, *this, list, depth, container, &NAContainer::ListNets);
 }
 
 // ---------------------------------------------------------------------------------------------

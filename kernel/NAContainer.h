@@ -165,6 +165,10 @@ public:
     std::string PathName(const NAContainer* ancestor) const;
     Utilities::LongIdT PathIds() const;
     Utilities::LongIdT PathIdsFrom(const NAContainer* ancestor) const;
+    // The kernel's kinds that the lists below pick: a kind answers for itself, so the base
+    // need not know its subclasses.
+    enum class NKind { Connector, Item, Net };
+    virtual bool IsOfKind(NKind /*kind*/) const { return false; }
     virtual void ListConnectors(std::vector<Utilities::LongIdT>& list, std::int32_t depth,
                                 const NAContainer* container) const;
     virtual void ListItems(std::vector<Utilities::LongIdT>& list, std::int32_t depth,

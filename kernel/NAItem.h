@@ -13,6 +13,11 @@ namespace GLIMO {
 class NAItem : public NAConnector {
 public:
     static constexpr std::string_view TypeName = "GLIMO::NAItem";
+
+    bool IsOfKind(NKind kind) const override
+    {
+        return kind == NKind::Item || NAConnector::IsOfKind(kind);
+    }
     // More outputs than this are refused.
     static constexpr std::uint32_t MaxOutputs = 1u << 16;
 

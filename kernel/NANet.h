@@ -15,6 +15,11 @@ class NANet : public NADItem {
 public:
     static constexpr std::string_view TypeName = "GLIMO::NANet";
 
+    bool IsOfKind(NKind kind) const override
+    {
+        return kind == NKind::Net || NADItem::IsOfKind(kind);
+    }
+
     explicit NANet(const std::string& name);
     ~NANet() override;
 

@@ -4,6 +4,7 @@
 #include <limits>
 
 #include "kernel/NAStorage.h"
+#include "kernel/NFlagScope.h"
 #include "kernel/NStepPlan.h"
 
 namespace GLIMO {
@@ -751,23 +752,9 @@ void NAContainer::Release()
 // ---------------------------------------------------------------------------------------------
 // Life cycle
 
-namespace {
-// Clears a flag however the scope is left (a hook may throw).
-class FlagScope {
-public:
-    explicit FlagScope(bool& flag) : Flag(flag) { Flag = true; }
-    FlagScope(const FlagScope&) = delete;
-    FlagScope& operator=(const FlagScope&) = delete;
-    ~FlagScope() { Flag = false; }
-
-private:
-    bool& Flag;
-};
-}  // namespace
-
 bool NAContainer::SetDefaults()
 {
-    FlagScope defaults(TakingDefaults);
+    NFlagScope defaults(TakingDefaults);
     BeforeSetDefaults();
     SetReady(false);
     for (std::size_t i = 0; i < Children.size(); ++i) {
@@ -802,7 +789,7 @@ bool NAContainer::Prepare()
         return true;
     bool ok = true;
     {
-        FlagScope preparing(Preparing);
+        NFlagScope preparing(Preparing);
         BeforePrepare();
         for (std::size_t i = 0; i < Children.size() && ok; ++i)
             ok = Children[i]->Prepare();

@@ -5,20 +5,11 @@
 #include <memory>
 #include <typeinfo>
 
+#include "kernel/NFlagScope.h"
+
 namespace GLIMO {
 
 namespace {
-// Clears a flag however the scope is left (a hook may throw).
-class FlagScope {
-public:
-    explicit FlagScope(bool& flag) : Flag(flag) { Flag = true; }
-    FlagScope(const FlagScope&) = delete;
-    FlagScope& operator=(const FlagScope&) = delete;
-    ~FlagScope() { Flag = false; }
-
-private:
-    bool& Flag;
-};
 
 // Whether component or one above it refuses runs of children in its plans.
 bool RefusesRuns(const NAContainer& component)
@@ -54,7 +45,7 @@ bool NStepPlan::StepOnItsOwn(NAContainer& component)
         return StepTree(component);
     if (plan.Dirty || plan.Stale)
         plan.Build();
-    const FlagScope walking(plan.Stepping);
+    const NFlagScope walking(plan.Stepping);
     return plan.Run();
 }
 

@@ -654,6 +654,14 @@ T* LastBelow(NAContainer& c)
     return dynamic_cast<T*>(&c);
 }
 
+// Steps environment at step `since` of the program's one model time, which both networks of a
+// comparison read as a single run would.
+void StepAt(NEnvironment& environment, std::int64_t since)
+{
+    SetModelTime(static_cast<float>(static_cast<double>(since) / DefaultTimeStep));
+    environment.Step();
+}
+
 // Pulses and learning seen over a run: what the runs must reproduce.
 struct SeenActivity {
     int Pulses = 0;
@@ -767,12 +775,7 @@ TEST_F(LifeNetworkTest, RunsOfMembranesGiveTheNumbersOfThePartsSteppedOneByOne)
         wearOut(*net, 100.0f);
         reference.Environment.Restart();
         Program.Environment.Restart();
-        // Both read the one model time of the program as a single run would.
         std::int64_t since = 0;
-        auto step = [&since](NEnvironment& environment) {
-            SetModelTime(static_cast<float>(static_cast<double>(since) / DefaultTimeStep));
-            environment.Step();
-        };
         SeenActivity seen;
         for (int i = 1; i <= Steps; ++i) {
             const int edit = (i - EditFrom) / EditEvery;
@@ -792,8 +795,8 @@ TEST_F(LifeNetworkTest, RunsOfMembranesGiveTheNumbersOfThePartsSteppedOneByOne)
                 Program.Environment.Restart();
                 since = 0;
             }
-            step(reference.Environment);
-            step(Program.Environment);
+            StepAt(reference.Environment, since);
+            StepAt(Program.Environment, since);
             ++since;
             ExpectSameNumbers(*plain, *net);
             if (HasFatalFailure()) {
@@ -909,10 +912,6 @@ TEST_F(LifeNetworkTest, EveryPropertyARunTableNamesIsHonouredWhenWrittenDuringTh
     reference.Environment.Restart();
     Program.Environment.Restart();
     std::int64_t since = 0;
-    auto step = [&since](NEnvironment& environment) {
-        SetModelTime(static_cast<float>(static_cast<double>(since) / DefaultTimeStep));
-        environment.Step();
-    };
     SeenActivity seen;
     for (int i = 1; i <= steps; ++i) {
         const int edit = (i - EditFrom) / EditEvery;
@@ -930,8 +929,8 @@ TEST_F(LifeNetworkTest, EveryPropertyARunTableNamesIsHonouredWhenWrittenDuringTh
                     n->VesplinAt(v)->WearOutConstPositive = 0.5f;
             }
         }
-        step(reference.Environment);
-        step(Program.Environment);
+        StepAt(reference.Environment, since);
+        StepAt(Program.Environment, since);
         ++since;
         ExpectSameNumbers(*plain, *net);
         if (HasFatalFailure()) {

@@ -65,10 +65,17 @@ void NADItem::SetBufferCount(std::size_t count)
         if (count > BufferCapacity) {
             const std::size_t added = count - BufferCapacity;
             auto block = std::make_unique<NIOData[]>(added);
-            auto values = std::make_unique<float[]>(added);
+            std::unique_ptr<float[]> values;
+            float* homes = OutputValueHomes(BufferCapacity, added);
+            if (!homes) {
+                values = std::make_unique<float[]>(added);
+                homes = values.get();
+            }
             NIOData* const buffers = block.get();
-            for (std::size_t i = 0; i < added; ++i)
-                buffers[i].PlaceInline(reinterpret_cast<unsigned char*>(&values[i]));
+            for (std::size_t i = 0; i < added; ++i) {
+                homes[i] = 0.0f;
+                buffers[i].PlaceInline(reinterpret_cast<unsigned char*>(&homes[i]));
+            }
             BufferBlocks.push_back({buffers, std::move(values), std::move(block), added});
             BufferCapacity = count;
         }

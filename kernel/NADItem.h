@@ -107,6 +107,17 @@ protected:
     void MoveOutputValue(std::uint32_t index, float* home);
     // Called whenever InputFloat or OutputFloat may give other pointers.
     virtual void OnStepFloatsChanged() {}
+    // Where the one-float contents of the count outputs from first on live when a block of
+    // buffers is added for them: floats inside the derived object, so that a step writing them
+    // touches no heap line; null keeps them on the heap. Asked only past the first block.
+    virtual float* OutputValueHomes(std::size_t first, std::size_t count)
+    {
+        (void)first;
+        (void)count;
+        return nullptr;
+    }
+    // How many outputs have their buffers inside the object.
+    static constexpr std::uint32_t InlineOutputBuffers = 6;
     // Where the value of output index lives when it is a float inside this object.
     float* OwnOutputHome(std::uint32_t index)
     {
@@ -133,8 +144,9 @@ private:
     // and beside its step fields; the slots past the outputs in use are spare, empty buffers.
     struct BufferBlockT {
         NIOData* Buffers = nullptr;
-        // The small contents of a block added later lie side by side here, so that a step
-        // writing many one-float outputs touches one line of values and no buffer object.
+        // The small contents of a block added later lie side by side here (or in the homes the
+        // derived class gives), so that a step writing many one-float outputs touches one line
+        // of values and no buffer object.
         std::unique_ptr<float[]> Values;
         std::unique_ptr<NIOData[]> Owned;
         std::size_t Count = 0;
@@ -176,7 +188,7 @@ private:
     // The first buffer block, always the buffers of the first outputs: as many as the pulse
     // parts have at most. Their small contents live in InlineValues. Readers in other
     // components' steps read these objects: each lies on one cache line.
-    static constexpr std::uint32_t InlineBuffers = 6;
+    static constexpr std::uint32_t InlineBuffers = InlineOutputBuffers;
     alignas(32) NIOData InlineBufferBlock[InlineBuffers];
 
 protected:

@@ -82,9 +82,15 @@ bool NPulseLifeNeuron::OnStep()
         return true;
     const float positive = PulseIO::FirstOutput(this, PulseNeuronOutput::ActivePosInputs);
     const float negative = PulseIO::FirstOutput(this, PulseNeuronOutput::ActiveNegInputs);
-    auto publish = [this](std::int32_t index, float& sum, float count) {
-        PulseIO::PutOutput(this, index, sum);
-        PulseIO::PutOutput(this, index + 1, count != 0.0f ? sum / count : 0.0f);
+    auto put = [this](std::int32_t index, float value) {
+        if (OutputsAtHome && static_cast<std::uint32_t>(index) >= InlineOutputBuffers)
+            OutputHomes[static_cast<std::uint32_t>(index) - InlineOutputBuffers] = value;
+        else
+            PulseIO::PutOutput(this, index, value);
+    };
+    auto publish = [&put](std::int32_t index, float& sum, float count) {
+        put(index, sum);
+        put(index + 1, count != 0.0f ? sum / count : 0.0f);
         sum = 0.0f;
     };
     publish(LifeNeuronOutput::PosGd, Summary.PosGd, positive);
@@ -94,6 +100,23 @@ bool NPulseLifeNeuron::OnStep()
     publish(LifeNeuronOutput::NegGs, Summary.NegGs, negative);
     publish(LifeNeuronOutput::NegG, Summary.NegG, negative);
     return true;
+}
+
+float* NPulseLifeNeuron::OutputValueHomes(std::size_t first, std::size_t count)
+{
+    if (first < InlineOutputBuffers || first - InlineOutputBuffers + count > HomedOutputs)
+        return nullptr;
+    return &OutputHomes[first - InlineOutputBuffers];
+}
+
+void NPulseLifeNeuron::OnStepFloatsChanged()
+{
+    NPulseNeuron::OnStepFloatsChanged();
+    // A buffer grown past one float, or given a larger element, leaves its home for the heap.
+    bool atHome = GetOutputCount() >= static_cast<std::uint32_t>(LifeNeuronOutput::Count);
+    for (std::uint32_t i = 0; atHome && i < HomedOutputs; ++i)
+        atHome = OutputFloat(InlineOutputBuffers + i) == &OutputHomes[i];
+    OutputsAtHome = atHome;
 }
 
 std::optional<LinkSideT> NPulseLifeNeuron::MotivationSource(bool excitatory) const

@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "kernel/NProperty.h"
+#include "models/pulse/NLifeNames.h"
 #include "models/pulse/NPulseNeuron.h"
 #include "utilities/MVector.h"
 
@@ -51,6 +52,13 @@ private:
         float NegG = 0.0f;
     };
     SummaryT Summary;
+    // The contents of the outputs past those inside every data item, beside the sums the step
+    // publishes into them, so that the step writes no heap line.
+    static constexpr std::uint32_t HomedOutputs =
+        static_cast<std::uint32_t>(LifeNeuronOutput::Count) - InlineOutputBuffers;
+    float OutputHomes[HomedOutputs] = {};
+    // Every output past the inline ones reads its float at OutputHomes.
+    bool OutputsAtHome = false;
 
 public:
     // Filled in place by the Hebbian synapses during a step, emptied by the neuron's step.
@@ -67,6 +75,8 @@ protected:
     bool OnRestart() override;
     bool OnStep() override;
     LIFENET_DIRECT_STEP(NPulseLifeNeuron)
+    float* OutputValueHomes(std::size_t first, std::size_t count) override;
+    void OnStepFloatsChanged() override;
     // A second controller is refused.
     bool OnChildAdded(NAContainer* child) override;
     // A controller that leaves is forgotten here and by the life network holding the neuron.

@@ -80,7 +80,9 @@ void NADItem::SetBufferCount(std::size_t count)
             BufferCapacity = count;
         }
         // The buffers in use are always the first slots of the blocks, in block order.
+        // Reserved whole: growing by doubling would leave most of a second block unused.
         OutputData.clear();
+        OutputData.reserve(count);
         for (const BufferBlockT& block : BufferBlocks) {
             for (std::size_t i = 0; i < block.Count && OutputData.size() < count; ++i)
                 OutputData.push_back(&block.Buffers[i]);
@@ -117,10 +119,12 @@ void NADItem::RefreshOutputFloats()
         InlineOutputFloats[i] =
             buffer && buffer->GetByteSize() >= 4u ? buffer->GetFloats() : nullptr;
     }
-    OutputFloatHeap.clear();
+    OutputFloatHeap.resize(OutputTableCount > InlineBuffers ? OutputTableCount - InlineBuffers
+                                                            : 0u);
     for (std::uint32_t i = InlineBuffers; i < OutputTableCount; ++i) {
         NIOData* buffer = OutputData[i];
-        OutputFloatHeap.push_back(buffer->GetByteSize() >= 4u ? buffer->GetFloats() : nullptr);
+        OutputFloatHeap[i - InlineBuffers] =
+            buffer->GetByteSize() >= 4u ? buffer->GetFloats() : nullptr;
     }
     OnStepFloatsChanged();
 }

@@ -22,6 +22,7 @@ void NAItem::TearDownReaders()
         reader->DetachInputsFrom(this);
     for (auto& list : Readers)
         list.clear();
+    OnReadersChanged();
 }
 
 std::vector<NAConnector*> NAItem::DistinctReaders() const
@@ -48,12 +49,14 @@ void NAItem::AddReader(NAConnector* connector, std::int32_t outIndex)
 {
     if (outIndex >= 0 && static_cast<std::uint32_t>(outIndex) < OutputCount)
         Readers[static_cast<std::uint32_t>(outIndex)].push_back(connector);
+    OnReadersChanged();
 }
 
 void NAItem::DropReader(const NAConnector* connector)
 {
     for (auto& list : Readers)
         list.erase(std::remove(list.begin(), list.end(), connector), list.end());
+    OnReadersChanged();
 }
 
 bool NAItem::ConnectReader(NAConnector* connector, std::int32_t outIndex, std::int32_t inIndex)
@@ -192,6 +195,7 @@ bool NAItem::SetNumOutputs(std::uint32_t count)
     }
     Readers.resize(count);
     OutputCount = count;
+    OnReadersChanged();
     SetReady(false);
     OnOutputCountChanged();
     return true;

@@ -57,6 +57,9 @@ protected:
     void BeforePrepare() override;
     // The data item keeps one buffer per output, at every change.
     virtual void OnOutputCountChanged() {}
+    // After any change of the lists of readers, for a class that keeps a count of them where
+    // its step reads it rather than on the heap.
+    virtual void OnReadersChanged() {}
     // Every connector listed for any output, once each, in order of first appearance.
     std::vector<NAConnector*> DistinctReaders() const;
     // Breaks every link from this item's outputs without calling anything on it: used while it

@@ -50,6 +50,11 @@ void NPulseLTZone::BindCounter()
     StepData.ActiveOutputsCounter = neuron ? &neuron->NumActiveOutputs.Value() : nullptr;
 }
 
+void NPulseLTZone::OnReadersChanged()
+{
+    StepData.PulseReaders = ReaderCount(LTZoneOutput::Pulse);
+}
+
 void NPulseLTZone::UnbindCounter()
 {
     StepData.CounterRoot = nullptr;
@@ -182,7 +187,7 @@ bool NPulseLTZone::OnStep()
     if (GetRootOwner() != step.CounterRoot)
         BindCounter();
     if (step.ActiveOutputsCounter)
-        *step.ActiveOutputsCounter += static_cast<float>(ReaderCount(LTZoneOutput::Pulse));
+        *step.ActiveOutputsCounter += static_cast<float>(step.PulseReaders);
     return true;
 }
 

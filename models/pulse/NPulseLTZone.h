@@ -72,6 +72,9 @@ private:
         // pulse neuron).
         const NAContainer* CounterRoot = nullptr;
         float* ActiveOutputsCounter = nullptr;
+        // The readers of the pulse output, as the lists last changed: the step adds them to the
+        // neuron's counter without reading the lists on the heap.
+        std::uint32_t PulseReaders = 0;
     };
     alignas(64) StepT StepData;
 
@@ -102,6 +105,7 @@ protected:
     bool OnRestart() override;
     bool OnStep() override;
     LIFENET_DIRECT_STEP(NPulseLTZone)
+    void OnReadersChanged() override;
     const void* ClassStepFieldsAddress() const override { return &StepData; }
     // It sums whatever inputs it has: a membrane that a neighbour's link adds leaves its
     // onsets, its pre-potential and a pulse in progress as they are. A zone in its initial

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <limits>
 #include <map>
 #include <memory>
@@ -341,6 +342,49 @@ TEST(NPulseLTZone, CountsTheReadersOfItsPulseOnTheNeuronThatHoldsIt)
     ASSERT_TRUE(zone->Step());
     EXPECT_EQ(second.NumActiveOutputs.Value(), 3.0f);
     EXPECT_EQ(first.NumActiveOutputs.Value(), 6.0f);
+}
+
+TEST(NPulseLTZone, CountsItsPulseReadersAsTheyComeAndGo)
+{
+    // The step adds a count kept aside from the lists of readers: every change of the lists
+    // must reach it.
+    SetModelTime(0.0f);
+    NPulseNeuron neuron("Neuron");
+    neuron.SetDefaults();
+    auto made = MakeZone();
+    NPulseLTZone* zone = made.get();
+    ASSERT_NE(neuron.AddChild(std::move(made)), InvalidId);
+    neuron.Activity = true;
+    CountingItem readers[] = {CountingItem("R1"), CountingItem("R2"), CountingItem("R3")};
+    for (CountingItem& r : readers)
+        r.SetDefaults();
+
+    struct Change {
+        const char* Name;
+        std::function<void()> Apply;
+        float Counted;
+    };
+    const Change changes[] = {
+        {"three read the pulse", [&] {
+             for (CountingItem& r : readers)
+                 ASSERT_TRUE(Feed(*zone, r, 0, LTZoneOutput::Pulse));
+         }, 3.0f},
+        {"one leaves", [&] { zone->DisconnectReader(&readers[1]); }, 2.0f},
+        {"it reads another output", [&] {
+             ASSERT_TRUE(Feed(*zone, readers[1], 0, LTZoneOutput::Potential));
+         }, 2.0f},
+        {"one reads the pulse twice", [&] {
+             ASSERT_TRUE(Feed(*zone, readers[0], 1, LTZoneOutput::Pulse));
+         }, 3.0f},
+        {"more outputs", [&] { zone->NumOutputs = zone->GetNumOutputs() + 2; }, 3.0f},
+        {"all leave", [&] { zone->DisconnectAllReaders(); }, 0.0f},
+    };
+    for (const Change& c : changes) {
+        c.Apply();
+        const float before = neuron.NumActiveOutputs.Value();
+        ASSERT_TRUE(zone->Step()) << c.Name;
+        EXPECT_EQ(neuron.NumActiveOutputs.Value() - before, c.Counted) << c.Name;
+    }
 }
 
 }  // namespace

@@ -142,6 +142,85 @@ TEST(NPulseLifeNeuron, PublishesHebbianSumsAndTheirMeansPerActiveSynapse)
         EXPECT_EQ(v, 0.0f);
 }
 
+TEST(NPulseLifeNeuron, PublishesWhereItsOutputsLieAfterTheyAreResized)
+{
+    // The later outputs' contents live inside the neuron while they hold one float; a buffer
+    // grown past that lives elsewhere, and the step must then write there.
+    struct Case {
+        const char* Name;
+        std::vector<std::uint32_t> Sizes;
+        std::vector<std::uint32_t> ElementSizes;
+        std::uint32_t Outputs;
+        bool Shrunk;
+    };
+    const std::vector<std::uint32_t> ones(15, 1u);
+    std::vector<std::uint32_t> grown = ones;
+    grown[6] = 3u;
+    grown[14] = 2u;
+    std::vector<std::uint32_t> wide(15, 0u);
+    wide[10] = 8u;
+    const Case cases[] = {
+        {"as made", {}, {}, 15u, false},
+        {"two grown", grown, {}, 15u, false},
+        {"grown and shrunk again", grown, {}, 15u, true},
+        {"all grown", std::vector<std::uint32_t>(15, 2u), {}, 15u, false},
+        {"wider element", {}, wide, 15u, false},
+        {"more outputs", {}, {}, 20u, false},
+    };
+    for (const Case& c : cases) {
+        LifeStorage s;
+        auto* n = s.Obtain<NPulseLifeNeuron>(LifeStorage::NeuronClass);
+        const std::string m(LifeNames::HebbMembraneName);
+        auto* pos =
+            dynamic_cast<NPulseHebbSynapse*>(n->ChildByPath(m + ".PosHebbChannel.HebbSynapse"));
+        auto* neg =
+            dynamic_cast<NPulseHebbSynapse*>(n->ChildByPath(m + ".NegHebbChannel.HebbSynapse"));
+        ASSERT_TRUE(pos && neg) << c.Name;
+        // A plain synapse beside the excitatory Hebbian one halves the excitatory means.
+        auto* plain = s.Obtain<NPulseSynapse>(PulseNames::SynapseClass);
+        ASSERT_NE(n->ChildByPath(m + ".PosHebbChannel")->AddChild(plain), InvalidId) << c.Name;
+        n->NumOutputs = c.Outputs;
+        ASSERT_EQ(n->GetNumOutputs(), c.Outputs) << c.Name;
+        if (!c.Sizes.empty()) {
+            ASSERT_TRUE(n->SetOutputSize(c.Sizes)) << c.Name;
+        }
+        if (c.Shrunk) {
+            ASSERT_TRUE(n->SetOutputSize(ones)) << c.Name;
+        }
+        if (!c.ElementSizes.empty()) {
+            ASSERT_TRUE(n->SetDataOutputSize(c.ElementSizes)) << c.Name;
+        }
+
+        FixedSignal spikes{"Spikes"};
+        for (NPulseSynapse* synapse : std::vector<NPulseSynapse*>{pos, neg, plain})
+            ASSERT_TRUE(Feed(spikes, *synapse, 0)) << c.Name;
+        for (int step = 0; step < 200; ++step) {
+            spikes.Set(step % 20 < 2 ? 1.0f : 0.0f);
+            ASSERT_TRUE(n->Step()) << c.Name;
+        }
+        struct Row {
+            std::int32_t Output;
+            const NPulseHebbSynapse* Synapse;
+            std::int32_t SynapseOutput;
+            float Count;
+        };
+        const Row rows[] = {
+            {LifeNeuronOutput::PosGd, pos, HebbSynapseOutput::Gd, 2.0f},
+            {LifeNeuronOutput::PosGs, pos, HebbSynapseOutput::Gs, 2.0f},
+            {LifeNeuronOutput::PosG, pos, HebbSynapseOutput::G, 2.0f},
+            {LifeNeuronOutput::NegGd, neg, HebbSynapseOutput::Gd, 1.0f},
+            {LifeNeuronOutput::NegGs, neg, HebbSynapseOutput::Gs, 1.0f},
+            {LifeNeuronOutput::NegG, neg, HebbSynapseOutput::G, 1.0f},
+        };
+        for (const Row& r : rows) {
+            const float sum = Out(*r.Synapse, r.SynapseOutput);
+            EXPECT_GT(sum, 0.0f) << c.Name << " " << r.Output;
+            EXPECT_EQ(Out(*n, r.Output), sum) << c.Name << " " << r.Output;
+            EXPECT_EQ(Out(*n, r.Output + 1), sum / r.Count) << c.Name << " " << r.Output;
+        }
+    }
+}
+
 TEST(NPulseLifeNeuron, MeansAreZeroWithoutActiveSynapses)
 {
     LifeStorage s;

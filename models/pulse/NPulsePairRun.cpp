@@ -1,6 +1,7 @@
 #include "models/pulse/NPulsePairRun.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <type_traits>
 #include <typeinfo>
@@ -148,6 +149,10 @@ std::unique_ptr<NPulsePairRun> NPulsePairRun::Make(const std::vector<NPulseMembr
     if (run->Pairs.empty())
         return nullptr;
     run->GroupUnlinked();
+    std::vector<std::int8_t> counterOf(run->Pairs.size(), -1);
+    std::vector<std::int8_t> sumsOf(run->Pairs.size(), -1);
+    if (!run->Accumulate(counterOf, sumsOf))
+        return nullptr;
 
     run->BlockCount = (run->Pairs.size() + Width - 1) / Width;
     run->Blocks = std::make_unique<Block[]>(run->BlockCount);
@@ -199,11 +204,10 @@ std::unique_ptr<NPulsePairRun> NPulsePairRun::Make(const std::vector<NPulseMembr
         block.Feedback[l] = channel.Feedback ? run->FeedbackOf(channel) : &Zero;
         block.AnyLinked = block.AnyLinked || pre;
         block.Learns[l] = pre && post ? -1 : 0;
-        // Lanes come in order within a block.
-        if (pre && block.Counter[l])
-            block.CountingLanes[block.Counting++] = static_cast<std::uint8_t>(l);
-        if (pre && post && block.Sums[l])
-            block.SummingLanes[block.Summing++] = static_cast<std::uint8_t>(l);
+        if (sumsOf[p] >= 0) {
+            block.SumsIn[sumsOf[p]][l] = -1;
+            block.Summing = true;
+        }
         synapse.PairRun = run.get();
         channel.PairRun = run.get();
     }
@@ -258,6 +262,65 @@ void NPulsePairRun::GroupUnlinked()
         ends[m] = std::max(ends[m], ends[m - 1]);
     Pairs = std::move(grouped);
     MembraneEnds = std::move(ends);
+}
+
+// Which of the neuron's counters and sums each pair adds to (-1 none), as a lane counts only
+// when its synapse reads pulses and sums only when it learns too; false when the run cannot
+// hold them while it steps: more than it keeps, one float in two places, or one that a part of
+// the run reads.
+bool NPulsePairRun::Accumulate(std::vector<std::int8_t>& counterOf, std::vector<std::int8_t>& sumsOf)
+{
+    for (std::size_t p = 0; p < Pairs.size(); ++p) {
+        const NPulseHebbSynapse& synapse = *Pairs[p].first;
+        const bool pre = synapse.InputFloat(NPulseSynapse::PresynapticInput) != nullptr;
+        const bool post = synapse.InputFloat(NPulseHebbSynapse::PostsynapticInput) != nullptr;
+        if (float* counter = synapse.StepData.Counter; pre && counter) {
+            std::uint32_t c = 0;
+            while (c < CounterCount && Counters[c] != counter)
+                ++c;
+            if (c == std::size(Counters))
+                return false;
+            CounterCount = std::max(CounterCount, c + 1);
+            Counters[c] = counter;
+            ++CountingLanes[c];
+            counterOf[p] = static_cast<std::int8_t>(c);
+        }
+        if (const NHebbSumsT* sums = synapse.StepData.Sums; pre && post && sums) {
+            std::uint32_t s = 0;
+            while (s < SumsCount && (Sums[s].Gd != sums->Gd || Sums[s].Gs != sums->Gs ||
+                                     Sums[s].G != sums->G))
+                ++s;
+            if (s == std::size(Sums))
+                return false;
+            SumsCount = std::max(SumsCount, s + 1);
+            Sums[s] = *sums;
+            sumsOf[p] = static_cast<std::int8_t>(s);
+        }
+    }
+    std::vector<const float*> held(Counters, Counters + CounterCount);
+    for (std::uint32_t s = 0; s < SumsCount; ++s)
+        held.insert(held.end(), {Sums[s].Gd, Sums[s].Gs, Sums[s].G});
+    std::sort(held.begin(), held.end());
+    if (std::adjacent_find(held.begin(), held.end()) != held.end())
+        return false;
+    const auto isHeld = [&held](const float* input) {
+        return input && std::binary_search(held.begin(), held.end(), input);
+    };
+    for (const Pair& pair : Pairs) {
+        for (const std::uint32_t i : {NPulseSynapse::PresynapticInput,
+                                      NPulseHebbSynapse::PostsynapticInput,
+                                      NPulseHebbSynapse::MotivationInput}) {
+            if (isHeld(pair.first->InputFloat(i)))
+                return false;
+        }
+        if (isHeld(pair.second->InputFloat(0)) || isHeld(pair.second->Feedback))
+            return false;
+    }
+    for (NPulseMembrane* membrane : Membranes) {
+        if (isHeld(membrane->InputFloat(0)))
+            return false;
+    }
+    return true;
 }
 
 bool NPulsePairRun::Add(NPulseHebbSynapse& synapse, NPulseChannel& channel)
@@ -344,8 +407,6 @@ void NPulsePairRun::Pack(Block& block, std::uint32_t lane, ParamsT<Floats>& para
                              static_cast<float>(s.TimeStepValue()), c.Electrical.Params,
                              static_cast<float>(c.TimeStepValue())};
     ForEachParam(own, params, [lane](const float& value, Floats& lanes) { lanes[lane] = value; });
-    block.Counter[lane] = s.StepData.Counter;
-    block.Sums[lane] = s.StepData.Sums;
     ForEachState(s, block, [lane](auto& field, float& value, Lanes& lanes) {
         lanes[lane] = value;
         field.Rebind(lanes[lane]);
@@ -478,10 +539,19 @@ void KeepLearned(PulseLanes::LearningStateT<Lanes>& lanes, Mask learns,
     }(std::make_index_sequence<to.size()>{});
 }
 
+// Each lane's value added in lane order; a lane that does not add gives -0, which leaves every
+// sum as it was.
+void AddInOrder(float& sum, Floats lanes)
+{
+    for (std::uint32_t l = 0; l < sizeof(Floats) / sizeof(float); ++l)
+        sum += lanes[l];
+}
+
 }  // namespace
 
 template <class P>
-void NPulsePairRun::StepBlock(Block& block, const P& params)
+[[gnu::always_inline]] inline void NPulsePairRun::StepBlock(Block& block, const P& params,
+                                                           HeldSums& sums)
 {
     // Every read before every write, as when the pairs step one after another: none reads
     // another's outputs. Built in registers: four stores read back as one vector would wait.
@@ -497,9 +567,6 @@ void NPulsePairRun::StepBlock(Block& block, const P& params)
     const Floats x = gather(block.Presynaptic);
     const Floats b = gather(block.Postsynaptic);
     const Floats m = gather(block.Motivation);
-    // Nothing in a run reads the neuron's counters.
-    for (std::uint8_t k = 0; k < block.Counting; ++k)
-        *block.Counter[block.CountingLanes[k]] += 1.0f;
     const Mask learns = LoadMask(block.Learns);
 
     const Floats pre =
@@ -522,18 +589,18 @@ void NPulsePairRun::StepBlock(Block& block, const P& params)
     keep(block.Outputs[HebbSynapseOutput::Gs], weighted.Gs);
     keep(block.Outputs[HebbSynapseOutput::Win], state.Win);
     keep(block.Outputs[HebbSynapseOutput::Wout], state.Wout);
-    for (std::uint8_t k = 0; k < block.Summing; ++k) {
-        const std::uint8_t l = block.SummingLanes[k];
-        const NHebbSumsT* sums = block.Sums[l];
-        *sums->Gs += weighted.Gs[l];
-        *sums->Gd += weighted.Gd[l];
-        *sums->G += g[l];
+    if (block.Summing) {
+        const Floats none = PulseLanes::Spread<Floats>(-0.0f);
+        for (std::uint32_t s = 0; s < 2; ++s) {
+            const Mask in = LoadMask(block.SumsIn[s]);
+            AddInOrder(sums.Gs[s], Select(in, weighted.Gs, none));
+            AddInOrder(sums.Gd[s], Select(in, weighted.Gd, none));
+            AddInOrder(sums.G[s], Select(in, g, none));
+        }
     }
 
     StepChannels(block, params, conductance, PulseLanes::SumOfOne(input), feedback);
 }
-template void NPulsePairRun::StepBlock(Block& block, const ParamsT<float>& params);
-template void NPulsePairRun::StepBlock(Block& block, const ParamsT<Floats>& params);
 
 // No synapse of the block reads pulses: each reads 0, decays, counts nothing and learns
 // nothing, as its own step does without input 0.
@@ -556,6 +623,53 @@ void NPulsePairRun::StepChannels(Block& block, const P& params, Floats conductan
                                                 params.Channel);
     const Floats y = Load(block.Channel);
     Store(block.Channel, PulseLanes::NextChannelOutput(y, drive, params.ChannelTimeStep));
+}
+
+void NPulsePairRun::StepBlocks()
+{
+    HeldSums sums{};
+    for (std::uint32_t s = 0; s < SumsCount; ++s) {
+        sums.Gd[s] = *Sums[s].Gd;
+        sums.Gs[s] = *Sums[s].Gs;
+        sums.G[s] = *Sums[s].G;
+    }
+    std::size_t membrane = 0;
+    for (std::size_t b = 0; b < BlockCount; ++b) {
+        Block& block = Blocks[b];
+        if (block.LaneParams)
+            StepBlock(block, *block.LaneParams, sums);
+        else
+            StepBlock(block, block.Shared, sums);
+        // Each membrane after the block that holds its last pair: none reads what a pair of
+        // the block writes, and no pair reads what a membrane writes but its own feedback,
+        // which its channels read before it steps as they always do.
+        const std::size_t done = (b + 1) * Width;
+        while (membrane < Membranes.size() && MembraneEnds[membrane] <= done) {
+            // The membrane's own step on its one input.
+            MembraneSlot& slot = Slots[membrane];
+            slot.Feedback = PulseLanes::MembraneFeedback(PulseLanes::SumOfOne(*slot.Input),
+                                                         slot.Params);
+            ++membrane;
+        }
+    }
+    for (std::uint32_t s = 0; s < SumsCount; ++s) {
+        *Sums[s].Gd = sums.Gd[s];
+        *Sums[s].Gs = sums.Gs[s];
+        *Sums[s].G = sums.G[s];
+    }
+    // Ones added one by one to an integer below 2^24 give the integer that adds them at once;
+    // a counter written to anything else takes them one by one.
+    for (std::uint32_t c = 0; c < CounterCount; ++c) {
+        float count = *Counters[c];
+        const float adds = static_cast<float>(CountingLanes[c]);
+        if (count >= -0x1p24f && count <= 0x1p24f - adds && std::trunc(count) == count) {
+            count += adds;
+        } else {
+            for (std::uint32_t k = 0; k < CountingLanes[c]; ++k)
+                count += 1.0f;
+        }
+        *Counters[c] = count;
+    }
 }
 
 }  // namespace GLIMO

@@ -21,9 +21,10 @@ class NPulseMembrane;
 // synapse, stepped four synapse-channel pairs at a time: the same float operations as the
 // parts' own steps, lane by lane, so the numbers are the same bit for bit. While the run lasts
 // the pairs' state and outputs live in its blocks (their state fields and every reader read
-// them there); it gives them back when it ends. Counters and sums are added in step order, and
-// each membrane steps after the block that holds its last pair, which changes no value read:
-// a run is made only of pairs whose inputs come from outside every run.
+// them there); it gives them back when it ends. Sums are added in step order, and each membrane
+// steps after the block that holds its last pair, which changes no value read: a run is made
+// only of pairs whose inputs come from outside every run. Nothing in a run reads the neuron's
+// counters and sums, so it keeps them in registers while it steps and stores them once.
 class NPulsePairRun {
 public:
     // The run of membranes, or null when one of them is not of that shape. A child that leads
@@ -85,16 +86,11 @@ private:
         const float* Motivation[Width];
         const float* ChannelInput[Width];
         const float* Feedback[Width];
-        float* Counter[Width];
-        const NHebbSumsT* Sums[Width];
         std::int32_t Learns[Width];
+        // The lanes that add to each of the run's sums (they learn and have those sums).
+        std::int32_t SumsIn[2][Width];
         bool AnyLinked;
-        // The lanes that count (their synapse reads pulses and has a counter) and those that
-        // add to the sums (they learn and have sums), in lane order.
-        std::uint8_t Counting;
-        std::uint8_t Summing;
-        std::uint8_t CountingLanes[Width];
-        std::uint8_t SummingLanes[Width];
+        bool Summing;
         ParamsT<float> Shared;
     };
     using Pair = std::pair<NPulseHebbSynapse*, NPulseChannel*>;
@@ -112,8 +108,16 @@ private:
                             ParamsT<Floats>*& spare);
     void GroupUnlinked();
     const float* FeedbackOf(const NPulseChannel& channel) const;
+    // The running values of the run's sums while it steps.
+    struct HeldSums {
+        float Gd[2];
+        float Gs[2];
+        float G[2];
+    };
+    bool Accumulate(std::vector<std::int8_t>& counterOf, std::vector<std::int8_t>& sumsOf);
+    void StepBlocks();
     template <class P>
-    static void StepBlock(Block& block, const P& params);
+    static void StepBlock(Block& block, const P& params, HeldSums& sums);
     template <class P>
     static void StepDecaying(Block& block, const P& params, Floats input, Floats feedback);
     template <class P>
@@ -136,30 +140,18 @@ private:
     std::unique_ptr<Block[]> Blocks;
     std::size_t BlockCount = 0;
     std::unique_ptr<ParamsT<Floats>[]> LaneParamStore;
+    // The neuron's counters the pairs count in, with how many lanes count in each, and its sums.
+    float* Counters[2] = {};
+    std::uint32_t CountingLanes[2] = {};
+    std::uint32_t CounterCount = 0;
+    NHebbSumsT Sums[2];
+    std::uint32_t SumsCount = 0;
 };
 
-// Here, so that a lead's entry steps the run without a call of its own.
+// Here, so that a lead's entry steps the blocks with one call.
 inline bool NPulsePairRun::Step()
 {
-    std::size_t membrane = 0;
-    for (std::size_t b = 0; b < BlockCount; ++b) {
-        Block& block = Blocks[b];
-        if (block.LaneParams)
-            StepBlock(block, *block.LaneParams);
-        else
-            StepBlock(block, block.Shared);
-        // Each membrane after the block that holds its last pair: none reads what a pair of
-        // the block writes, and no pair reads what a membrane writes but its own feedback,
-        // which its channels read before it steps as they always do.
-        const std::size_t done = (b + 1) * Width;
-        while (membrane < Membranes.size() && MembraneEnds[membrane] <= done) {
-            // The membrane's own step on its one input.
-            MembraneSlot& slot = Slots[membrane];
-            slot.Feedback = PulseLanes::MembraneFeedback(PulseLanes::SumOfOne(*slot.Input),
-                                                         slot.Params);
-            ++membrane;
-        }
-    }
+    StepBlocks();
     return true;
 }
 

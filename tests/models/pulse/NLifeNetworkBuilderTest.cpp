@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <functional>
+#include <limits>
 #include <locale>
 #include <map>
 #include <sstream>
@@ -947,6 +948,46 @@ TEST_F(LifeNetworkTest, EveryPropertyARunTableNamesIsHonouredWhenWrittenDuringTh
     }
     EXPECT_GT(seen.Pulses, 0);
     EXPECT_TRUE(seen.Learnt);
+}
+
+// A run adds its neuron's counts at once where that gives the bits of adding ones one by one:
+// counters written, while runs hold every neuron, to values where it does not and to values
+// where it does, give the numbers of the parts stepped one by one.
+TEST_F(LifeNetworkTest, CountersWrittenToAnyValueCountAsThePartsCountThem)
+{
+    const float values[] = {0.1f, -2.5f, 16777215.0f, 16777213.0f, -16777216.0f, 3e9f,
+                            -0.0f, 7.0f, std::numeric_limits<float>::infinity()};
+    const LifeNetworkOptions options;
+    LoadedProgram reference;
+    ASSERT_TRUE(reference.Loaded);
+    NLifeNet* plain = CreateLifeNetwork(reference.Environment, options);
+    NLifeNet* net = Create(options);
+    ASSERT_TRUE(plain && net);
+    for (NLifeNet* n : {plain, net})
+        Drive(*n, 40.0f, 10.0f);
+    reference.Environment.Restart();
+    Program.Environment.Restart();
+    for (std::int64_t i = 0; i < 600; ++i) {
+        const float value = values[static_cast<std::size_t>(i) % std::size(values)];
+        for (NLifeNet* n : {plain, net}) {
+            for (std::uint32_t c = 0; c < n->ChildCount(); ++c) {
+                if (auto* neuron = dynamic_cast<NPulseNeuron*>(n->ChildAt(c))) {
+                    neuron->NumActivePosInputs = value;
+                    neuron->NumActiveNegInputs = value;
+                }
+            }
+        }
+        SetModelTime(static_cast<float>(static_cast<double>(i) / DefaultTimeStep));
+        NAContainer::SetChildRuns(false);
+        reference.Environment.Step();
+        NAContainer::SetChildRuns(true);
+        Program.Environment.Step();
+        ExpectSameNumbers(*plain, *net);
+        if (HasFatalFailure()) {
+            ADD_FAILURE() << "at step " << i << " after writing " << value;
+            return;
+        }
+    }
 }
 
 }  // namespace

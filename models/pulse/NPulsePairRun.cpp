@@ -1,6 +1,7 @@
 #include "models/pulse/NPulsePairRun.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstring>
 #include <type_traits>
@@ -16,6 +17,9 @@
 namespace GLIMO {
 
 namespace {
+
+// The blocks from which a run holds its counters and sums in registers.
+constexpr std::size_t HeldFrom = 4;
 
 using PulseLanes::Floats;
 using PulseLanes::Mask;
@@ -149,12 +153,11 @@ std::unique_ptr<NPulsePairRun> NPulsePairRun::Make(const std::vector<NPulseMembr
     if (run->Pairs.empty())
         return nullptr;
     run->GroupUnlinked();
-    std::vector<std::int8_t> counterOf(run->Pairs.size(), -1);
-    std::vector<std::int8_t> sumsOf(run->Pairs.size(), -1);
-    if (!run->Accumulate(counterOf, sumsOf))
+    if (!run->Accumulate())
         return nullptr;
 
     run->BlockCount = (run->Pairs.size() + Width - 1) / Width;
+    run->Holds = run->BlockCount >= HeldFrom;
     run->Blocks = std::make_unique<Block[]>(run->BlockCount);
     // Every block's parameters lane by lane first; each then keeps them as one value each or
     // takes a place in the store.
@@ -204,9 +207,16 @@ std::unique_ptr<NPulsePairRun> NPulsePairRun::Make(const std::vector<NPulseMembr
         block.Feedback[l] = channel.Feedback ? run->FeedbackOf(channel) : &Zero;
         block.AnyLinked = block.AnyLinked || pre;
         block.Learns[l] = pre && post ? -1 : 0;
-        if (sumsOf[p] >= 0) {
-            block.SumsIn[sumsOf[p]][l] = -1;
-            block.Summing = true;
+        // Lanes come in order within a block.
+        if (pre && synapse.StepData.Counter) {
+            block.Counter[l] = synapse.StepData.Counter;
+            block.CountingLanes[block.Counting++] = static_cast<std::uint8_t>(l);
+        }
+        if (const NHebbSumsT* sums = synapse.StepData.Sums; pre && post && sums) {
+            block.Sums[l] = sums;
+            const std::uint32_t s = sums->Gd == run->Sums[0].Gd ? 0 : 1;
+            block.SumsIn[s] |= static_cast<std::uint8_t>(1u << l);
+            block.SummingLanes[block.Summing++] = static_cast<std::uint8_t>(l);
         }
         synapse.PairRun = run.get();
         channel.PairRun = run.get();
@@ -264,11 +274,10 @@ void NPulsePairRun::GroupUnlinked()
     MembraneEnds = std::move(ends);
 }
 
-// Which of the neuron's counters and sums each pair adds to (-1 none), as a lane counts only
-// when its synapse reads pulses and sums only when it learns too; false when the run cannot
-// hold them while it steps: more than it keeps, one float in two places, or one that a part of
-// the run reads.
-bool NPulsePairRun::Accumulate(std::vector<std::int8_t>& counterOf, std::vector<std::int8_t>& sumsOf)
+// The neuron's counters and sums that the pairs add to, as a lane counts only when its synapse
+// reads pulses and sums only when it learns too; false when the run cannot hold them while it
+// steps: more than it keeps, one float in two places, or one that a part of the run reads.
+bool NPulsePairRun::Accumulate()
 {
     for (std::size_t p = 0; p < Pairs.size(); ++p) {
         const NPulseHebbSynapse& synapse = *Pairs[p].first;
@@ -283,7 +292,6 @@ bool NPulsePairRun::Accumulate(std::vector<std::int8_t>& counterOf, std::vector<
             CounterCount = std::max(CounterCount, c + 1);
             Counters[c] = counter;
             ++CountingLanes[c];
-            counterOf[p] = static_cast<std::int8_t>(c);
         }
         if (const NHebbSumsT* sums = synapse.StepData.Sums; pre && post && sums) {
             std::uint32_t s = 0;
@@ -294,17 +302,23 @@ bool NPulsePairRun::Accumulate(std::vector<std::int8_t>& counterOf, std::vector<
                 return false;
             SumsCount = std::max(SumsCount, s + 1);
             Sums[s] = *sums;
-            sumsOf[p] = static_cast<std::int8_t>(s);
         }
     }
-    std::vector<const float*> held(Counters, Counters + CounterCount);
-    for (std::uint32_t s = 0; s < SumsCount; ++s)
-        held.insert(held.end(), {Sums[s].Gd, Sums[s].Gs, Sums[s].G});
-    std::sort(held.begin(), held.end());
-    if (std::adjacent_find(held.begin(), held.end()) != held.end())
-        return false;
-    const auto isHeld = [&held](const float* input) {
-        return input && std::binary_search(held.begin(), held.end(), input);
+    std::array<const float*, 2 + 3 * 2> held{};
+    std::size_t count = 0;
+    for (std::uint32_t c = 0; c < CounterCount; ++c)
+        held[count++] = Counters[c];
+    for (std::uint32_t s = 0; s < SumsCount; ++s) {
+        for (const float* sum : {Sums[s].Gd, Sums[s].Gs, Sums[s].G})
+            held[count++] = sum;
+    }
+    const auto end = held.begin() + static_cast<std::ptrdiff_t>(count);
+    for (auto at = held.begin(); at != end; ++at) {
+        if (std::find(at + 1, end, *at) != end)
+            return false;
+    }
+    const auto isHeld = [&](const float* input) {
+        return input && std::find(held.begin(), end, input) != end;
     };
     for (const Pair& pair : Pairs) {
         for (const std::uint32_t i : {NPulseSynapse::PresynapticInput,
@@ -549,9 +563,18 @@ void AddInOrder(float& sum, Floats lanes)
 
 }  // namespace
 
-template <class P>
-[[gnu::always_inline]] inline void NPulsePairRun::StepBlock(Block& block, const P& params,
-                                                           HeldSums& sums)
+// Every mask of four lanes, by its bits.
+constexpr auto LaneMasks = [] {
+    std::array<Mask, 16> masks{};
+    const auto lane = [](std::uint32_t bits, std::uint32_t l) { return bits & (1u << l) ? -1 : 0; };
+    for (std::uint32_t bits = 0; bits < 16; ++bits)
+        masks[bits] = Mask{lane(bits, 0), lane(bits, 1), lane(bits, 2), lane(bits, 3)};
+    return masks;
+}();
+
+template <bool Held, class P>
+[[gnu::always_inline]] inline void NPulsePairRun::StepPairs(Block& block, const P& params,
+                                                           HeldSums* sums)
 {
     // Every read before every write, as when the pairs step one after another: none reads
     // another's outputs. Built in registers: four stores read back as one vector would wait.
@@ -567,6 +590,10 @@ template <class P>
     const Floats x = gather(block.Presynaptic);
     const Floats b = gather(block.Postsynaptic);
     const Floats m = gather(block.Motivation);
+    if constexpr (!Held) {
+        for (std::uint8_t k = 0; k < block.Counting; ++k)
+            *block.Counter[block.CountingLanes[k]] += 1.0f;
+    }
     const Mask learns = LoadMask(block.Learns);
 
     const Floats pre =
@@ -589,13 +616,21 @@ template <class P>
     keep(block.Outputs[HebbSynapseOutput::Gs], weighted.Gs);
     keep(block.Outputs[HebbSynapseOutput::Win], state.Win);
     keep(block.Outputs[HebbSynapseOutput::Wout], state.Wout);
-    if (block.Summing) {
+    if constexpr (!Held) {
+        for (std::uint8_t k = 0; k < block.Summing; ++k) {
+            const std::uint8_t l = block.SummingLanes[k];
+            const NHebbSumsT* into = block.Sums[l];
+            *into->Gs += weighted.Gs[l];
+            *into->Gd += weighted.Gd[l];
+            *into->G += g[l];
+        }
+    } else if (block.Summing) {
         const Floats none = PulseLanes::Spread<Floats>(-0.0f);
         for (std::uint32_t s = 0; s < 2; ++s) {
-            const Mask in = LoadMask(block.SumsIn[s]);
-            AddInOrder(sums.Gs[s], Select(in, weighted.Gs, none));
-            AddInOrder(sums.Gd[s], Select(in, weighted.Gd, none));
-            AddInOrder(sums.G[s], Select(in, g, none));
+            const Mask in = LaneMasks[block.SumsIn[s]];
+            AddInOrder(sums->Gs[s], Select(in, weighted.Gs, none));
+            AddInOrder(sums->Gd[s], Select(in, weighted.Gd, none));
+            AddInOrder(sums->G[s], Select(in, g, none));
         }
     }
 
@@ -625,7 +660,15 @@ void NPulsePairRun::StepChannels(Block& block, const P& params, Floats conductan
     Store(block.Channel, PulseLanes::NextChannelOutput(y, drive, params.ChannelTimeStep));
 }
 
-void NPulsePairRun::StepBlocks()
+template <class P>
+void NPulsePairRun::StepBlock(Block& block, const P& params)
+{
+    StepPairs<false>(block, params, nullptr);
+}
+template void NPulsePairRun::StepBlock(Block& block, const ParamsT<float>& params);
+template void NPulsePairRun::StepBlock(Block& block, const ParamsT<Floats>& params);
+
+void NPulsePairRun::StepHeld()
 {
     HeldSums sums{};
     for (std::uint32_t s = 0; s < SumsCount; ++s) {
@@ -637,20 +680,10 @@ void NPulsePairRun::StepBlocks()
     for (std::size_t b = 0; b < BlockCount; ++b) {
         Block& block = Blocks[b];
         if (block.LaneParams)
-            StepBlock(block, *block.LaneParams, sums);
+            StepPairs<true>(block, *block.LaneParams, &sums);
         else
-            StepBlock(block, block.Shared, sums);
-        // Each membrane after the block that holds its last pair: none reads what a pair of
-        // the block writes, and no pair reads what a membrane writes but its own feedback,
-        // which its channels read before it steps as they always do.
-        const std::size_t done = (b + 1) * Width;
-        while (membrane < Membranes.size() && MembraneEnds[membrane] <= done) {
-            // The membrane's own step on its one input.
-            MembraneSlot& slot = Slots[membrane];
-            slot.Feedback = PulseLanes::MembraneFeedback(PulseLanes::SumOfOne(*slot.Input),
-                                                         slot.Params);
-            ++membrane;
-        }
+            StepPairs<true>(block, block.Shared, &sums);
+        StepMembranes(membrane, b);
     }
     for (std::uint32_t s = 0; s < SumsCount; ++s) {
         *Sums[s].Gd = sums.Gd[s];

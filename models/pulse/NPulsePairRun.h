@@ -86,11 +86,18 @@ private:
         const float* Motivation[Width];
         const float* ChannelInput[Width];
         const float* Feedback[Width];
+        float* Counter[Width];
+        const NHebbSumsT* Sums[Width];
         std::int32_t Learns[Width];
-        // The lanes that add to each of the run's sums (they learn and have those sums).
-        std::int32_t SumsIn[2][Width];
         bool AnyLinked;
-        bool Summing;
+        // The lanes that count (their synapse reads pulses and has a counter) and those that
+        // add to the sums (they learn and have sums), in lane order.
+        std::uint8_t Counting;
+        std::uint8_t Summing;
+        std::uint8_t CountingLanes[Width];
+        std::uint8_t SummingLanes[Width];
+        // A bit for each lane that adds to the first and the second of the run's sums.
+        std::uint8_t SumsIn[2];
         ParamsT<float> Shared;
     };
     using Pair = std::pair<NPulseHebbSynapse*, NPulseChannel*>;
@@ -114,10 +121,15 @@ private:
         float Gs[2];
         float G[2];
     };
-    bool Accumulate(std::vector<std::int8_t>& counterOf, std::vector<std::int8_t>& sumsOf);
-    void StepBlocks();
+    bool Accumulate();
+    void StepHeld();
+    // A block whose counters and sums are added in place.
     template <class P>
-    static void StepBlock(Block& block, const P& params, HeldSums& sums);
+    static void StepBlock(Block& block, const P& params);
+    // Held: in sums, and the counts added after the blocks.
+    template <bool Held, class P>
+    static void StepPairs(Block& block, const P& params, HeldSums* sums);
+    void StepMembranes(std::size_t& membrane, std::size_t block);
     template <class P>
     static void StepDecaying(Block& block, const P& params, Floats input, Floats feedback);
     template <class P>
@@ -146,12 +158,42 @@ private:
     std::uint32_t CounterCount = 0;
     NHebbSumsT Sums[2];
     std::uint32_t SumsCount = 0;
+    // Whether the run holds them in registers while it steps: a long run, whose chains of adds
+    // through memory would be what it waits for.
+    bool Holds = false;
 };
 
-// Here, so that a lead's entry steps the blocks with one call.
+// Each membrane after the block that holds its last pair: none reads what a pair of the block
+// writes, and no pair reads what a membrane writes but its own feedback, which its channels
+// read before it steps as they always do.
+inline void NPulsePairRun::StepMembranes(std::size_t& membrane, std::size_t block)
+{
+    const std::size_t done = (block + 1) * Width;
+    while (membrane < Membranes.size() && MembraneEnds[membrane] <= done) {
+        // The membrane's own step on its one input.
+        MembraneSlot& slot = Slots[membrane];
+        slot.Feedback =
+            PulseLanes::MembraneFeedback(PulseLanes::SumOfOne(*slot.Input), slot.Params);
+        ++membrane;
+    }
+}
+
+// Here, so that a lead's entry steps the blocks without another call.
 inline bool NPulsePairRun::Step()
 {
-    StepBlocks();
+    if (Holds) {
+        StepHeld();
+        return true;
+    }
+    std::size_t membrane = 0;
+    for (std::size_t b = 0; b < BlockCount; ++b) {
+        Block& block = Blocks[b];
+        if (block.LaneParams)
+            StepBlock(block, *block.LaneParams);
+        else
+            StepBlock(block, block.Shared);
+        StepMembranes(membrane, b);
+    }
     return true;
 }
 

@@ -957,35 +957,42 @@ TEST_F(LifeNetworkTest, CountersWrittenToAnyValueCountAsThePartsCountThem)
 {
     const float values[] = {0.1f, -2.5f, 16777215.0f, 16777213.0f, -16777216.0f, 3e9f,
                             -0.0f, 7.0f, std::numeric_limits<float>::infinity()};
-    const LifeNetworkOptions options;
-    LoadedProgram reference;
-    ASSERT_TRUE(reference.Loaded);
-    NLifeNet* plain = CreateLifeNetwork(reference.Environment, options);
-    NLifeNet* net = Create(options);
-    ASSERT_TRUE(plain && net);
-    for (NLifeNet* n : {plain, net})
-        Drive(*n, 40.0f, 10.0f);
-    reference.Environment.Restart();
-    Program.Environment.Restart();
-    for (std::int64_t i = 0; i < 600; ++i) {
-        const float value = values[static_cast<std::size_t>(i) % std::size(values)];
-        for (NLifeNet* n : {plain, net}) {
-            for (std::uint32_t c = 0; c < n->ChildCount(); ++c) {
-                if (auto* neuron = dynamic_cast<NPulseNeuron*>(n->ChildAt(c))) {
-                    neuron->NumActivePosInputs = value;
-                    neuron->NumActiveNegInputs = value;
+    // Short runs add in place, the long ones of nine neurons all to all in registers.
+    LifeNetworkOptions allToAll;
+    allToAll.Neurons = 9;
+    allToAll.Sensors = 9;
+    allToAll.Layout = LifeLayout::AllToAll;
+    for (const LifeNetworkOptions& options : {LifeNetworkOptions{}, allToAll}) {
+        SCOPED_TRACE(options.Layout == LifeLayout::AllToAll ? "all to all" : "layers");
+        LoadedProgram reference;
+        ASSERT_TRUE(reference.Loaded);
+        NLifeNet* plain = CreateLifeNetwork(reference.Environment, options);
+        NLifeNet* net = Create(options);
+        ASSERT_TRUE(plain && net);
+        for (NLifeNet* n : {plain, net})
+            Drive(*n, 40.0f, 10.0f);
+        reference.Environment.Restart();
+        Program.Environment.Restart();
+        for (std::int64_t i = 0; i < 600; ++i) {
+            const float value = values[static_cast<std::size_t>(i) % std::size(values)];
+            for (NLifeNet* n : {plain, net}) {
+                for (std::uint32_t c = 0; c < n->ChildCount(); ++c) {
+                    if (auto* neuron = dynamic_cast<NPulseNeuron*>(n->ChildAt(c))) {
+                        neuron->NumActivePosInputs = value;
+                        neuron->NumActiveNegInputs = value;
+                    }
                 }
             }
-        }
-        SetModelTime(static_cast<float>(static_cast<double>(i) / DefaultTimeStep));
-        NAContainer::SetChildRuns(false);
-        reference.Environment.Step();
-        NAContainer::SetChildRuns(true);
-        Program.Environment.Step();
-        ExpectSameNumbers(*plain, *net);
-        if (HasFatalFailure()) {
-            ADD_FAILURE() << "at step " << i << " after writing " << value;
-            return;
+            SetModelTime(static_cast<float>(static_cast<double>(i) / DefaultTimeStep));
+            NAContainer::SetChildRuns(false);
+            reference.Environment.Step();
+            NAContainer::SetChildRuns(true);
+            Program.Environment.Step();
+            ExpectSameNumbers(*plain, *net);
+            if (HasFatalFailure()) {
+                ADD_FAILURE() << "at step " << i << " after writing " << value;
+                return;
+            }
         }
     }
 }

@@ -153,11 +153,13 @@ std::unique_ptr<NPulsePairRun> NPulsePairRun::Make(const std::vector<NPulseMembr
     if (run->Pairs.empty())
         return nullptr;
     run->GroupUnlinked();
-    if (!run->Accumulate())
+    Totals totals;
+    if (!run->Accumulate(totals))
         return nullptr;
 
     run->BlockCount = (run->Pairs.size() + Width - 1) / Width;
-    run->Holds = run->BlockCount >= HeldFrom;
+    if (run->BlockCount >= HeldFrom)
+        run->Held = std::make_unique<Totals>(totals);
     run->Blocks = std::make_unique<Block[]>(run->BlockCount);
     // Every block's parameters lane by lane first; each then keeps them as one value each or
     // takes a place in the store.
@@ -214,7 +216,7 @@ std::unique_ptr<NPulsePairRun> NPulsePairRun::Make(const std::vector<NPulseMembr
         }
         if (const NHebbSumsT* sums = synapse.StepData.Sums; pre && post && sums) {
             block.Sums[l] = sums;
-            const std::uint32_t s = sums->Gd == run->Sums[0].Gd ? 0 : 1;
+            const std::uint32_t s = sums->Gd == totals.Sums[0].Gd ? 0 : 1;
             block.SumsIn[s] |= static_cast<std::uint8_t>(1u << l);
             block.SummingLanes[block.Summing++] = static_cast<std::uint8_t>(l);
         }
@@ -277,7 +279,7 @@ void NPulsePairRun::GroupUnlinked()
 // The neuron's counters and sums that the pairs add to, as a lane counts only when its synapse
 // reads pulses and sums only when it learns too; false when the run cannot hold them while it
 // steps: more than it keeps, one float in two places, or one that a part of the run reads.
-bool NPulsePairRun::Accumulate()
+bool NPulsePairRun::Accumulate(Totals& totals) const
 {
     for (std::size_t p = 0; p < Pairs.size(); ++p) {
         const NPulseHebbSynapse& synapse = *Pairs[p].first;
@@ -285,31 +287,33 @@ bool NPulsePairRun::Accumulate()
         const bool post = synapse.InputFloat(NPulseHebbSynapse::PostsynapticInput) != nullptr;
         if (float* counter = synapse.StepData.Counter; pre && counter) {
             std::uint32_t c = 0;
-            while (c < CounterCount && Counters[c] != counter)
+            while (c < totals.CounterCount && totals.Counters[c] != counter)
                 ++c;
-            if (c == std::size(Counters))
+            if (c == std::size(totals.Counters))
                 return false;
-            CounterCount = std::max(CounterCount, c + 1);
-            Counters[c] = counter;
-            ++CountingLanes[c];
+            totals.CounterCount = std::max(totals.CounterCount, c + 1);
+            totals.Counters[c] = counter;
+            ++totals.CountingLanes[c];
         }
         if (const NHebbSumsT* sums = synapse.StepData.Sums; pre && post && sums) {
             std::uint32_t s = 0;
-            while (s < SumsCount && (Sums[s].Gd != sums->Gd || Sums[s].Gs != sums->Gs ||
-                                     Sums[s].G != sums->G))
+            const auto differ = [sums](const NHebbSumsT& other) {
+                return other.Gd != sums->Gd || other.Gs != sums->Gs || other.G != sums->G;
+            };
+            while (s < totals.SumsCount && differ(totals.Sums[s]))
                 ++s;
-            if (s == std::size(Sums))
+            if (s == std::size(totals.Sums))
                 return false;
-            SumsCount = std::max(SumsCount, s + 1);
-            Sums[s] = *sums;
+            totals.SumsCount = std::max(totals.SumsCount, s + 1);
+            totals.Sums[s] = *sums;
         }
     }
     std::array<const float*, 2 + 3 * 2> held{};
     std::size_t count = 0;
-    for (std::uint32_t c = 0; c < CounterCount; ++c)
-        held[count++] = Counters[c];
-    for (std::uint32_t s = 0; s < SumsCount; ++s) {
-        for (const float* sum : {Sums[s].Gd, Sums[s].Gs, Sums[s].G})
+    for (std::uint32_t c = 0; c < totals.CounterCount; ++c)
+        held[count++] = totals.Counters[c];
+    for (std::uint32_t s = 0; s < totals.SumsCount; ++s) {
+        for (const float* sum : {totals.Sums[s].Gd, totals.Sums[s].Gs, totals.Sums[s].G})
             held[count++] = sum;
     }
     const auto end = held.begin() + static_cast<std::ptrdiff_t>(count);
@@ -670,11 +674,12 @@ template void NPulsePairRun::StepBlock(Block& block, const ParamsT<Floats>& para
 
 void NPulsePairRun::StepHeld()
 {
+    const Totals& held = *Held;
     HeldSums sums{};
-    for (std::uint32_t s = 0; s < SumsCount; ++s) {
-        sums.Gd[s] = *Sums[s].Gd;
-        sums.Gs[s] = *Sums[s].Gs;
-        sums.G[s] = *Sums[s].G;
+    for (std::uint32_t s = 0; s < held.SumsCount; ++s) {
+        sums.Gd[s] = *held.Sums[s].Gd;
+        sums.Gs[s] = *held.Sums[s].Gs;
+        sums.G[s] = *held.Sums[s].G;
     }
     std::size_t membrane = 0;
     for (std::size_t b = 0; b < BlockCount; ++b) {
@@ -685,23 +690,23 @@ void NPulsePairRun::StepHeld()
             StepPairs<true>(block, block.Shared, &sums);
         StepMembranes(membrane, b);
     }
-    for (std::uint32_t s = 0; s < SumsCount; ++s) {
-        *Sums[s].Gd = sums.Gd[s];
-        *Sums[s].Gs = sums.Gs[s];
-        *Sums[s].G = sums.G[s];
+    for (std::uint32_t s = 0; s < held.SumsCount; ++s) {
+        *held.Sums[s].Gd = sums.Gd[s];
+        *held.Sums[s].Gs = sums.Gs[s];
+        *held.Sums[s].G = sums.G[s];
     }
     // Ones added one by one to an integer below 2^24 give the integer that adds them at once;
     // a counter written to anything else takes them one by one.
-    for (std::uint32_t c = 0; c < CounterCount; ++c) {
-        float count = *Counters[c];
-        const float adds = static_cast<float>(CountingLanes[c]);
+    for (std::uint32_t c = 0; c < held.CounterCount; ++c) {
+        float count = *held.Counters[c];
+        const float adds = static_cast<float>(held.CountingLanes[c]);
         if (count >= -0x1p24f && count <= 0x1p24f - adds && std::trunc(count) == count) {
             count += adds;
         } else {
-            for (std::uint32_t k = 0; k < CountingLanes[c]; ++k)
+            for (std::uint32_t k = 0; k < held.CountingLanes[c]; ++k)
                 count += 1.0f;
         }
-        *Counters[c] = count;
+        *held.Counters[c] = count;
     }
 }
 

@@ -115,13 +115,23 @@ private:
                             ParamsT<Floats>*& spare);
     void GroupUnlinked();
     const float* FeedbackOf(const NPulseChannel& channel) const;
+    // The neuron's counters the pairs count in, with how many lanes count in each, and its sums;
+    // a long run holds them in registers while it steps (its chains of adds through memory
+    // would be what it waits for).
+    struct Totals {
+        float* Counters[2] = {};
+        std::uint32_t CountingLanes[2] = {};
+        std::uint32_t CounterCount = 0;
+        NHebbSumsT Sums[2];
+        std::uint32_t SumsCount = 0;
+    };
     // The running values of the run's sums while it steps.
     struct HeldSums {
         float Gd[2];
         float Gs[2];
         float G[2];
     };
-    bool Accumulate();
+    bool Accumulate(Totals& totals) const;
     void StepHeld();
     // A block whose counters and sums are added in place.
     template <class P>
@@ -152,15 +162,8 @@ private:
     std::unique_ptr<Block[]> Blocks;
     std::size_t BlockCount = 0;
     std::unique_ptr<ParamsT<Floats>[]> LaneParamStore;
-    // The neuron's counters the pairs count in, with how many lanes count in each, and its sums.
-    float* Counters[2] = {};
-    std::uint32_t CountingLanes[2] = {};
-    std::uint32_t CounterCount = 0;
-    NHebbSumsT Sums[2];
-    std::uint32_t SumsCount = 0;
-    // Whether the run holds them in registers while it steps: a long run, whose chains of adds
-    // through memory would be what it waits for.
-    bool Holds = false;
+    // Kept by a long run only.
+    std::unique_ptr<Totals> Held;
 };
 
 // Each membrane after the block that holds its last pair: none reads what a pair of the block
@@ -181,7 +184,7 @@ inline void NPulsePairRun::StepMembranes(std::size_t& membrane, std::size_t bloc
 // Here, so that a lead's entry steps the blocks without another call.
 inline bool NPulsePairRun::Step()
 {
-    if (Holds) {
+    if (Held) {
         StepHeld();
         return true;
     }

@@ -36,13 +36,6 @@ void Store(float* lanes, Floats v)
     std::memcpy(lanes, &v, sizeof v);
 }
 
-Mask LoadMask(const std::int32_t* lanes)
-{
-    Mask m;
-    std::memcpy(&m, lanes, sizeof m);
-    return m;
-}
-
 // Lane by lane a where mask has every bit set, b where it has none (the only masks a block
 // keeps): the bits, without a comparison.
 Floats Select(Mask mask, Floats a, Floats b)
@@ -208,17 +201,17 @@ std::unique_ptr<NPulsePairRun> NPulsePairRun::Make(const std::vector<NPulseMembr
         block.ChannelInput[l] = input ? input : &Zero;
         block.Feedback[l] = channel.Feedback ? run->FeedbackOf(channel) : &Zero;
         block.AnyLinked = block.AnyLinked || pre;
-        block.Learns[l] = pre && post ? -1 : 0;
-        // Lanes come in order within a block.
-        if (pre && synapse.StepData.Counter) {
-            block.Counter[l] = synapse.StepData.Counter;
-            block.CountingLanes[block.Counting++] = static_cast<std::uint8_t>(l);
+        const auto bit = static_cast<std::uint8_t>(1u << l);
+        block.Learns |= pre && post ? bit : 0;
+        if (float* counter = synapse.StepData.Counter; pre && counter) {
+            const std::uint32_t c = counter == totals.Counters[0] ? 0 : 1;
+            block.Counters[c] = counter;
+            block.CountIn[c] |= bit;
         }
         if (const NHebbSumsT* sums = synapse.StepData.Sums; pre && post && sums) {
-            block.Sums[l] = sums;
             const std::uint32_t s = sums->Gd == totals.Sums[0].Gd ? 0 : 1;
-            block.SumsIn[s] |= static_cast<std::uint8_t>(1u << l);
-            block.SummingLanes[block.Summing++] = static_cast<std::uint8_t>(l);
+            block.Sums[s] = sums;
+            block.SumsIn[s] |= bit;
         }
         synapse.PairRun = run.get();
         channel.PairRun = run.get();
@@ -594,11 +587,14 @@ template <bool Held, class P>
     const Floats x = gather(block.Presynaptic);
     const Floats b = gather(block.Postsynaptic);
     const Floats m = gather(block.Motivation);
+    // The counters and the sums are distinct floats: each takes its lanes in lane order.
     if constexpr (!Held) {
-        for (std::uint8_t k = 0; k < block.Counting; ++k)
-            *block.Counter[block.CountingLanes[k]] += 1.0f;
+        for (std::uint32_t c = 0; c < 2; ++c) {
+            for (std::uint32_t lanes = block.CountIn[c]; lanes; lanes &= lanes - 1)
+                *block.Counters[c] += 1.0f;
+        }
     }
-    const Mask learns = LoadMask(block.Learns);
+    const Mask learns = LaneMasks[block.Learns];
 
     const Floats pre =
         PulseLanes::NextTransmitter(x, Load(block.Transmitter.PreOutput), params.Transmitter);
@@ -621,14 +617,16 @@ template <bool Held, class P>
     keep(block.Outputs[HebbSynapseOutput::Win], state.Win);
     keep(block.Outputs[HebbSynapseOutput::Wout], state.Wout);
     if constexpr (!Held) {
-        for (std::uint8_t k = 0; k < block.Summing; ++k) {
-            const std::uint8_t l = block.SummingLanes[k];
-            const NHebbSumsT* into = block.Sums[l];
-            *into->Gs += weighted.Gs[l];
-            *into->Gd += weighted.Gd[l];
-            *into->G += g[l];
+        for (std::uint32_t s = 0; s < 2; ++s) {
+            for (std::uint32_t lanes = block.SumsIn[s]; lanes; lanes &= lanes - 1) {
+                const auto l = static_cast<std::uint32_t>(__builtin_ctz(lanes));
+                const NHebbSumsT* into = block.Sums[s];
+                *into->Gs += weighted.Gs[l];
+                *into->Gd += weighted.Gd[l];
+                *into->G += g[l];
+            }
         }
-    } else if (block.Summing) {
+    } else if (block.SumsIn[0] | block.SumsIn[1]) {
         const Floats none = PulseLanes::Spread<Floats>(-0.0f);
         for (std::uint32_t s = 0; s < 2; ++s) {
             const Mask in = LaneMasks[block.SumsIn[s]];

@@ -86,18 +86,15 @@ private:
         const float* Motivation[Width];
         const float* ChannelInput[Width];
         const float* Feedback[Width];
-        float* Counter[Width];
-        const NHebbSumsT* Sums[Width];
-        std::int32_t Learns[Width];
-        bool AnyLinked;
-        // The lanes that count (their synapse reads pulses and has a counter) and those that
-        // add to the sums (they learn and have sums), in lane order.
-        std::uint8_t Counting;
-        std::uint8_t Summing;
-        std::uint8_t CountingLanes[Width];
-        std::uint8_t SummingLanes[Width];
-        // A bit for each lane that adds to the first and the second of the run's sums.
+        // The run's counters and sums, in the order of its Totals.
+        float* Counters[2];
+        const NHebbSumsT* Sums[2];
+        // A bit for each lane: those that learn, those that count in each counter (their
+        // synapse reads pulses) and those that add to each sums (they learn too).
+        std::uint8_t Learns;
+        std::uint8_t CountIn[2];
         std::uint8_t SumsIn[2];
+        bool AnyLinked;
         ParamsT<float> Shared;
     };
     using Pair = std::pair<NPulseHebbSynapse*, NPulseChannel*>;

@@ -670,7 +670,33 @@ void NPulsePairRun::StepBlock(Block& block, const P& params)
 template void NPulsePairRun::StepBlock(Block& block, const ParamsT<float>& params);
 template void NPulsePairRun::StepBlock(Block& block, const ParamsT<Floats>& params);
 
+// VEX encodings of the same operations where the processor has them; no operation is fused
+// (fma is not enabled and contraction is off), so the bits are the same.
+namespace {
+bool Avx2Allowed = true;
+}  // namespace
+
+void NPulsePairRun::AllowAvx2(bool allowed)
+{
+    Avx2Allowed = allowed;
+}
+
 void NPulsePairRun::StepHeld()
+{
+    static const bool avx2 = __builtin_cpu_supports("avx2");
+    if (avx2 && Avx2Allowed)
+        StepHeldWithAvx2();
+    else
+        StepHeldHere();
+}
+
+// Flattened: every step it calls is compiled again for the instructions it may use.
+__attribute__((target("avx2"), flatten)) void NPulsePairRun::StepHeldWithAvx2()
+{
+    StepHeldHere();
+}
+
+[[gnu::always_inline]] inline void NPulsePairRun::StepHeldHere()
 {
     const Totals& held = *Held;
     HeldSums sums{};

@@ -46,6 +46,9 @@ public:
     // The plan entry: the first membrane of a run, which knows its run; a lead's own entry
     // steps the lead and then the run.
     static bool StepEntry(NAContainer* firstMembrane);
+    // Whether a long run may step with AVX2 where the processor has it; tests turn it off to
+    // step the other way on the same processor.
+    static void AllowAvx2(bool allowed);
     bool Step();
 
     NPulseMembrane* First() const { return Membranes.front(); }
@@ -130,6 +133,8 @@ private:
     };
     bool Accumulate(Totals& totals) const;
     void StepHeld();
+    void StepHeldWithAvx2();
+    void StepHeldHere();
     // A block whose counters and sums are added in place.
     template <class P>
     static void StepBlock(Block& block, const P& params);

@@ -28,6 +28,7 @@
 #include "models/pulse/NPulseLifeNeuron.h"
 #include "models/pulse/NPulseMembrane.h"
 #include "models/pulse/NPulseNames.h"
+#include "models/pulse/NPulsePairRun.h"
 #include "models/pulse/NVesplin.h"
 #include "tests/Tolerance.h"
 
@@ -983,9 +984,12 @@ TEST_F(LifeNetworkTest, CountersWrittenToAnyValueCountAsThePartsCountThem)
                     }
                 }
             }
-            SetModelTime(static_cast<float>(static_cast<double>(i) / DefaultTimeStep));
+            // Both read the one model time of the program.
+            const float time = static_cast<float>(static_cast<double>(i) / DefaultTimeStep);
+            SetModelTime(time);
             NAContainer::SetChildRuns(false);
             reference.Environment.Step();
+            SetModelTime(time);
             NAContainer::SetChildRuns(true);
             Program.Environment.Step();
             ExpectSameNumbers(*plain, *net);
@@ -995,6 +999,57 @@ TEST_F(LifeNetworkTest, CountersWrittenToAnyValueCountAsThePartsCountThem)
             }
         }
     }
+}
+
+// Long runs, which step with AVX2 where the processor has it, give the numbers of the parts
+// stepped one by one without it too, while their neurons fire and learn.
+TEST_F(LifeNetworkTest, LongRunsWithoutAvx2GiveTheNumbersOfThePartsSteppedOneByOne)
+{
+    struct Allowed {
+        Allowed() { NPulsePairRun::AllowAvx2(false); }
+        ~Allowed() { NPulsePairRun::AllowAvx2(true); }
+    } withoutAvx2;
+    LifeNetworkOptions options;
+    options.Neurons = 9;
+    options.Sensors = 9;
+    options.Layout = LifeLayout::AllToAll;
+    LoadedProgram reference;
+    ASSERT_TRUE(reference.Loaded);
+    NLifeNet* plain = CreateLifeNetwork(reference.Environment, options);
+    NLifeNet* net = Create(options);
+    ASSERT_TRUE(plain && net);
+    auto wearOut = [&](float rate) {
+        for (NLifeNet* n : {plain, net}) {
+            for (std::int32_t i = 0; i < n->VesplinCount(); ++i)
+                n->VesplinAt(i)->WearOutConstPositive = rate;
+        }
+    };
+    for (NLifeNet* n : {plain, net})
+        Drive(*n, 40.0f, 10.0f);
+    wearOut(100.0f);
+    reference.Environment.Restart();
+    Program.Environment.Restart();
+    SeenActivity seen;
+    for (int i = 1; i <= 4000; ++i) {
+        if (i == 1100)
+            wearOut(0.5f);
+        // Both read the one model time of the program.
+        const float time = static_cast<float>(static_cast<double>(i - 1) / DefaultTimeStep);
+        SetModelTime(time);
+        NAContainer::SetChildRuns(false);
+        reference.Environment.Step();
+        SetModelTime(time);
+        NAContainer::SetChildRuns(true);
+        Program.Environment.Step();
+        ExpectSameNumbers(*plain, *net);
+        if (HasFatalFailure()) {
+            ADD_FAILURE() << "at step " << i;
+            return;
+        }
+        seen.Sample(*net);
+    }
+    EXPECT_GT(seen.Pulses, 0);
+    EXPECT_TRUE(seen.Learnt);
 }
 
 }  // namespace

@@ -1,6 +1,8 @@
 #include "models/pulse/NPulsePairRun.h"
 
 #include <algorithm>
+#include <array>
+#include <cmath>
 #include <cstring>
 #include <type_traits>
 #include <typeinfo>
@@ -16,6 +18,9 @@ namespace GLIMO {
 
 namespace {
 
+// The blocks from which a run holds its counters and sums in registers.
+constexpr std::size_t HeldFrom = 4;
+
 using PulseLanes::Floats;
 using PulseLanes::Mask;
 
@@ -29,13 +34,6 @@ Floats Load(const float* lanes)
 void Store(float* lanes, Floats v)
 {
     std::memcpy(lanes, &v, sizeof v);
-}
-
-Mask LoadMask(const std::int32_t* lanes)
-{
-    Mask m;
-    std::memcpy(&m, lanes, sizeof m);
-    return m;
 }
 
 // Lane by lane a where mask has every bit set, b where it has none (the only masks a block
@@ -148,8 +146,13 @@ std::unique_ptr<NPulsePairRun> NPulsePairRun::Make(const std::vector<NPulseMembr
     if (run->Pairs.empty())
         return nullptr;
     run->GroupUnlinked();
+    Totals totals;
+    if (!run->Accumulate(totals))
+        return nullptr;
 
     run->BlockCount = (run->Pairs.size() + Width - 1) / Width;
+    if (run->BlockCount >= HeldFrom)
+        run->Held = std::make_unique<Totals>(totals);
     run->Blocks = std::make_unique<Block[]>(run->BlockCount);
     // Every block's parameters lane by lane first; each then keeps them as one value each or
     // takes a place in the store.
@@ -198,12 +201,18 @@ std::unique_ptr<NPulsePairRun> NPulsePairRun::Make(const std::vector<NPulseMembr
         block.ChannelInput[l] = input ? input : &Zero;
         block.Feedback[l] = channel.Feedback ? run->FeedbackOf(channel) : &Zero;
         block.AnyLinked = block.AnyLinked || pre;
-        block.Learns[l] = pre && post ? -1 : 0;
-        // Lanes come in order within a block.
-        if (pre && block.Counter[l])
-            block.CountingLanes[block.Counting++] = static_cast<std::uint8_t>(l);
-        if (pre && post && block.Sums[l])
-            block.SummingLanes[block.Summing++] = static_cast<std::uint8_t>(l);
+        const auto bit = static_cast<std::uint8_t>(1u << l);
+        block.Learns |= pre && post ? bit : 0;
+        if (float* counter = synapse.StepData.Counter; pre && counter) {
+            const std::uint32_t c = counter == totals.Counters[0] ? 0 : 1;
+            block.Counters[c] = counter;
+            block.CountIn[c] |= bit;
+        }
+        if (const NHebbSumsT* sums = synapse.StepData.Sums; pre && post && sums) {
+            const std::uint32_t s = sums->Gd == totals.Sums[0].Gd ? 0 : 1;
+            block.Sums[s] = sums;
+            block.SumsIn[s] |= bit;
+        }
         synapse.PairRun = run.get();
         channel.PairRun = run.get();
     }
@@ -258,6 +267,71 @@ void NPulsePairRun::GroupUnlinked()
         ends[m] = std::max(ends[m], ends[m - 1]);
     Pairs = std::move(grouped);
     MembraneEnds = std::move(ends);
+}
+
+// The neuron's counters and sums that the pairs add to, as a lane counts only when its synapse
+// reads pulses and sums only when it learns too; false when the run cannot hold them while it
+// steps: more than it keeps, one float in two places, or one that a part of the run reads.
+bool NPulsePairRun::Accumulate(Totals& totals) const
+{
+    for (std::size_t p = 0; p < Pairs.size(); ++p) {
+        const NPulseHebbSynapse& synapse = *Pairs[p].first;
+        const bool pre = synapse.InputFloat(NPulseSynapse::PresynapticInput) != nullptr;
+        const bool post = synapse.InputFloat(NPulseHebbSynapse::PostsynapticInput) != nullptr;
+        if (float* counter = synapse.StepData.Counter; pre && counter) {
+            std::uint32_t c = 0;
+            while (c < totals.CounterCount && totals.Counters[c] != counter)
+                ++c;
+            if (c == std::size(totals.Counters))
+                return false;
+            totals.CounterCount = std::max(totals.CounterCount, c + 1);
+            totals.Counters[c] = counter;
+            ++totals.CountingLanes[c];
+        }
+        if (const NHebbSumsT* sums = synapse.StepData.Sums; pre && post && sums) {
+            std::uint32_t s = 0;
+            const auto differ = [sums](const NHebbSumsT& other) {
+                return other.Gd != sums->Gd || other.Gs != sums->Gs || other.G != sums->G;
+            };
+            while (s < totals.SumsCount && differ(totals.Sums[s]))
+                ++s;
+            if (s == std::size(totals.Sums))
+                return false;
+            totals.SumsCount = std::max(totals.SumsCount, s + 1);
+            totals.Sums[s] = *sums;
+        }
+    }
+    std::array<const float*, 2 + 3 * 2> held{};
+    std::size_t count = 0;
+    for (std::uint32_t c = 0; c < totals.CounterCount; ++c)
+        held[count++] = totals.Counters[c];
+    for (std::uint32_t s = 0; s < totals.SumsCount; ++s) {
+        for (const float* sum : {totals.Sums[s].Gd, totals.Sums[s].Gs, totals.Sums[s].G})
+            held[count++] = sum;
+    }
+    const auto end = held.begin() + static_cast<std::ptrdiff_t>(count);
+    for (auto at = held.begin(); at != end; ++at) {
+        if (std::find(at + 1, end, *at) != end)
+            return false;
+    }
+    const auto isHeld = [&](const float* input) {
+        return input && std::find(held.begin(), end, input) != end;
+    };
+    for (const Pair& pair : Pairs) {
+        for (const std::uint32_t i : {NPulseSynapse::PresynapticInput,
+                                      NPulseHebbSynapse::PostsynapticInput,
+                                      NPulseHebbSynapse::MotivationInput}) {
+            if (isHeld(pair.first->InputFloat(i)))
+                return false;
+        }
+        if (isHeld(pair.second->InputFloat(0)) || isHeld(pair.second->Feedback))
+            return false;
+    }
+    for (NPulseMembrane* membrane : Membranes) {
+        if (isHeld(membrane->InputFloat(0)))
+            return false;
+    }
+    return true;
 }
 
 bool NPulsePairRun::Add(NPulseHebbSynapse& synapse, NPulseChannel& channel)
@@ -344,8 +418,6 @@ void NPulsePairRun::Pack(Block& block, std::uint32_t lane, ParamsT<Floats>& para
                              static_cast<float>(s.TimeStepValue()), c.Electrical.Params,
                              static_cast<float>(c.TimeStepValue())};
     ForEachParam(own, params, [lane](const float& value, Floats& lanes) { lanes[lane] = value; });
-    block.Counter[lane] = s.StepData.Counter;
-    block.Sums[lane] = s.StepData.Sums;
     ForEachState(s, block, [lane](auto& field, float& value, Lanes& lanes) {
         lanes[lane] = value;
         field.Rebind(lanes[lane]);
@@ -478,10 +550,28 @@ void KeepLearned(PulseLanes::LearningStateT<Lanes>& lanes, Mask learns,
     }(std::make_index_sequence<to.size()>{});
 }
 
+// Each lane's value added in lane order; a lane that does not add gives -0, which leaves every
+// sum as it was.
+void AddInOrder(float& sum, Floats lanes)
+{
+    for (std::uint32_t l = 0; l < sizeof(Floats) / sizeof(float); ++l)
+        sum += lanes[l];
+}
+
 }  // namespace
 
-template <class P>
-void NPulsePairRun::StepBlock(Block& block, const P& params)
+// Every mask of four lanes, by its bits.
+constexpr auto LaneMasks = [] {
+    std::array<Mask, 16> masks{};
+    const auto lane = [](std::uint32_t bits, std::uint32_t l) { return bits & (1u << l) ? -1 : 0; };
+    for (std::uint32_t bits = 0; bits < 16; ++bits)
+        masks[bits] = Mask{lane(bits, 0), lane(bits, 1), lane(bits, 2), lane(bits, 3)};
+    return masks;
+}();
+
+template <bool Held, class P>
+[[gnu::always_inline]] inline void NPulsePairRun::StepPairs(Block& block, const P& params,
+                                                           HeldSums* sums)
 {
     // Every read before every write, as when the pairs step one after another: none reads
     // another's outputs. Built in registers: four stores read back as one vector would wait.
@@ -497,10 +587,14 @@ void NPulsePairRun::StepBlock(Block& block, const P& params)
     const Floats x = gather(block.Presynaptic);
     const Floats b = gather(block.Postsynaptic);
     const Floats m = gather(block.Motivation);
-    // Nothing in a run reads the neuron's counters.
-    for (std::uint8_t k = 0; k < block.Counting; ++k)
-        *block.Counter[block.CountingLanes[k]] += 1.0f;
-    const Mask learns = LoadMask(block.Learns);
+    // The counters and the sums are distinct floats: each takes its lanes in lane order.
+    if constexpr (!Held) {
+        for (std::uint32_t c = 0; c < 2; ++c) {
+            for (std::uint32_t lanes = block.CountIn[c]; lanes; lanes &= lanes - 1)
+                *block.Counters[c] += 1.0f;
+        }
+    }
+    const Mask learns = LaneMasks[block.Learns];
 
     const Floats pre =
         PulseLanes::NextTransmitter(x, Load(block.Transmitter.PreOutput), params.Transmitter);
@@ -522,18 +616,28 @@ void NPulsePairRun::StepBlock(Block& block, const P& params)
     keep(block.Outputs[HebbSynapseOutput::Gs], weighted.Gs);
     keep(block.Outputs[HebbSynapseOutput::Win], state.Win);
     keep(block.Outputs[HebbSynapseOutput::Wout], state.Wout);
-    for (std::uint8_t k = 0; k < block.Summing; ++k) {
-        const std::uint8_t l = block.SummingLanes[k];
-        const NHebbSumsT* sums = block.Sums[l];
-        *sums->Gs += weighted.Gs[l];
-        *sums->Gd += weighted.Gd[l];
-        *sums->G += g[l];
+    if constexpr (!Held) {
+        for (std::uint32_t s = 0; s < 2; ++s) {
+            for (std::uint32_t lanes = block.SumsIn[s]; lanes; lanes &= lanes - 1) {
+                const auto l = static_cast<std::uint32_t>(__builtin_ctz(lanes));
+                const NHebbSumsT* into = block.Sums[s];
+                *into->Gs += weighted.Gs[l];
+                *into->Gd += weighted.Gd[l];
+                *into->G += g[l];
+            }
+        }
+    } else if (block.SumsIn[0] | block.SumsIn[1]) {
+        const Floats none = PulseLanes::Spread<Floats>(-0.0f);
+        for (std::uint32_t s = 0; s < 2; ++s) {
+            const Mask in = LaneMasks[block.SumsIn[s]];
+            AddInOrder(sums->Gs[s], Select(in, weighted.Gs, none));
+            AddInOrder(sums->Gd[s], Select(in, weighted.Gd, none));
+            AddInOrder(sums->G[s], Select(in, g, none));
+        }
     }
 
     StepChannels(block, params, conductance, PulseLanes::SumOfOne(input), feedback);
 }
-template void NPulsePairRun::StepBlock(Block& block, const ParamsT<float>& params);
-template void NPulsePairRun::StepBlock(Block& block, const ParamsT<Floats>& params);
 
 // No synapse of the block reads pulses: each reads 0, decays, counts nothing and learns
 // nothing, as its own step does without input 0.
@@ -556,6 +660,78 @@ void NPulsePairRun::StepChannels(Block& block, const P& params, Floats conductan
                                                 params.Channel);
     const Floats y = Load(block.Channel);
     Store(block.Channel, PulseLanes::NextChannelOutput(y, drive, params.ChannelTimeStep));
+}
+
+template <class P>
+void NPulsePairRun::StepBlock(Block& block, const P& params)
+{
+    StepPairs<false>(block, params, nullptr);
+}
+template void NPulsePairRun::StepBlock(Block& block, const ParamsT<float>& params);
+template void NPulsePairRun::StepBlock(Block& block, const ParamsT<Floats>& params);
+
+// VEX encodings of the same operations where the processor has them; no operation is fused
+// (fma is not enabled and contraction is off), so the bits are the same.
+namespace {
+bool Avx2Allowed = true;
+}  // namespace
+
+void NPulsePairRun::AllowAvx2(bool allowed)
+{
+    Avx2Allowed = allowed;
+}
+
+void NPulsePairRun::StepHeld()
+{
+    static const bool avx2 = __builtin_cpu_supports("avx2");
+    if (avx2 && Avx2Allowed)
+        StepHeldWithAvx2();
+    else
+        StepHeldHere();
+}
+
+// Flattened: every step it calls is compiled again for the instructions it may use.
+__attribute__((target("avx2"), flatten)) void NPulsePairRun::StepHeldWithAvx2()
+{
+    StepHeldHere();
+}
+
+[[gnu::always_inline]] inline void NPulsePairRun::StepHeldHere()
+{
+    const Totals& held = *Held;
+    HeldSums sums{};
+    for (std::uint32_t s = 0; s < held.SumsCount; ++s) {
+        sums.Gd[s] = *held.Sums[s].Gd;
+        sums.Gs[s] = *held.Sums[s].Gs;
+        sums.G[s] = *held.Sums[s].G;
+    }
+    std::size_t membrane = 0;
+    for (std::size_t b = 0; b < BlockCount; ++b) {
+        Block& block = Blocks[b];
+        if (block.LaneParams)
+            StepPairs<true>(block, *block.LaneParams, &sums);
+        else
+            StepPairs<true>(block, block.Shared, &sums);
+        StepMembranes(membrane, b);
+    }
+    for (std::uint32_t s = 0; s < held.SumsCount; ++s) {
+        *held.Sums[s].Gd = sums.Gd[s];
+        *held.Sums[s].Gs = sums.Gs[s];
+        *held.Sums[s].G = sums.G[s];
+    }
+    // Ones added one by one to an integer below 2^24 give the integer that adds them at once;
+    // a counter written to anything else takes them one by one.
+    for (std::uint32_t c = 0; c < held.CounterCount; ++c) {
+        float count = *held.Counters[c];
+        const float adds = static_cast<float>(held.CountingLanes[c]);
+        if (count >= -0x1p24f && count <= 0x1p24f - adds && std::trunc(count) == count) {
+            count += adds;
+        } else {
+            for (std::uint32_t k = 0; k < held.CountingLanes[c]; ++k)
+                count += 1.0f;
+        }
+        *held.Counters[c] = count;
+    }
 }
 
 }  // namespace GLIMO

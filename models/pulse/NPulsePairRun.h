@@ -21,9 +21,10 @@ class NPulseMembrane;
 // synapse, stepped four synapse-channel pairs at a time: the same float operations as the
 // parts' own steps, lane by lane, so the numbers are the same bit for bit. While the run lasts
 // the pairs' state and outputs live in its blocks (their state fields and every reader read
-// them there); it gives them back when it ends. Counters and sums are added in step order, and
-// each membrane steps after the block that holds its last pair, which changes no value read:
-// a run is made only of pairs whose inputs come from outside every run.
+// them there); it gives them back when it ends. Sums are added in step order, and each membrane
+// steps after the block that holds its last pair, which changes no value read: a run is made
+// only of pairs whose inputs come from outside every run. Nothing in a run reads the neuron's
+// counters and sums, so a long run keeps them in registers while it steps and stores them once.
 class NPulsePairRun {
 public:
     // The run of membranes, or null when one of them is not of that shape. A child that leads
@@ -45,6 +46,9 @@ public:
     // The plan entry: the first membrane of a run, which knows its run; a lead's own entry
     // steps the lead and then the run.
     static bool StepEntry(NAContainer* firstMembrane);
+    // Whether a long run may step with AVX2 where the processor has it; tests turn it off to
+    // step the other way on the same processor.
+    static void AllowAvx2(bool allowed);
     bool Step();
 
     NPulseMembrane* First() const { return Membranes.front(); }
@@ -85,16 +89,15 @@ private:
         const float* Motivation[Width];
         const float* ChannelInput[Width];
         const float* Feedback[Width];
-        float* Counter[Width];
-        const NHebbSumsT* Sums[Width];
-        std::int32_t Learns[Width];
+        // The run's counters and sums, in the order of its Totals.
+        float* Counters[2];
+        const NHebbSumsT* Sums[2];
+        // A bit for each lane: those that learn, those that count in each counter (their
+        // synapse reads pulses) and those that add to each sums (they learn too).
+        std::uint8_t Learns;
+        std::uint8_t CountIn[2];
+        std::uint8_t SumsIn[2];
         bool AnyLinked;
-        // The lanes that count (their synapse reads pulses and has a counter) and those that
-        // add to the sums (they learn and have sums), in lane order.
-        std::uint8_t Counting;
-        std::uint8_t Summing;
-        std::uint8_t CountingLanes[Width];
-        std::uint8_t SummingLanes[Width];
         ParamsT<float> Shared;
     };
     using Pair = std::pair<NPulseHebbSynapse*, NPulseChannel*>;
@@ -112,8 +115,33 @@ private:
                             ParamsT<Floats>*& spare);
     void GroupUnlinked();
     const float* FeedbackOf(const NPulseChannel& channel) const;
+    // The neuron's counters the pairs count in, with how many lanes count in each, and its sums;
+    // a long run holds them in registers while it steps (its chains of adds through memory
+    // would be what it waits for).
+    struct Totals {
+        float* Counters[2] = {};
+        std::uint32_t CountingLanes[2] = {};
+        std::uint32_t CounterCount = 0;
+        NHebbSumsT Sums[2];
+        std::uint32_t SumsCount = 0;
+    };
+    // The running values of the run's sums while it steps.
+    struct HeldSums {
+        float Gd[2];
+        float Gs[2];
+        float G[2];
+    };
+    bool Accumulate(Totals& totals) const;
+    void StepHeld();
+    void StepHeldWithAvx2();
+    void StepHeldHere();
+    // A block whose counters and sums are added in place.
     template <class P>
     static void StepBlock(Block& block, const P& params);
+    // Held: in sums, and the counts added after the blocks.
+    template <bool Held, class P>
+    static void StepPairs(Block& block, const P& params, HeldSums* sums);
+    void StepMembranes(std::size_t& membrane, std::size_t block);
     template <class P>
     static void StepDecaying(Block& block, const P& params, Floats input, Floats feedback);
     template <class P>
@@ -136,11 +164,32 @@ private:
     std::unique_ptr<Block[]> Blocks;
     std::size_t BlockCount = 0;
     std::unique_ptr<ParamsT<Floats>[]> LaneParamStore;
+    // Kept by a long run only.
+    std::unique_ptr<Totals> Held;
 };
 
-// Here, so that a lead's entry steps the run without a call of its own.
+// Each membrane after the block that holds its last pair: none reads what a pair of the block
+// writes, and no pair reads what a membrane writes but its own feedback, which its channels
+// read before it steps as they always do.
+inline void NPulsePairRun::StepMembranes(std::size_t& membrane, std::size_t block)
+{
+    const std::size_t done = (block + 1) * Width;
+    while (membrane < Membranes.size() && MembraneEnds[membrane] <= done) {
+        // The membrane's own step on its one input.
+        MembraneSlot& slot = Slots[membrane];
+        slot.Feedback =
+            PulseLanes::MembraneFeedback(PulseLanes::SumOfOne(*slot.Input), slot.Params);
+        ++membrane;
+    }
+}
+
+// Here, so that a lead's entry steps the blocks without another call.
 inline bool NPulsePairRun::Step()
 {
+    if (Held) {
+        StepHeld();
+        return true;
+    }
     std::size_t membrane = 0;
     for (std::size_t b = 0; b < BlockCount; ++b) {
         Block& block = Blocks[b];
@@ -148,17 +197,7 @@ inline bool NPulsePairRun::Step()
             StepBlock(block, *block.LaneParams);
         else
             StepBlock(block, block.Shared);
-        // Each membrane after the block that holds its last pair: none reads what a pair of
-        // the block writes, and no pair reads what a membrane writes but its own feedback,
-        // which its channels read before it steps as they always do.
-        const std::size_t done = (b + 1) * Width;
-        while (membrane < Membranes.size() && MembraneEnds[membrane] <= done) {
-            // The membrane's own step on its one input.
-            MembraneSlot& slot = Slots[membrane];
-            slot.Feedback = PulseLanes::MembraneFeedback(PulseLanes::SumOfOne(*slot.Input),
-                                                         slot.Params);
-            ++membrane;
-        }
+        StepMembranes(membrane, b);
     }
     return true;
 }

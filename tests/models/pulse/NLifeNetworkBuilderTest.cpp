@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <functional>
+#include <limits>
 #include <locale>
 #include <map>
 #include <sstream>
@@ -27,6 +28,7 @@
 #include "models/pulse/NPulseLifeNeuron.h"
 #include "models/pulse/NPulseMembrane.h"
 #include "models/pulse/NPulseNames.h"
+#include "models/pulse/NPulsePairRun.h"
 #include "models/pulse/NVesplin.h"
 #include "tests/Tolerance.h"
 
@@ -938,6 +940,107 @@ TEST_F(LifeNetworkTest, EveryPropertyARunTableNamesIsHonouredWhenWrittenDuringTh
                           << (edit >= 0 && edit < static_cast<int>(edits.size())
                                   ? edits[static_cast<std::size_t>(edit)].Name
                                   : std::string("no edit"));
+            return;
+        }
+        seen.Sample(*net);
+    }
+    EXPECT_GT(seen.Pulses, 0);
+    EXPECT_TRUE(seen.Learnt);
+}
+
+// A run adds its neuron's counts at once where that gives the bits of adding ones one by one:
+// counters written, while runs hold every neuron, to values where it does not and to values
+// where it does, give the numbers of the parts stepped one by one.
+TEST_F(LifeNetworkTest, CountersWrittenToAnyValueCountAsThePartsCountThem)
+{
+    const float values[] = {0.1f, -2.5f, 16777215.0f, 16777213.0f, -16777216.0f, 3e9f,
+                            -0.0f, 7.0f, std::numeric_limits<float>::infinity()};
+    // Short runs add in place, the long ones of nine neurons all to all in registers.
+    LifeNetworkOptions allToAll;
+    allToAll.Neurons = 9;
+    allToAll.Sensors = 9;
+    allToAll.Layout = LifeLayout::AllToAll;
+    for (const LifeNetworkOptions& options : {LifeNetworkOptions{}, allToAll}) {
+        SCOPED_TRACE(options.Layout == LifeLayout::AllToAll ? "all to all" : "layers");
+        LoadedProgram reference;
+        ASSERT_TRUE(reference.Loaded);
+        NLifeNet* plain = CreateLifeNetwork(reference.Environment, options);
+        NLifeNet* net = Create(options);
+        ASSERT_TRUE(plain && net);
+        for (NLifeNet* n : {plain, net})
+            Drive(*n, 40.0f, 10.0f);
+        reference.Environment.Restart();
+        Program.Environment.Restart();
+        for (std::int64_t i = 0; i < 600; ++i) {
+            const float value = values[static_cast<std::size_t>(i) % std::size(values)];
+            for (NLifeNet* n : {plain, net}) {
+                for (std::uint32_t c = 0; c < n->ChildCount(); ++c) {
+                    if (auto* neuron = dynamic_cast<NPulseNeuron*>(n->ChildAt(c))) {
+                        neuron->NumActivePosInputs = value;
+                        neuron->NumActiveNegInputs = value;
+                    }
+                }
+            }
+            // Both read the one model time of the program.
+            const float time = static_cast<float>(static_cast<double>(i) / DefaultTimeStep);
+            SetModelTime(time);
+            NAContainer::SetChildRuns(false);
+            reference.Environment.Step();
+            SetModelTime(time);
+            NAContainer::SetChildRuns(true);
+            Program.Environment.Step();
+            ExpectSameNumbers(*plain, *net);
+            if (HasFatalFailure()) {
+                ADD_FAILURE() << "at step " << i << " after writing " << value;
+                return;
+            }
+        }
+    }
+}
+
+// Long runs, which step with AVX2 where the processor has it, give the numbers of the parts
+// stepped one by one without it too, while their neurons fire and learn.
+TEST_F(LifeNetworkTest, LongRunsWithoutAvx2GiveTheNumbersOfThePartsSteppedOneByOne)
+{
+    struct Allowed {
+        Allowed() { NPulsePairRun::AllowAvx2(false); }
+        ~Allowed() { NPulsePairRun::AllowAvx2(true); }
+    } withoutAvx2;
+    LifeNetworkOptions options;
+    options.Neurons = 9;
+    options.Sensors = 9;
+    options.Layout = LifeLayout::AllToAll;
+    LoadedProgram reference;
+    ASSERT_TRUE(reference.Loaded);
+    NLifeNet* plain = CreateLifeNetwork(reference.Environment, options);
+    NLifeNet* net = Create(options);
+    ASSERT_TRUE(plain && net);
+    auto wearOut = [&](float rate) {
+        for (NLifeNet* n : {plain, net}) {
+            for (std::int32_t i = 0; i < n->VesplinCount(); ++i)
+                n->VesplinAt(i)->WearOutConstPositive = rate;
+        }
+    };
+    for (NLifeNet* n : {plain, net})
+        Drive(*n, 40.0f, 10.0f);
+    wearOut(100.0f);
+    reference.Environment.Restart();
+    Program.Environment.Restart();
+    SeenActivity seen;
+    for (int i = 1; i <= 4000; ++i) {
+        if (i == 1100)
+            wearOut(0.5f);
+        // Both read the one model time of the program.
+        const float time = static_cast<float>(static_cast<double>(i - 1) / DefaultTimeStep);
+        SetModelTime(time);
+        NAContainer::SetChildRuns(false);
+        reference.Environment.Step();
+        SetModelTime(time);
+        NAContainer::SetChildRuns(true);
+        Program.Environment.Step();
+        ExpectSameNumbers(*plain, *net);
+        if (HasFatalFailure()) {
+            ADD_FAILURE() << "at step " << i;
             return;
         }
         seen.Sample(*net);

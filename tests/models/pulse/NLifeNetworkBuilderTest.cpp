@@ -967,6 +967,7 @@ TEST_F(LifeNetworkTest, CountersWrittenToAnyValueCountAsThePartsCountThem)
         NLifeNet* plain = CreateLifeNetwork(reference.Environment, options);
         NLifeNet* net = Create(options);
         ASSERT_TRUE(plain && net);
+        reference.Environment.GetModel()->SetChildRuns(false);
         for (NLifeNet* n : {plain, net})
             Drive(*n, 40.0f, 10.0f);
         reference.Environment.Restart();
@@ -981,14 +982,8 @@ TEST_F(LifeNetworkTest, CountersWrittenToAnyValueCountAsThePartsCountThem)
                     }
                 }
             }
-            // Both read the one model time of the program.
-            const float time = static_cast<float>(static_cast<double>(i) / DefaultTimeStep);
-            SetModelTime(time);
-            NAContainer::SetChildRuns(false);
-            reference.Environment.Step();
-            SetModelTime(time);
-            NAContainer::SetChildRuns(true);
-            Program.Environment.Step();
+            StepAt(reference.Environment, i);
+            StepAt(Program.Environment, i);
             ExpectSameNumbers(*plain, *net);
             if (HasFatalFailure()) {
                 ADD_FAILURE() << "at step " << i << " after writing " << value;
@@ -1015,6 +1010,7 @@ TEST_F(LifeNetworkTest, LongRunsWithoutAvx2GiveTheNumbersOfThePartsSteppedOneByO
     NLifeNet* plain = CreateLifeNetwork(reference.Environment, options);
     NLifeNet* net = Create(options);
     ASSERT_TRUE(plain && net);
+    reference.Environment.GetModel()->SetChildRuns(false);
     auto wearOut = [&](float rate) {
         for (NLifeNet* n : {plain, net}) {
             for (std::int32_t i = 0; i < n->VesplinCount(); ++i)
@@ -1030,14 +1026,8 @@ TEST_F(LifeNetworkTest, LongRunsWithoutAvx2GiveTheNumbersOfThePartsSteppedOneByO
     for (int i = 1; i <= 4000; ++i) {
         if (i == 1100)
             wearOut(0.5f);
-        // Both read the one model time of the program.
-        const float time = static_cast<float>(static_cast<double>(i - 1) / DefaultTimeStep);
-        SetModelTime(time);
-        NAContainer::SetChildRuns(false);
-        reference.Environment.Step();
-        SetModelTime(time);
-        NAContainer::SetChildRuns(true);
-        Program.Environment.Step();
+        StepAt(reference.Environment, i - 1);
+        StepAt(Program.Environment, i - 1);
         ExpectSameNumbers(*plain, *net);
         if (HasFatalFailure()) {
             ADD_FAILURE() << "at step " << i;

@@ -92,6 +92,33 @@ TEST(NPulseLifeNeuron, ZoneGetsThresholdZeroWhileTheControllerIsOutsideANetwork)
     }
 }
 
+// Each summary output shows its synapse's value, and the next one its mean over the active
+// inputs of that sign: two excitatory (pos and a plain synapse), one inhibitory.
+void ExpectPublishedSums(const NPulseLifeNeuron& n, const NPulseHebbSynapse& pos,
+                         const NPulseHebbSynapse& neg, const std::string& label)
+{
+    struct Row {
+        std::int32_t Output;
+        const NPulseHebbSynapse* Synapse;
+        std::int32_t SynapseOutput;
+        float Count;
+    };
+    const Row rows[] = {
+        {LifeNeuronOutput::PosGd, &pos, HebbSynapseOutput::Gd, 2.0f},
+        {LifeNeuronOutput::PosGs, &pos, HebbSynapseOutput::Gs, 2.0f},
+        {LifeNeuronOutput::PosG, &pos, HebbSynapseOutput::G, 2.0f},
+        {LifeNeuronOutput::NegGd, &neg, HebbSynapseOutput::Gd, 1.0f},
+        {LifeNeuronOutput::NegGs, &neg, HebbSynapseOutput::Gs, 1.0f},
+        {LifeNeuronOutput::NegG, &neg, HebbSynapseOutput::G, 1.0f},
+    };
+    for (const Row& r : rows) {
+        const float sum = Out(*r.Synapse, r.SynapseOutput);
+        EXPECT_GT(sum, 0.0f) << label << " " << r.Output;
+        EXPECT_EQ(Out(n, r.Output), sum) << label << " " << r.Output;
+        EXPECT_EQ(Out(n, r.Output + 1), sum / r.Count) << label << " " << r.Output;
+    }
+}
+
 TEST(NPulseLifeNeuron, PublishesHebbianSumsAndTheirMeansPerActiveSynapse)
 {
     LifeStorage s;
@@ -116,26 +143,7 @@ TEST(NPulseLifeNeuron, PublishesHebbianSumsAndTheirMeansPerActiveSynapse)
     EXPECT_EQ(Out(*n, PulseNeuronOutput::ActivePosInputs), 2.0f);
     EXPECT_EQ(Out(*n, PulseNeuronOutput::ActiveNegInputs), 1.0f);
 
-    struct Row {
-        std::int32_t Output;
-        const NPulseHebbSynapse* Synapse;
-        std::int32_t SynapseOutput;
-        float Count;
-    };
-    const Row rows[] = {
-        {LifeNeuronOutput::PosGd, pos, HebbSynapseOutput::Gd, 2.0f},
-        {LifeNeuronOutput::PosGs, pos, HebbSynapseOutput::Gs, 2.0f},
-        {LifeNeuronOutput::PosG, pos, HebbSynapseOutput::G, 2.0f},
-        {LifeNeuronOutput::NegGd, neg, HebbSynapseOutput::Gd, 1.0f},
-        {LifeNeuronOutput::NegGs, neg, HebbSynapseOutput::Gs, 1.0f},
-        {LifeNeuronOutput::NegG, neg, HebbSynapseOutput::G, 1.0f},
-    };
-    for (const Row& r : rows) {
-        const float sum = Out(*r.Synapse, r.SynapseOutput);
-        EXPECT_GT(sum, 0.0f) << r.Output;
-        EXPECT_EQ(Out(*n, r.Output), sum) << r.Output;
-        EXPECT_EQ(Out(*n, r.Output + 1), sum / r.Count) << r.Output;
-    }
+    ExpectPublishedSums(*n, *pos, *neg, "");
     // The sums live only while the parts step.
     for (float v : {n->SummaryPosGd.Value(), n->SummaryPosGs.Value(), n->SummaryPosG.Value(),
                     n->SummaryNegGd.Value(), n->SummaryNegGs.Value(), n->SummaryNegG.Value()})
@@ -198,26 +206,7 @@ TEST(NPulseLifeNeuron, PublishesWhereItsOutputsLieAfterTheyAreResized)
             spikes.Set(step % 20 < 2 ? 1.0f : 0.0f);
             ASSERT_TRUE(n->Step()) << c.Name;
         }
-        struct Row {
-            std::int32_t Output;
-            const NPulseHebbSynapse* Synapse;
-            std::int32_t SynapseOutput;
-            float Count;
-        };
-        const Row rows[] = {
-            {LifeNeuronOutput::PosGd, pos, HebbSynapseOutput::Gd, 2.0f},
-            {LifeNeuronOutput::PosGs, pos, HebbSynapseOutput::Gs, 2.0f},
-            {LifeNeuronOutput::PosG, pos, HebbSynapseOutput::G, 2.0f},
-            {LifeNeuronOutput::NegGd, neg, HebbSynapseOutput::Gd, 1.0f},
-            {LifeNeuronOutput::NegGs, neg, HebbSynapseOutput::Gs, 1.0f},
-            {LifeNeuronOutput::NegG, neg, HebbSynapseOutput::G, 1.0f},
-        };
-        for (const Row& r : rows) {
-            const float sum = Out(*r.Synapse, r.SynapseOutput);
-            EXPECT_GT(sum, 0.0f) << c.Name << " " << r.Output;
-            EXPECT_EQ(Out(*n, r.Output), sum) << c.Name << " " << r.Output;
-            EXPECT_EQ(Out(*n, r.Output + 1), sum / r.Count) << c.Name << " " << r.Output;
-        }
+        ExpectPublishedSums(*n, *pos, *neg, c.Name);
     }
 }
 

@@ -16,24 +16,13 @@
 #include "kernel/NNeuron.h"
 #include "kernel/NReceiver.h"
 #include "kernel/NSource.h"
+#include "tests/ParameterTexts.h"
 #include "kernel/NStorage.h"
 
 namespace GLIMO::test {
 namespace {
 
 using Names = std::vector<std::string>;
-
-std::map<std::string, std::string> ParameterTexts(const NAContainer& component)
-{
-    std::map<std::string, std::string> texts;
-    for (const NVariable& variable : component.GetParameters()) {
-        std::ostringstream text;
-        text.imbue(std::locale::classic());
-        variable.Property->SaveText(text);
-        texts[variable.Name] = text.str();
-    }
-    return texts;
-}
 
 TEST(NBCLLibrary, LoadsItsSevenSamplesInOrderAndASecondLoadRegistersNone)
 {

@@ -26,6 +26,8 @@
 #include "models/control/NCRLibrary.h"
 #include "models/control/NCRNames.h"
 #include "tests/FileSizeLimit.h"
+#include "tests/ParameterTexts.h"
+#include "tests/TempFolder.h"
 #include "tests/Tolerance.h"
 
 namespace GLIMO::test {
@@ -139,43 +141,6 @@ inline std::vector<std::uint32_t> Bits(const std::vector<float>& values)
     std::memcpy(bits.data(), values.data(), values.size() * sizeof(float));
     return bits;
 }
-
-// Every parameter in its text form, by name.
-inline std::map<std::string, std::string> ParameterTexts(const NAContainer& component)
-{
-    std::map<std::string, std::string> texts;
-    for (const NVariable& variable : component.GetParameters()) {
-        std::ostringstream text;
-        text.imbue(std::locale::classic());
-        variable.Property->SaveText(text);
-        texts[variable.Name] = text.str();
-    }
-    return texts;
-}
-
-// A folder of its own for one test, removed with everything in it afterwards.
-class TempFolder {
-public:
-    TempFolder()
-    {
-        static int counter = 0;
-        Path = std::filesystem::temp_directory_path() /
-               ("control-tests-" + std::to_string(::getpid()) + "-" + std::to_string(counter++));
-        std::filesystem::create_directories(Path);
-    }
-    TempFolder(const TempFolder&) = delete;
-    TempFolder& operator=(const TempFolder&) = delete;
-    ~TempFolder()
-    {
-        std::error_code error;
-        std::filesystem::permissions(Path, std::filesystem::perms::owner_all, error);
-        std::filesystem::remove_all(Path, error);
-    }
-
-    std::string File(const std::string& name) const { return (Path / name).string(); }
-
-    std::filesystem::path Path;
-};
 
 inline std::vector<unsigned char> ReadBytes(const std::string& file)
 {

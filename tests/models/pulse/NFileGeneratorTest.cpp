@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "FixedSignal.h"
-#include "TempFolder.h"
+#include "tests/TempFolder.h"
 #include "kernel/NNet.h"
 #include "kernel/NStorage.h"
 #include "models/pulse/NFileGenerator.h"

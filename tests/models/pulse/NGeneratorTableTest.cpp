@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "TempFolder.h"
+#include "tests/TempFolder.h"
 #include "models/pulse/NGeneratorTable.h"
 #include "utilities/UIniFile.h"
 #include "utilities/UTextForms.h"

@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "ProgramFixture.h"
-#include "TempFolder.h"
+#include "tests/TempFolder.h"
 #include "kernel/NModel.h"
 #include "kernel/NModelTime.h"
 #include "utilities/UClassRegistry.h"

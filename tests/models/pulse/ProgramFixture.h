@@ -14,6 +14,7 @@
 #include "kernel/NStorage.h"
 #include "models/control/NProgramLibraries.h"
 #include "models/pulse/NLifeNetworkBuilder.h"
+#include "tests/ParameterTexts.h"
 
 namespace GLIMO::test {
 
@@ -67,19 +68,6 @@ inline Names ChildNames(const NAContainer& container)
     for (std::uint32_t i = 0; i < container.ChildCount(); ++i)
         names.push_back(container.ChildAt(i)->GetName());
     return names;
-}
-
-// Every parameter in its text form, by name.
-inline std::map<std::string, std::string> ParameterTexts(const NAContainer& component)
-{
-    std::map<std::string, std::string> texts;
-    for (const NVariable& variable : component.GetParameters()) {
-        std::ostringstream text;
-        text.imbue(std::locale::classic());
-        variable.Property->SaveText(text);
-        texts[variable.Name] = text.str();
-    }
-    return texts;
 }
 
 // The parameter texts of a component and of its whole subtree, keyed by dotted path.

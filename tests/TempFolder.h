@@ -16,16 +16,20 @@ public:
     {
         static int counter = 0;
         Path = std::filesystem::temp_directory_path()
-               / ("pulse-tests-" + std::to_string(::getpid()) + "-" + std::to_string(counter++));
+               / ("lifenet-tests-" + std::to_string(::getpid()) + "-" + std::to_string(counter++));
         std::filesystem::create_directories(Path);
     }
     TempFolder(const TempFolder&) = delete;
     TempFolder& operator=(const TempFolder&) = delete;
     ~TempFolder()
     {
+        // A test may have taken the folder's write permission away.
         std::error_code error;
+        std::filesystem::permissions(Path, std::filesystem::perms::owner_all, error);
         std::filesystem::remove_all(Path, error);
     }
+
+    std::string File(const std::string& name) const { return (Path / name).string(); }
 
     // Writes the text as it stands (no line-break translation); returns the file's path.
     std::string Write(const std::string& name, const std::string& text) const

@@ -17,6 +17,10 @@ namespace PulseLanes {
 using Floats = float __attribute__((vector_size(16)));
 using Mask = std::int32_t __attribute__((vector_size(16)));
 static_assert(sizeof(Floats) == sizeof(float) * 4, "a run steps four lanes");
+// Two blocks of four side by side, for code compiled for AVX, where a division of eight lanes
+// costs what one of four does.
+using WideFloats = float __attribute__((vector_size(32)));
+using WideMask = std::int32_t __attribute__((vector_size(32)));
 
 // v in every lane of T, bit for bit (0 + v would turn -0 into +0).
 template <class T>
@@ -24,28 +28,76 @@ T Spread(float v)
 {
     if constexpr (std::is_same_v<T, float>)
         return v;
-    else
+    else if constexpr (sizeof(T) == sizeof(Floats))
         return T{v, v, v, v};
+    else
+        return T{v, v, v, v, v, v, v, v};
 }
 template <class T>
 T Spread(Floats v)
 {
     return v;
 }
+template <class T>
+T Spread(WideFloats v)
+{
+    return v;
+}
 
-// A lane-wise branch: a float takes only the branch it needs, four lanes compute both and each
+// A lane-wise branch: a float takes only the branch it needs, lanes compute both and each
 // takes its own.
 template <class A, class B>
 float Choose(bool taken, A&& a, B&& b)
 {
     return taken ? a() : b();
 }
+template <class T, class M, class A, class B>
+T ChooseLanes(M taken, A&& a, B&& b)
+{
+    const T x = Spread<T>(a());
+    const T y = Spread<T>(b());
+    return taken ? x : y;
+}
 template <class A, class B>
 Floats Choose(Mask taken, A&& a, B&& b)
 {
-    const Floats x = Spread<Floats>(a());
-    const Floats y = Spread<Floats>(b());
-    return taken ? x : y;
+    return ChooseLanes<Floats>(taken, a, b);
+}
+template <class A, class B>
+WideFloats Choose(WideMask taken, A&& a, B&& b)
+{
+    return ChooseLanes<WideFloats>(taken, a, b);
+}
+
+// The same choice for branches that cost more than the test (a division): lanes that all take
+// one branch compute only that one. The lanes' results are those of Choose.
+template <class A, class B>
+float ChooseSparing(bool taken, A&& a, B&& b)
+{
+    return taken ? a() : b();
+}
+template <class M, class A, class B>
+auto ChooseSparing(M taken, A&& a, B&& b)
+{
+    using T = decltype(Choose(taken, a, b));
+    // Eight lanes fold to four: every lane of the fold is set (clear) when all eight are.
+    Mask all;
+    Mask any;
+    if constexpr (sizeof(M) == sizeof(Mask)) {
+        all = any = taken;
+    } else {
+        const Mask low = __builtin_shufflevector(taken, taken, 0, 1, 2, 3);
+        const Mask high = __builtin_shufflevector(taken, taken, 4, 5, 6, 7);
+        all = low & high;
+        any = low | high;
+    }
+    const int allBits = __builtin_ia32_movmskps(reinterpret_cast<Floats>(all));
+    const int anyBits = __builtin_ia32_movmskps(reinterpret_cast<Floats>(any));
+    if (allBits == 0xF)
+        return Spread<T>(a());
+    if (anyBits == 0)
+        return Spread<T>(b());
+    return Choose(taken, a, b);
 }
 
 // A sum that starts from 0 and adds the one value: the sum of one input, or of one synapse's
@@ -85,7 +137,7 @@ T Dissociated(T pre, const TransmitterT<P>& p)
 template <class T, class P>
 T NextTransmitter(T x, T pre, const TransmitterT<P>& p)
 {
-    return Choose(
+    return ChooseSparing(
         x > 0.0f, [&] { return pre + (x / p.Amplitude - pre) / p.SecretionSteps; },
         [&] { return Dissociated(pre, p); });
 }

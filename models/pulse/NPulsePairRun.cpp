@@ -24,24 +24,27 @@ constexpr std::size_t HeldFrom = 4;
 using PulseLanes::Floats;
 using PulseLanes::Mask;
 
-Floats Load(const float* lanes)
+using PulseLanes::WideFloats;
+using PulseLanes::WideMask;
+
+Floats LoadFour(const float* lanes)
 {
     Floats v;
     std::memcpy(&v, lanes, sizeof v);
     return v;
 }
 
-void Store(float* lanes, Floats v)
+void StoreFour(float* lanes, Floats v)
 {
     std::memcpy(lanes, &v, sizeof v);
 }
 
 // Lane by lane a where mask has every bit set, b where it has none (the only masks a block
 // keeps): the bits, without a comparison.
-Floats Select(Mask mask, Floats a, Floats b)
+template <class M, class V>
+V Select(M mask, V a, V b)
 {
-    return reinterpret_cast<Floats>((reinterpret_cast<Mask>(a) & mask) |
-                                    (reinterpret_cast<Mask>(b) & ~mask));
+    return reinterpret_cast<V>((reinterpret_cast<M>(a) & mask) | (reinterpret_cast<M>(b) & ~mask));
 }
 
 // What an unlinked input reads in a lane: the step then computes what the part's own step
@@ -216,6 +219,10 @@ std::unique_ptr<NPulsePairRun> NPulsePairRun::Make(const std::vector<NPulseMembr
         synapse.PairRun = run.get();
         channel.PairRun = run.get();
     }
+    for (std::size_t b = 0; b < run->BlockCount; ++b)
+        run->FindSameInputs(b);
+    if (run->Held)
+        run->TwinBlocks();
     for (NPulseMembrane* membrane : run->Membranes)
         membrane->InPairRun = true;
     if (lead.Component) {
@@ -225,6 +232,38 @@ std::unique_ptr<NPulsePairRun> NPulsePairRun::Make(const std::vector<NPulseMembr
         run->First()->PairRun = run.get();
     }
     return run;
+}
+
+// The inputs that every pair of block b reads from one float; a lane without a pair reads
+// whatever the others do, as it is never read.
+void NPulsePairRun::FindSameInputs(std::size_t b)
+{
+    Block& block = Blocks[b];
+    const std::size_t used = std::min<std::size_t>(Width, Pairs.size() - b * Width);
+    const auto same = [&](const float* const* lanes, SameInput bit) {
+        bool one = true;
+        for (std::size_t l = 1; l < used; ++l)
+            one = one && lanes[l] == lanes[0];
+        block.SameInputs |= one ? bit : 0;
+    };
+    same(block.ChannelInput, SameChannelInput);
+    same(block.Feedback, SameFeedback);
+    same(block.Presynaptic, SamePresynaptic);
+    same(block.Postsynaptic, SamePostsynaptic);
+    same(block.Motivation, SameMotivation);
+}
+
+// Pairs of blocks from the first on, each block in one pair at most.
+void NPulsePairRun::TwinBlocks()
+{
+    const auto twins = [](const Block& a, const Block& b) {
+        return !a.LaneParams && !b.LaneParams && a.AnyLinked == b.AnyLinked &&
+               std::memcmp(&a.Shared, &b.Shared, sizeof a.Shared) == 0;
+    };
+    for (std::size_t b = 0; b + 1 < BlockCount; ++b) {
+        Blocks[b].TwinsNext = twins(Blocks[b], Blocks[b + 1]);
+        b += Blocks[b].TwinsNext ? 1 : 0;
+    }
 }
 
 // Pairs whose synapse reads no pulses only decay, and a block of them skips the learning, so
@@ -522,44 +561,6 @@ bool NPulsePairRun::StepEntry(NAContainer* firstMembrane)
     return static_cast<NPulseMembrane*>(firstMembrane)->PairRun->Step();
 }
 
-namespace {
-
-// The learning state of a block's four lanes, by the synapse's table.
-template <class Lanes>
-PulseLanes::LearningStateT<Floats> LoadLearned(const PulseLanes::LearningStateT<Lanes>& lanes)
-{
-    constexpr auto to = NPulseHebbSynapse::RunState<Floats>();
-    constexpr auto from = NPulseHebbSynapse::RunState<Lanes>();
-    PulseLanes::LearningStateT<Floats> state;
-    [&]<std::size_t... I>(std::index_sequence<I...>) {
-        ((state.*to[I].Field = Load(lanes.*from[I].Field)), ...);
-    }(std::make_index_sequence<to.size()>{});
-    return state;
-}
-
-// Each learning lane takes its new state, the others keep theirs.
-template <class Lanes>
-void KeepLearned(PulseLanes::LearningStateT<Lanes>& lanes, Mask learns,
-                 const PulseLanes::LearningStateT<Floats>& state)
-{
-    constexpr auto from = NPulseHebbSynapse::RunState<Floats>();
-    constexpr auto to = NPulseHebbSynapse::RunState<Lanes>();
-    [&]<std::size_t... I>(std::index_sequence<I...>) {
-        (Store(lanes.*to[I].Field, Select(learns, state.*from[I].Field, Load(lanes.*to[I].Field))),
-         ...);
-    }(std::make_index_sequence<to.size()>{});
-}
-
-// Each lane's value added in lane order; a lane that does not add gives -0, which leaves every
-// sum as it was.
-void AddInOrder(float& sum, Floats lanes)
-{
-    for (std::uint32_t l = 0; l < sizeof(Floats) / sizeof(float); ++l)
-        sum += lanes[l];
-}
-
-}  // namespace
-
 // Every mask of four lanes, by its bits.
 constexpr auto LaneMasks = [] {
     std::array<Mask, 16> masks{};
@@ -569,103 +570,240 @@ constexpr auto LaneMasks = [] {
     return masks;
 }();
 
-template <bool Held, class P>
-[[gnu::always_inline]] inline void NPulsePairRun::StepPairs(Block& block, const P& params,
+namespace {
+
+using FourLanes = float[4];
+
+// The lanes a step works on: one block's four, or two blocks' side by side as eight, in code
+// compiled for AVX. Each takes a block's field by a function of the block.
+template <class B>
+struct OneBlock {
+    using V = Floats;
+    B& A;
+
+    template <class Of>
+    V Load(Of of) const
+    {
+        return LoadFour(of(A));
+    }
+    template <class Of>
+    void Store(Of of, V v) const
+    {
+        StoreFour(of(A), v);
+    }
+    // Built in registers: four stores read back as one vector would wait. An input that every
+    // lane reads from one float is read once.
+    template <class Of>
+    V Gather(Of of, std::uint8_t same) const
+    {
+        const float* const* lanes = of(A);
+        if (A.SameInputs & same)
+            return PulseLanes::Spread<V>(*lanes[0]);
+        return V{*lanes[0], *lanes[1], *lanes[2], *lanes[3]};
+    }
+    template <class Of>
+    Mask Bits(Of of) const
+    {
+        return LaneMasks[of(A)];
+    }
+    template <class Of>
+    bool Any(Of of) const
+    {
+        return of(A) != 0;
+    }
+};
+
+template <class B>
+struct TwoBlocks {
+    using V = WideFloats;
+    B& A;
+    B& Next;
+
+    template <class Of>
+    V Load(Of of) const
+    {
+        return __builtin_shufflevector(LoadFour(of(A)), LoadFour(of(Next)), 0, 1, 2, 3, 4, 5, 6, 7);
+    }
+    template <class Of>
+    void Store(Of of, V v) const
+    {
+        StoreFour(of(A), __builtin_shufflevector(v, v, 0, 1, 2, 3));
+        StoreFour(of(Next), __builtin_shufflevector(v, v, 4, 5, 6, 7));
+    }
+    template <class Of>
+    V Gather(Of of, std::uint8_t same) const
+    {
+        const float* const* a = of(A);
+        const float* const* n = of(Next);
+        if (A.SameInputs & Next.SameInputs & same) {
+            return __builtin_shufflevector(PulseLanes::Spread<Floats>(*a[0]),
+                                           PulseLanes::Spread<Floats>(*n[0]), 0, 1, 2, 3, 4, 5,
+                                           6, 7);
+        }
+        return V{*a[0], *a[1], *a[2], *a[3], *n[0], *n[1], *n[2], *n[3]};
+    }
+    template <class Of>
+    WideMask Bits(Of of) const
+    {
+        return __builtin_shufflevector(LaneMasks[of(A)], LaneMasks[of(Next)], 0, 1, 2, 3, 4, 5,
+                                       6, 7);
+    }
+    template <class Of>
+    bool Any(Of of) const
+    {
+        return (of(A) | of(Next)) != 0;
+    }
+};
+
+// The learning state of the lanes, by the synapse's table.
+template <class L>
+auto LoadLearned(const L& lanes)
+{
+    using V = typename L::V;
+    constexpr auto to = NPulseHebbSynapse::RunState<V>();
+    constexpr auto from = NPulseHebbSynapse::RunState<FourLanes>();
+    PulseLanes::LearningStateT<V> state;
+    [&]<std::size_t... I>(std::index_sequence<I...>) {
+        ((state.*to[I].Field = lanes.Load([&](auto& b) { return b.Learned.*from[I].Field; })), ...);
+    }(std::make_index_sequence<to.size()>{});
+    return state;
+}
+
+// Each learning lane takes its new state, the others keep theirs.
+template <class L, class M>
+void KeepLearned(const L& lanes, M learns, const PulseLanes::LearningStateT<typename L::V>& state)
+{
+    using V = typename L::V;
+    constexpr auto from = NPulseHebbSynapse::RunState<V>();
+    constexpr auto to = NPulseHebbSynapse::RunState<FourLanes>();
+    [&]<std::size_t... I>(std::index_sequence<I...>) {
+        ((lanes.Store([&](auto& b) { return b.Learned.*to[I].Field; },
+                      Select(learns, state.*from[I].Field,
+                             lanes.Load([&](auto& b) { return b.Learned.*to[I].Field; })))),
+         ...);
+    }(std::make_index_sequence<to.size()>{});
+}
+
+// Each lane's values added to the sums in lane order; a lane that does not add gives -0, which
+// leaves every sum as it was. The lanes go through memory: each is then one load and add, where
+// taking it out of a register would take a shuffle too (GCC would transpose them otherwise).
+template <class V>
+void AddInOrder(float& gs, float& gd, float& g, V gsLanes, V gdLanes, V gLanes)
+{
+    constexpr std::size_t Count = sizeof(V) / sizeof(float);
+    float lanes[3][Count];
+    std::memcpy(lanes[0], &gsLanes, sizeof(V));
+    std::memcpy(lanes[1], &gdLanes, sizeof(V));
+    std::memcpy(lanes[2], &gLanes, sizeof(V));
+    asm("" : "+m"(lanes));
+    for (std::size_t l = 0; l < Count; ++l) {
+        gs += lanes[0][l];
+        gd += lanes[1][l];
+        g += lanes[2][l];
+    }
+}
+
+constexpr auto PreOutput = [](auto& b) { return b.Transmitter.PreOutput; };
+constexpr auto ChannelOutput = [](auto& b) { return b.Channel; };
+template <std::uint32_t I>
+constexpr auto OutputOf = [](auto& b) { return b.Outputs[I]; };
+
+// The channels: each its one synapse's conductance, its one input, its membrane's feedback.
+template <class L, class P, class V>
+void StepChannels(const L& lanes, const P& params, V conductance, V input, V feedback)
+{
+    const auto drive = PulseLanes::ChannelDrive(input, feedback, PulseLanes::SumOfOne(conductance),
+                                                params.Channel);
+    const V y = lanes.Load(ChannelOutput);
+    lanes.Store(ChannelOutput, PulseLanes::NextChannelOutput(y, drive, params.ChannelTimeStep));
+}
+
+// No synapse of the lanes reads pulses: each reads 0, decays, counts nothing and learns
+// nothing, as its own step does without input 0.
+template <class L, class P, class V>
+void StepDecaying(const L& lanes, const P& params, V input, V feedback)
+{
+    const V pre = PulseLanes::Dissociated(lanes.Load(PreOutput), params.Transmitter);
+    lanes.Store(PreOutput, pre);
+    const V out = PulseLanes::TransmitterOutput(pre, params.Transmitter);
+    lanes.Store(OutputOf<HebbSynapseOutput::Conductance>, out);
+    StepChannels(lanes, params, out, input, feedback);
+}
+
+}  // namespace
+
+template <bool Held, class L, class P>
+[[gnu::always_inline]] inline void NPulsePairRun::StepPairs(const L& lanes, const P& params,
                                                            HeldSums* sums)
 {
+    using V = typename L::V;
     // Every read before every write, as when the pairs step one after another: none reads
-    // another's outputs. Built in registers: four stores read back as one vector would wait.
-    const auto gather = [](const float* const* lanes) {
-        return Floats{*lanes[0], *lanes[1], *lanes[2], *lanes[3]};
-    };
-    const Floats input = gather(block.ChannelInput);
-    const Floats feedback = gather(block.Feedback);
-    if (!block.AnyLinked) {
-        StepDecaying(block, params, PulseLanes::SumOfOne(input), feedback);
+    // another's outputs.
+    const V input = lanes.Gather([](auto& b) { return b.ChannelInput; }, SameChannelInput);
+    const V feedback = lanes.Gather([](auto& b) { return b.Feedback; }, SameFeedback);
+    // Lanes side by side either all learn or all only decay.
+    if (!lanes.A.AnyLinked) {
+        StepDecaying(lanes, params, PulseLanes::SumOfOne(input), feedback);
         return;
     }
-    const Floats x = gather(block.Presynaptic);
-    const Floats b = gather(block.Postsynaptic);
-    const Floats m = gather(block.Motivation);
+    const V x = lanes.Gather([](auto& b) { return b.Presynaptic; }, SamePresynaptic);
+    const V b = lanes.Gather([](auto& b) { return b.Postsynaptic; }, SamePostsynaptic);
+    const V m = lanes.Gather([](auto& b) { return b.Motivation; }, SameMotivation);
     // The counters and the sums are distinct floats: each takes its lanes in lane order.
     if constexpr (!Held) {
         for (std::uint32_t c = 0; c < 2; ++c) {
-            for (std::uint32_t lanes = block.CountIn[c]; lanes; lanes &= lanes - 1)
-                *block.Counters[c] += 1.0f;
+            for (std::uint32_t bits = lanes.A.CountIn[c]; bits; bits &= bits - 1)
+                *lanes.A.Counters[c] += 1.0f;
         }
     }
-    const Mask learns = LaneMasks[block.Learns];
+    const auto learns = lanes.Bits([](auto& b) { return b.Learns; });
 
-    const Floats pre =
-        PulseLanes::NextTransmitter(x, Load(block.Transmitter.PreOutput), params.Transmitter);
-    Store(block.Transmitter.PreOutput, pre);
-    const Floats out = PulseLanes::TransmitterOutput(pre, params.Transmitter);
+    const V pre = PulseLanes::NextTransmitter(x, lanes.Load(PreOutput), params.Transmitter);
+    lanes.Store(PreOutput, pre);
+    const V out = PulseLanes::TransmitterOutput(pre, params.Transmitter);
 
-    PulseLanes::LearningStateT<Floats> state = LoadLearned(block.Learned);
+    PulseLanes::LearningStateT<V> state = LoadLearned(lanes);
     const auto weighted =
         PulseLanes::Learn(state, x, b, m, params.Learning, params.SynapseTimeStep);
-    const Floats g = state.G;
-    KeepLearned(block.Learned, learns, state);
-    const auto keep = [&](float* lanes, Floats learned) {
-        Store(lanes, Select(learns, learned, Load(lanes)));
+    const V g = state.G;
+    KeepLearned(lanes, learns, state);
+    const auto keep = [&](auto of, V learned) {
+        lanes.Store(of, Select(learns, learned, lanes.Load(of)));
     };
-    const Floats conductance = Select(learns, PulseLanes::LearnedConductance(g, out), out);
-    Store(block.Outputs[HebbSynapseOutput::Conductance], conductance);
-    keep(block.Outputs[HebbSynapseOutput::G], g);
-    keep(block.Outputs[HebbSynapseOutput::Gd], weighted.Gd);
-    keep(block.Outputs[HebbSynapseOutput::Gs], weighted.Gs);
-    keep(block.Outputs[HebbSynapseOutput::Win], state.Win);
-    keep(block.Outputs[HebbSynapseOutput::Wout], state.Wout);
+    const V conductance = Select(learns, PulseLanes::LearnedConductance(g, out), out);
+    lanes.Store(OutputOf<HebbSynapseOutput::Conductance>, conductance);
+    keep(OutputOf<HebbSynapseOutput::G>, g);
+    keep(OutputOf<HebbSynapseOutput::Gd>, weighted.Gd);
+    keep(OutputOf<HebbSynapseOutput::Gs>, weighted.Gs);
+    keep(OutputOf<HebbSynapseOutput::Win>, state.Win);
+    keep(OutputOf<HebbSynapseOutput::Wout>, state.Wout);
     if constexpr (!Held) {
+        const Block& block = lanes.A;
         for (std::uint32_t s = 0; s < 2; ++s) {
-            for (std::uint32_t lanes = block.SumsIn[s]; lanes; lanes &= lanes - 1) {
-                const auto l = static_cast<std::uint32_t>(__builtin_ctz(lanes));
+            for (std::uint32_t bits = block.SumsIn[s]; bits; bits &= bits - 1) {
+                const auto l = static_cast<std::uint32_t>(__builtin_ctz(bits));
                 const NHebbSumsT* into = block.Sums[s];
                 *into->Gs += weighted.Gs[l];
                 *into->Gd += weighted.Gd[l];
                 *into->G += g[l];
             }
         }
-    } else if (block.SumsIn[0] | block.SumsIn[1]) {
-        const Floats none = PulseLanes::Spread<Floats>(-0.0f);
+    } else if (lanes.Any([](auto& b) { return b.SumsIn[0] | b.SumsIn[1]; })) {
+        const V none = PulseLanes::Spread<V>(-0.0f);
         for (std::uint32_t s = 0; s < 2; ++s) {
-            const Mask in = LaneMasks[block.SumsIn[s]];
-            AddInOrder(sums->Gs[s], Select(in, weighted.Gs, none));
-            AddInOrder(sums->Gd[s], Select(in, weighted.Gd, none));
-            AddInOrder(sums->G[s], Select(in, g, none));
+            const auto in = lanes.Bits([s](auto& b) { return b.SumsIn[s]; });
+            AddInOrder(sums->Gs[s], sums->Gd[s], sums->G[s], Select(in, weighted.Gs, none),
+                       Select(in, weighted.Gd, none), Select(in, g, none));
         }
     }
 
-    StepChannels(block, params, conductance, PulseLanes::SumOfOne(input), feedback);
-}
-
-// No synapse of the block reads pulses: each reads 0, decays, counts nothing and learns
-// nothing, as its own step does without input 0.
-template <class P>
-void NPulsePairRun::StepDecaying(Block& block, const P& params, Floats input, Floats feedback)
-{
-    const Floats pre = PulseLanes::Dissociated(Load(block.Transmitter.PreOutput), params.Transmitter);
-    Store(block.Transmitter.PreOutput, pre);
-    const Floats out = PulseLanes::TransmitterOutput(pre, params.Transmitter);
-    Store(block.Outputs[HebbSynapseOutput::Conductance], out);
-    StepChannels(block, params, out, input, feedback);
-}
-
-// The channels: each its one synapse's conductance, its one input, its membrane's feedback.
-template <class P>
-void NPulsePairRun::StepChannels(Block& block, const P& params, Floats conductance, Floats input,
-                                 Floats feedback)
-{
-    const auto drive = PulseLanes::ChannelDrive(input, feedback, PulseLanes::SumOfOne(conductance),
-                                                params.Channel);
-    const Floats y = Load(block.Channel);
-    Store(block.Channel, PulseLanes::NextChannelOutput(y, drive, params.ChannelTimeStep));
+    StepChannels(lanes, params, conductance, PulseLanes::SumOfOne(input), feedback);
 }
 
 template <class P>
 void NPulsePairRun::StepBlock(Block& block, const P& params)
 {
-    StepPairs<false>(block, params, nullptr);
+    StepPairs<false>(OneBlock<Block>{block}, params, nullptr);
 }
 template void NPulsePairRun::StepBlock(Block& block, const ParamsT<float>& params);
 template void NPulsePairRun::StepBlock(Block& block, const ParamsT<Floats>& params);
@@ -687,15 +825,17 @@ void NPulsePairRun::StepHeld()
     if (avx2 && Avx2Allowed)
         StepHeldWithAvx2();
     else
-        StepHeldHere();
+        StepHeldHere<false>();
 }
 
 // Flattened: every step it calls is compiled again for the instructions it may use.
 __attribute__((target("avx2"), flatten)) void NPulsePairRun::StepHeldWithAvx2()
 {
-    StepHeldHere();
+    StepHeldHere<true>();
 }
 
+// Wide: blocks that twin step side by side as eight lanes.
+template <bool Wide>
 [[gnu::always_inline]] inline void NPulsePairRun::StepHeldHere()
 {
     const Totals& held = *Held;
@@ -708,10 +848,19 @@ __attribute__((target("avx2"), flatten)) void NPulsePairRun::StepHeldWithAvx2()
     std::size_t membrane = 0;
     for (std::size_t b = 0; b < BlockCount; ++b) {
         Block& block = Blocks[b];
+        if constexpr (Wide) {
+            if (block.TwinsNext) {
+                // Every membrane that ends in the first steps after the second: it reads no
+                // pair, and only its own channels, all in the first or before, read it.
+                StepPairs<true>(TwoBlocks<Block>{block, Blocks[b + 1]}, block.Shared, &sums);
+                StepMembranes(membrane, ++b);
+                continue;
+            }
+        }
         if (block.LaneParams)
-            StepPairs<true>(block, *block.LaneParams, &sums);
+            StepPairs<true>(OneBlock<Block>{block}, *block.LaneParams, &sums);
         else
-            StepPairs<true>(block, block.Shared, &sums);
+            StepPairs<true>(OneBlock<Block>{block}, block.Shared, &sums);
         StepMembranes(membrane, b);
     }
     for (std::uint32_t s = 0; s < held.SumsCount; ++s) {

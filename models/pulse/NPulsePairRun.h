@@ -98,7 +98,21 @@ private:
         std::uint8_t CountIn[2];
         std::uint8_t SumsIn[2];
         bool AnyLinked;
+        // A bit for each input that every pair of the block reads from one float (of
+        // SameInput), which a step then reads once.
+        std::uint8_t SameInputs;
+        // Whether a long run may step it beside the next one as eight lanes: both learn or
+        // both only decay, and both keep the same parameters once.
+        bool TwinsNext;
         ParamsT<float> Shared;
+    };
+    static_assert(sizeof(Block) == 8 * 64, "a block keeps to eight cache lines");
+    enum SameInput : std::uint8_t {
+        SameChannelInput = 1,
+        SameFeedback = 2,
+        SamePresynaptic = 4,
+        SamePostsynaptic = 8,
+        SameMotivation = 16,
     };
     using Pair = std::pair<NPulseHebbSynapse*, NPulseChannel*>;
 
@@ -134,19 +148,18 @@ private:
     bool Accumulate(Totals& totals) const;
     void StepHeld();
     void StepHeldWithAvx2();
+    template <bool Wide>
     void StepHeldHere();
     // A block whose counters and sums are added in place.
     template <class P>
     static void StepBlock(Block& block, const P& params);
-    // Held: in sums, and the counts added after the blocks.
-    template <bool Held, class P>
-    static void StepPairs(Block& block, const P& params, HeldSums* sums);
+    // The pairs of one block, or of two side by side; Held: in sums, and the counts added after
+    // the blocks.
+    template <bool Held, class L, class P>
+    static void StepPairs(const L& lanes, const P& params, HeldSums* sums);
     void StepMembranes(std::size_t& membrane, std::size_t block);
-    template <class P>
-    static void StepDecaying(Block& block, const P& params, Floats input, Floats feedback);
-    template <class P>
-    static void StepChannels(Block& block, const P& params, Floats conductance, Floats input,
-                             Floats feedback);
+    void FindSameInputs(std::size_t b);
+    void TwinBlocks();
 
     // Each membrane's one input, its parameters, and its feedback, which its channels read and
     // its state field shows while the run lasts.

@@ -104,6 +104,10 @@ protected:
         }
     }
 
+    // Nine neurons all to all, whose runs are long, against the same network stepped part by
+    // part; edit changes both first.
+    void ExpectLongRunsGiveThePartsNumbers(const std::function<void(NLifeNet&)>& edit);
+
     // The window's sequence after creation: restart, then steps.
     void Run(std::int32_t steps)
     {
@@ -645,6 +649,20 @@ T* FirstBelow(NAContainer& c)
     return nullptr;
 }
 
+// Every component of class T below c, in tree order.
+template <class T>
+std::vector<T*> AllBelow(NAContainer& c)
+{
+    std::vector<T*> all;
+    if (auto* t = dynamic_cast<T*>(&c))
+        all.push_back(t);
+    for (std::uint32_t i = 0; i < c.ChildCount(); ++i) {
+        for (T* t : AllBelow<T>(*c.ChildAt(i)))
+            all.push_back(t);
+    }
+    return all;
+}
+
 // The last component of class T below c, in tree order.
 template <class T>
 T* LastBelow(NAContainer& c)
@@ -993,14 +1011,9 @@ TEST_F(LifeNetworkTest, CountersWrittenToAnyValueCountAsThePartsCountThem)
     }
 }
 
-// Long runs, which step with AVX2 where the processor has it, give the numbers of the parts
-// stepped one by one without it too, while their neurons fire and learn.
-TEST_F(LifeNetworkTest, LongRunsWithoutAvx2GiveTheNumbersOfThePartsSteppedOneByOne)
+// At every step, while the neurons fire and learn.
+void LifeNetworkTest::ExpectLongRunsGiveThePartsNumbers(const std::function<void(NLifeNet&)>& edit)
 {
-    struct Allowed {
-        Allowed() { NPulsePairRun::AllowAvx2(false); }
-        ~Allowed() { NPulsePairRun::AllowAvx2(true); }
-    } withoutAvx2;
     LifeNetworkOptions options;
     options.Neurons = 9;
     options.Sensors = 9;
@@ -1017,8 +1030,12 @@ TEST_F(LifeNetworkTest, LongRunsWithoutAvx2GiveTheNumbersOfThePartsSteppedOneByO
                 n->VesplinAt(i)->WearOutConstPositive = rate;
         }
     };
-    for (NLifeNet* n : {plain, net})
+    for (NLifeNet* n : {plain, net}) {
         Drive(*n, 40.0f, 10.0f);
+        edit(*n);
+        if (HasFatalFailure())
+            return;
+    }
     wearOut(100.0f);
     reference.Environment.Restart();
     Program.Environment.Restart();
@@ -1037,6 +1054,64 @@ TEST_F(LifeNetworkTest, LongRunsWithoutAvx2GiveTheNumbersOfThePartsSteppedOneByO
     }
     EXPECT_GT(seen.Pulses, 0);
     EXPECT_TRUE(seen.Learnt);
+}
+
+// The membranes of the k-th neuron of net, in order.
+std::vector<NPulseMembrane*> MembranesOf(NLifeNet& net, std::uint32_t k)
+{
+    std::vector<NPulseMembrane*> membranes;
+    for (std::uint32_t i = 0; i < net.ChildCount(); ++i) {
+        auto* neuron = dynamic_cast<NPulseNeuron*>(net.ChildAt(i));
+        if (!neuron || k-- > 0)
+            continue;
+        for (std::uint32_t c = 0; c < neuron->ChildCount(); ++c) {
+            if (auto* membrane = dynamic_cast<NPulseMembrane*>(neuron->ChildAt(c)))
+                membranes.push_back(membrane);
+        }
+        break;
+    }
+    return membranes;
+}
+
+// Long runs, which step with AVX2 where the processor has it, give the numbers of the parts
+// stepped one by one without it too.
+TEST_F(LifeNetworkTest, LongRunsWithoutAvx2GiveTheNumbersOfThePartsSteppedOneByOne)
+{
+    struct Allowed {
+        Allowed() { NPulsePairRun::AllowAvx2(false); }
+        ~Allowed() { NPulsePairRun::AllowAvx2(true); }
+    } withoutAvx2;
+    ExpectLongRunsGiveThePartsNumbers([](NLifeNet&) {});
+}
+
+// With AVX2 a long run steps two blocks side by side as eight lanes where both keep the same
+// parameters once and both learn or both only decay: blocks whose parameters are each one
+// value but not the same, and a block that only decays before one that learns, step each as
+// its own.
+TEST_F(LifeNetworkTest, BlocksSteppedSideBySideKeepTheirParametersAndWhetherTheyLearn)
+{
+    ExpectLongRunsGiveThePartsNumbers([](NLifeNet& net) {
+        // Neuron 0 keeps the pulses of its third and fourth membranes only: its first block
+        // then only decays and the second learns, in that order.
+        const std::vector<NPulseMembrane*> first = MembranesOf(net, 0);
+        ASSERT_GE(first.size(), 6u);
+        for (std::size_t m = 0; m < first.size(); ++m) {
+            for (NPulseHebbSynapse* synapse : AllBelow<NPulseHebbSynapse>(*first[m])) {
+                if (m != 2 && m != 3 && synapse->GetNumInputs() > 0)
+                    synapse->DetachInput(NPulseSynapse::PresynapticInput);
+            }
+        }
+        // Every synapse of neuron 1's membranes from the fifth on takes other values, the same
+        // in each.
+        const std::vector<NPulseMembrane*> second = MembranesOf(net, 1);
+        ASSERT_GE(second.size(), 8u);
+        for (std::size_t m = 4; m < second.size(); ++m) {
+            for (NPulseHebbSynapse* synapse : AllBelow<NPulseHebbSynapse>(*second[m])) {
+                synapse->Kin = synapse->Kin.Value() * 1.5f;
+                synapse->DissociationTC = synapse->DissociationTC.Value() * 1.3f;
+            }
+        }
+    });
 }
 
 }  // namespace

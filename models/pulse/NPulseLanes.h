@@ -14,6 +14,12 @@ namespace GLIMO {
 // are those of the parts' steps, so every lane gives the bits of its part stepped on its own.
 namespace PulseLanes {
 
+// Every function of the lanes is inlined where it is called, its lambdas too: a step compiled
+// for AVX2 passes eight lanes in registers, where a call to code compiled without AVX would
+// read them from memory. GCC fails the build where it cannot inline one.
+#define PULSE_LANES_INLINE [[gnu::always_inline]] inline
+#define PULSE_LANES_LAMBDA __attribute__((always_inline))
+
 using Floats = float __attribute__((vector_size(16)));
 using Mask = std::int32_t __attribute__((vector_size(16)));
 static_assert(sizeof(Floats) == sizeof(float) * 4, "a run steps four lanes");
@@ -24,7 +30,7 @@ using WideMask = std::int32_t __attribute__((vector_size(32)));
 
 // v in every lane of T, bit for bit (0 + v would turn -0 into +0).
 template <class T>
-T Spread(float v)
+PULSE_LANES_INLINE T Spread(float v)
 {
     if constexpr (std::is_same_v<T, float>)
         return v;
@@ -34,12 +40,12 @@ T Spread(float v)
         return T{v, v, v, v, v, v, v, v};
 }
 template <class T>
-T Spread(Floats v)
+PULSE_LANES_INLINE T Spread(Floats v)
 {
     return v;
 }
 template <class T>
-T Spread(WideFloats v)
+PULSE_LANES_INLINE T Spread(WideFloats v)
 {
     return v;
 }
@@ -47,24 +53,24 @@ T Spread(WideFloats v)
 // A lane-wise branch: a float takes only the branch it needs, lanes compute both and each
 // takes its own.
 template <class A, class B>
-float Choose(bool taken, A&& a, B&& b)
+PULSE_LANES_INLINE float Choose(bool taken, A&& a, B&& b)
 {
     return taken ? a() : b();
 }
 template <class T, class M, class A, class B>
-T ChooseLanes(M taken, A&& a, B&& b)
+PULSE_LANES_INLINE T ChooseLanes(M taken, A&& a, B&& b)
 {
     const T x = Spread<T>(a());
     const T y = Spread<T>(b());
     return taken ? x : y;
 }
 template <class A, class B>
-Floats Choose(Mask taken, A&& a, B&& b)
+PULSE_LANES_INLINE Floats Choose(Mask taken, A&& a, B&& b)
 {
     return ChooseLanes<Floats>(taken, a, b);
 }
 template <class A, class B>
-WideFloats Choose(WideMask taken, A&& a, B&& b)
+PULSE_LANES_INLINE WideFloats Choose(WideMask taken, A&& a, B&& b)
 {
     return ChooseLanes<WideFloats>(taken, a, b);
 }
@@ -72,12 +78,12 @@ WideFloats Choose(WideMask taken, A&& a, B&& b)
 // The same choice for branches that cost more than the test (a division): lanes that all take
 // one branch compute only that one. The lanes' results are those of Choose.
 template <class A, class B>
-float ChooseSparing(bool taken, A&& a, B&& b)
+PULSE_LANES_INLINE float ChooseSparing(bool taken, A&& a, B&& b)
 {
     return taken ? a() : b();
 }
 template <class M, class A, class B>
-auto ChooseSparing(M taken, A&& a, B&& b)
+PULSE_LANES_INLINE auto ChooseSparing(M taken, A&& a, B&& b)
 {
     using T = decltype(Choose(taken, a, b));
     // Eight lanes fold to four: every lane of the fold is set (clear) when all eight are.
@@ -103,7 +109,7 @@ auto ChooseSparing(M taken, A&& a, B&& b)
 // A sum that starts from 0 and adds the one value: the sum of one input, or of one synapse's
 // conductance (-0 gives +0).
 template <class T>
-T SumOfOne(T value)
+PULSE_LANES_INLINE T SumOfOne(T value)
 {
     return T{} + value;
 }
@@ -128,27 +134,30 @@ struct TransmitterT {
 };
 
 template <class T, class P>
-T Dissociated(T pre, const TransmitterT<P>& p)
+PULSE_LANES_INLINE T Dissociated(T pre, const TransmitterT<P>& p)
 {
     return pre - pre / p.DissociationSteps;
 }
 
 // Released towards the scaled input while it is positive, dissociating otherwise.
 template <class T, class P>
-T NextTransmitter(T x, T pre, const TransmitterT<P>& p)
+PULSE_LANES_INLINE T NextTransmitter(T x, T pre, const TransmitterT<P>& p)
 {
     return ChooseSparing(
-        x > 0.0f, [&] { return pre + (x / p.Amplitude - pre) / p.SecretionSteps; },
-        [&] { return Dissociated(pre, p); });
+        x > 0.0f,
+        [&]() PULSE_LANES_LAMBDA { return pre + (x / p.Amplitude - pre) / p.SecretionSteps; },
+        [&]() PULSE_LANES_LAMBDA { return Dissociated(pre, p); });
 }
 
 // The conductance a transmitter level gives, damped by presynaptic inhibition; 0 when it is
 // not at least 0, which catches NaN too, so a diverged level never reaches the channel.
 template <class T, class P>
-T TransmitterOutput(T pre, const TransmitterT<P>& p)
+PULSE_LANES_INLINE T TransmitterOutput(T pre, const TransmitterT<P>& p)
 {
     const T out = pre * (1.0f - p.Inhibition * pre) * p.OutputFactor;
-    return Choose(out >= 0.0f, [&] { return out; }, [] { return T{}; });
+    return Choose(
+        out >= 0.0f, [&]() PULSE_LANES_LAMBDA { return out; },
+        []() PULSE_LANES_LAMBDA { return T{}; });
 }
 
 // ---- Learning of a Hebbian synapse
@@ -184,7 +193,8 @@ struct WeightedT {
 // One learning step on presynaptic activity a, the neuron's pulse b and motivation m, with the
 // time step ts; gives the weighted Gd and Gs that the synapse shows and sums.
 template <class T, class P, class S>
-WeightedT<T> Learn(LearningStateT<T>& s, T a, T b, T m, const LearningT<P>& k, S ts)
+PULSE_LANES_INLINE WeightedT<T> Learn(LearningStateT<T>& s, T a, T b, T m, const LearningT<P>& k,
+                                      S ts)
 {
     s.Win = s.Win + (k.Kin * a - k.Min * s.Win) / ts;
     s.Wout = s.Wout + (k.Kout * b - k.Mout * s.Wout) / ts;
@@ -197,7 +207,7 @@ WeightedT<T> Learn(LearningStateT<T>& s, T a, T b, T m, const LearningT<P>& k, S
 
 // The transmitter's conductance scaled by the learned G.
 template <class T>
-T LearnedConductance(T g, T conductance)
+PULSE_LANES_INLINE T LearnedConductance(T g, T conductance)
 {
     return g * conductance;
 }
@@ -225,13 +235,16 @@ struct ChannelDriveT {
     T K;
 };
 template <class T, class P>
-ChannelDriveT<T> ChannelDrive(T u, T feedback, T g, const ChannelT<P>& e)
+PULSE_LANES_INLINE ChannelDriveT<T> ChannelDrive(T u, T feedback, T g, const ChannelT<P>& e)
 {
     u = u - feedback;
     const auto fed = feedback != 0.0f;
-    const T r = Choose(fed, [&] { return e.FBResistance; }, [&] { return e.Resistance; });
+    const T r = Choose(
+        fed, [&]() PULSE_LANES_LAMBDA { return e.FBResistance; },
+        [&]() PULSE_LANES_LAMBDA { return e.Resistance; });
     const T conductance =
-        Choose(fed, [&] { return e.FBConductance; }, [&] { return e.Conductance; });
+        Choose(fed, [&]() PULSE_LANES_LAMBDA { return e.FBConductance; },
+               [&]() PULSE_LANES_LAMBDA { return e.Conductance; });
     const T tau = e.Capacity / (conductance + g);
     const T k = g * r + 1.0f;
     return {u, tau, k};
@@ -239,7 +252,7 @@ ChannelDriveT<T> ChannelDrive(T u, T feedback, T g, const ChannelT<P>& e)
 
 // The output y after the step, with the time step ts.
 template <class T, class S>
-T NextChannelOutput(T y, const ChannelDriveT<T>& drive, S ts)
+PULSE_LANES_INLINE T NextChannelOutput(T y, const ChannelDriveT<T>& drive, S ts)
 {
     return y + (drive.U - y * drive.K) / (ts * drive.Tau);
 }
@@ -254,7 +267,7 @@ struct MembraneT {
 
 // The feedback from the sum of the membrane's inputs.
 template <class T, class P>
-T MembraneFeedback(T sum, const MembraneT<P>& p)
+PULSE_LANES_INLINE T MembraneFeedback(T sum, const MembraneT<P>& p)
 {
     T feedback = sum;
     feedback *= p.Gain;

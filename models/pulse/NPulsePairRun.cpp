@@ -27,14 +27,14 @@ using PulseLanes::Mask;
 using PulseLanes::WideFloats;
 using PulseLanes::WideMask;
 
-Floats LoadFour(const float* lanes)
+PULSE_LANES_INLINE Floats LoadFour(const float* lanes)
 {
     Floats v;
     std::memcpy(&v, lanes, sizeof v);
     return v;
 }
 
-void StoreFour(float* lanes, Floats v)
+PULSE_LANES_INLINE void StoreFour(float* lanes, Floats v)
 {
     std::memcpy(lanes, &v, sizeof v);
 }
@@ -42,7 +42,7 @@ void StoreFour(float* lanes, Floats v)
 // Lane by lane a where mask has every bit set, b where it has none (the only masks a block
 // keeps): the bits, without a comparison.
 template <class M, class V>
-V Select(M mask, V a, V b)
+PULSE_LANES_INLINE V Select(M mask, V a, V b)
 {
     return reinterpret_cast<V>((reinterpret_cast<M>(a) & mask) | (reinterpret_cast<M>(b) & ~mask));
 }
@@ -221,8 +221,17 @@ std::unique_ptr<NPulsePairRun> NPulsePairRun::Make(const std::vector<NPulseMembr
     }
     for (std::size_t b = 0; b < run->BlockCount; ++b)
         run->FindSameInputs(b);
-    if (run->Held)
+    if (run->Held) {
         run->TwinBlocks();
+        for (std::size_t p = 0; p < run->Pairs.size(); ++p) {
+            const Block& block = run->Blocks[p / Width];
+            for (std::uint32_t s = 0; s < 2; ++s) {
+                if (block.SumsIn[s] & (1u << (p % Width)))
+                    run->Held->SumLanes[s].push_back(static_cast<std::uint32_t>(p));
+            }
+        }
+        run->Held->Weighted.resize(3 * run->BlockCount * Width);
+    }
     for (NPulseMembrane* membrane : run->Membranes)
         membrane->InPairRun = true;
     if (lead.Component) {
@@ -582,19 +591,19 @@ struct OneBlock {
     B& A;
 
     template <class Of>
-    V Load(Of of) const
+    PULSE_LANES_INLINE V Load(Of of) const
     {
         return LoadFour(of(A));
     }
     template <class Of>
-    void Store(Of of, V v) const
+    PULSE_LANES_INLINE void Store(Of of, V v) const
     {
         StoreFour(of(A), v);
     }
     // Built in registers: four stores read back as one vector would wait. An input that every
     // lane reads from one float is read once.
     template <class Of>
-    V Gather(Of of, std::uint8_t same) const
+    PULSE_LANES_INLINE V Gather(Of of, std::uint8_t same) const
     {
         const float* const* lanes = of(A);
         if (A.SameInputs & same)
@@ -602,12 +611,12 @@ struct OneBlock {
         return V{*lanes[0], *lanes[1], *lanes[2], *lanes[3]};
     }
     template <class Of>
-    Mask Bits(Of of) const
+    PULSE_LANES_INLINE Mask Bits(Of of) const
     {
         return LaneMasks[of(A)];
     }
     template <class Of>
-    bool Any(Of of) const
+    PULSE_LANES_INLINE bool Any(Of of) const
     {
         return of(A) != 0;
     }
@@ -620,18 +629,18 @@ struct TwoBlocks {
     B& Next;
 
     template <class Of>
-    V Load(Of of) const
+    PULSE_LANES_INLINE V Load(Of of) const
     {
         return __builtin_shufflevector(LoadFour(of(A)), LoadFour(of(Next)), 0, 1, 2, 3, 4, 5, 6, 7);
     }
     template <class Of>
-    void Store(Of of, V v) const
+    PULSE_LANES_INLINE void Store(Of of, V v) const
     {
         StoreFour(of(A), __builtin_shufflevector(v, v, 0, 1, 2, 3));
         StoreFour(of(Next), __builtin_shufflevector(v, v, 4, 5, 6, 7));
     }
     template <class Of>
-    V Gather(Of of, std::uint8_t same) const
+    PULSE_LANES_INLINE V Gather(Of of, std::uint8_t same) const
     {
         const float* const* a = of(A);
         const float* const* n = of(Next);
@@ -643,13 +652,13 @@ struct TwoBlocks {
         return V{*a[0], *a[1], *a[2], *a[3], *n[0], *n[1], *n[2], *n[3]};
     }
     template <class Of>
-    WideMask Bits(Of of) const
+    PULSE_LANES_INLINE WideMask Bits(Of of) const
     {
         return __builtin_shufflevector(LaneMasks[of(A)], LaneMasks[of(Next)], 0, 1, 2, 3, 4, 5,
                                        6, 7);
     }
     template <class Of>
-    bool Any(Of of) const
+    PULSE_LANES_INLINE bool Any(Of of) const
     {
         return (of(A) | of(Next)) != 0;
     }
@@ -657,7 +666,7 @@ struct TwoBlocks {
 
 // The learning state of the lanes, by the synapse's table.
 template <class L>
-auto LoadLearned(const L& lanes)
+PULSE_LANES_INLINE auto LoadLearned(const L& lanes)
 {
     using V = typename L::V;
     constexpr auto to = NPulseHebbSynapse::RunState<V>();
@@ -671,7 +680,8 @@ auto LoadLearned(const L& lanes)
 
 // Each learning lane takes its new state, the others keep theirs.
 template <class L, class M>
-void KeepLearned(const L& lanes, M learns, const PulseLanes::LearningStateT<typename L::V>& state)
+PULSE_LANES_INLINE void KeepLearned(const L& lanes, M learns,
+                                    const PulseLanes::LearningStateT<typename L::V>& state)
 {
     using V = typename L::V;
     constexpr auto from = NPulseHebbSynapse::RunState<V>();
@@ -684,23 +694,11 @@ void KeepLearned(const L& lanes, M learns, const PulseLanes::LearningStateT<type
     }(std::make_index_sequence<to.size()>{});
 }
 
-// Each lane's values added to the sums in lane order; a lane that does not add gives -0, which
-// leaves every sum as it was. The lanes go through memory: each is then one load and add, where
-// taking it out of a register would take a shuffle too (GCC would transpose them otherwise).
+// The lanes of v at at.
 template <class V>
-void AddInOrder(float& gs, float& gd, float& g, V gsLanes, V gdLanes, V gLanes)
+PULSE_LANES_INLINE void Put(float* at, V v)
 {
-    constexpr std::size_t Count = sizeof(V) / sizeof(float);
-    float lanes[3][Count];
-    std::memcpy(lanes[0], &gsLanes, sizeof(V));
-    std::memcpy(lanes[1], &gdLanes, sizeof(V));
-    std::memcpy(lanes[2], &gLanes, sizeof(V));
-    asm("" : "+m"(lanes));
-    for (std::size_t l = 0; l < Count; ++l) {
-        gs += lanes[0][l];
-        gd += lanes[1][l];
-        g += lanes[2][l];
-    }
+    std::memcpy(at, &v, sizeof v);
 }
 
 constexpr auto PreOutput = [](auto& b) { return b.Transmitter.PreOutput; };
@@ -710,7 +708,7 @@ constexpr auto OutputOf = [](auto& b) { return b.Outputs[I]; };
 
 // The channels: each its one synapse's conductance, its one input, its membrane's feedback.
 template <class L, class P, class V>
-void StepChannels(const L& lanes, const P& params, V conductance, V input, V feedback)
+PULSE_LANES_INLINE void StepChannels(const L& lanes, const P& params, V conductance, V input, V feedback)
 {
     const auto drive = PulseLanes::ChannelDrive(input, feedback, PulseLanes::SumOfOne(conductance),
                                                 params.Channel);
@@ -721,7 +719,7 @@ void StepChannels(const L& lanes, const P& params, V conductance, V input, V fee
 // No synapse of the lanes reads pulses: each reads 0, decays, counts nothing and learns
 // nothing, as its own step does without input 0.
 template <class L, class P, class V>
-void StepDecaying(const L& lanes, const P& params, V input, V feedback)
+PULSE_LANES_INLINE void StepDecaying(const L& lanes, const P& params, V input, V feedback)
 {
     const V pre = PulseLanes::Dissociated(lanes.Load(PreOutput), params.Transmitter);
     lanes.Store(PreOutput, pre);
@@ -734,7 +732,7 @@ void StepDecaying(const L& lanes, const P& params, V input, V feedback)
 
 template <bool Held, class L, class P>
 [[gnu::always_inline]] inline void NPulsePairRun::StepPairs(const L& lanes, const P& params,
-                                                           HeldSums* sums)
+                                                           const WeightedLanes& kept)
 {
     using V = typename L::V;
     // Every read before every write, as when the pairs step one after another: none reads
@@ -767,7 +765,7 @@ template <bool Held, class L, class P>
         PulseLanes::Learn(state, x, b, m, params.Learning, params.SynapseTimeStep);
     const V g = state.G;
     KeepLearned(lanes, learns, state);
-    const auto keep = [&](auto of, V learned) {
+    const auto keep = [&](auto of, V learned) PULSE_LANES_LAMBDA {
         lanes.Store(of, Select(learns, learned, lanes.Load(of)));
     };
     const V conductance = Select(learns, PulseLanes::LearnedConductance(g, out), out);
@@ -788,13 +786,10 @@ template <bool Held, class L, class P>
                 *into->G += g[l];
             }
         }
-    } else if (lanes.Any([](auto& b) { return b.SumsIn[0] | b.SumsIn[1]; })) {
-        const V none = PulseLanes::Spread<V>(-0.0f);
-        for (std::uint32_t s = 0; s < 2; ++s) {
-            const auto in = lanes.Bits([s](auto& b) { return b.SumsIn[s]; });
-            AddInOrder(sums->Gs[s], sums->Gd[s], sums->G[s], Select(in, weighted.Gs, none),
-                       Select(in, weighted.Gd, none), Select(in, g, none));
-        }
+    } else {
+        Put(kept.Gs, weighted.Gs);
+        Put(kept.Gd, weighted.Gd);
+        Put(kept.G, g);
     }
 
     StepChannels(lanes, params, conductance, PulseLanes::SumOfOne(input), feedback);
@@ -803,7 +798,7 @@ template <bool Held, class L, class P>
 template <class P>
 void NPulsePairRun::StepBlock(Block& block, const P& params)
 {
-    StepPairs<false>(OneBlock<Block>{block}, params, nullptr);
+    StepPairs<false>(OneBlock<Block>{block}, params, {});
 }
 template void NPulsePairRun::StepBlock(Block& block, const ParamsT<float>& params);
 template void NPulsePairRun::StepBlock(Block& block, const ParamsT<Floats>& params);
@@ -838,13 +833,13 @@ __attribute__((target("avx2"), flatten)) void NPulsePairRun::StepHeldWithAvx2()
 template <bool Wide>
 [[gnu::always_inline]] inline void NPulsePairRun::StepHeldHere()
 {
-    const Totals& held = *Held;
-    HeldSums sums{};
-    for (std::uint32_t s = 0; s < held.SumsCount; ++s) {
-        sums.Gd[s] = *held.Sums[s].Gd;
-        sums.Gs[s] = *held.Sums[s].Gs;
-        sums.G[s] = *held.Sums[s].G;
-    }
+    Totals& held = *Held;
+    const std::size_t lanes = BlockCount * Width;
+    float* const weighted = held.Weighted.data();
+    const auto keptAt = [&](std::size_t b) {
+        const std::size_t at = b * Width;
+        return WeightedLanes{weighted + at, weighted + lanes + at, weighted + 2 * lanes + at};
+    };
     std::size_t membrane = 0;
     for (std::size_t b = 0; b < BlockCount; ++b) {
         Block& block = Blocks[b];
@@ -852,21 +847,30 @@ template <bool Wide>
             if (block.TwinsNext) {
                 // Every membrane that ends in the first steps after the second: it reads no
                 // pair, and only its own channels, all in the first or before, read it.
-                StepPairs<true>(TwoBlocks<Block>{block, Blocks[b + 1]}, block.Shared, &sums);
+                StepPairs<true>(TwoBlocks<Block>{block, Blocks[b + 1]}, block.Shared, keptAt(b));
                 StepMembranes(membrane, ++b);
                 continue;
             }
         }
         if (block.LaneParams)
-            StepPairs<true>(OneBlock<Block>{block}, *block.LaneParams, &sums);
+            StepPairs<true>(OneBlock<Block>{block}, *block.LaneParams, keptAt(b));
         else
-            StepPairs<true>(OneBlock<Block>{block}, block.Shared, &sums);
+            StepPairs<true>(OneBlock<Block>{block}, block.Shared, keptAt(b));
         StepMembranes(membrane, b);
     }
+    // Each sums takes its lanes in step order, as when the pairs add one after another.
     for (std::uint32_t s = 0; s < held.SumsCount; ++s) {
-        *held.Sums[s].Gd = sums.Gd[s];
-        *held.Sums[s].Gs = sums.Gs[s];
-        *held.Sums[s].G = sums.G[s];
+        float gs = *held.Sums[s].Gs;
+        float gd = *held.Sums[s].Gd;
+        float g = *held.Sums[s].G;
+        for (const std::uint32_t l : held.SumLanes[s]) {
+            gs += weighted[l];
+            gd += weighted[lanes + l];
+            g += weighted[2 * lanes + l];
+        }
+        *held.Sums[s].Gs = gs;
+        *held.Sums[s].Gd = gd;
+        *held.Sums[s].G = g;
     }
     // Ones added one by one to an integer below 2^24 give the integer that adds them at once;
     // a counter written to anything else takes them one by one.

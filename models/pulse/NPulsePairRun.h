@@ -130,20 +130,24 @@ private:
     void GroupUnlinked();
     const float* FeedbackOf(const NPulseChannel& channel) const;
     // The neuron's counters the pairs count in, with how many lanes count in each, and its sums;
-    // a long run holds them in registers while it steps (its chains of adds through memory
-    // would be what it waits for).
+    // a long run adds to them once, after its blocks (chains of adds through memory, or lane by
+    // lane in every block, would be what it waits for).
     struct Totals {
         float* Counters[2] = {};
         std::uint32_t CountingLanes[2] = {};
         std::uint32_t CounterCount = 0;
         NHebbSumsT Sums[2];
         std::uint32_t SumsCount = 0;
+        // The lanes that add to each sums, in step order, and what every lane would add (its
+        // Gs, Gd and G, a run's lanes each), kept while the blocks step and added after them.
+        std::vector<std::uint32_t> SumLanes[2];
+        std::vector<float> Weighted;
     };
-    // The running values of the run's sums while it steps.
-    struct HeldSums {
-        float Gd[2];
-        float Gs[2];
-        float G[2];
+    // Where a block's lanes keep what they would add to the sums.
+    struct WeightedLanes {
+        float* Gs;
+        float* Gd;
+        float* G;
     };
     bool Accumulate(Totals& totals) const;
     void StepHeld();
@@ -153,10 +157,10 @@ private:
     // A block whose counters and sums are added in place.
     template <class P>
     static void StepBlock(Block& block, const P& params);
-    // The pairs of one block, or of two side by side; Held: in sums, and the counts added after
-    // the blocks.
+    // The pairs of one block, or of two side by side; Held: what they add to the sums kept in
+    // weighted, and the counts and sums added after the blocks.
     template <bool Held, class L, class P>
-    static void StepPairs(const L& lanes, const P& params, HeldSums* sums);
+    static void StepPairs(const L& lanes, const P& params, const WeightedLanes& weighted);
     void StepMembranes(std::size_t& membrane, std::size_t block);
     void FindSameInputs(std::size_t b);
     void TwinBlocks();

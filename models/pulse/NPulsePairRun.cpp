@@ -694,6 +694,22 @@ PULSE_LANES_INLINE void KeepLearned(const L& lanes, M learns,
     }(std::make_index_sequence<to.size()>{});
 }
 
+// Ones added one by one to an integer below 2^24 give the integer that adds them at once; a
+// counter written to anything else takes them one by one. At least one (0 would turn -0
+// into +0).
+PULSE_LANES_INLINE void AddOnes(float& counter, std::uint32_t ones)
+{
+    float count = counter;
+    const float adds = static_cast<float>(ones);
+    if (count >= -0x1p24f && count <= 0x1p24f - adds && std::trunc(count) == count) {
+        count += adds;
+    } else {
+        for (std::uint32_t k = 0; k < ones; ++k)
+            count += 1.0f;
+    }
+    counter = count;
+}
+
 // The lanes of v at at.
 template <class V>
 PULSE_LANES_INLINE void Put(float* at, V v)
@@ -872,19 +888,8 @@ template <bool Wide>
         *held.Sums[s].Gd = gd;
         *held.Sums[s].G = g;
     }
-    // Ones added one by one to an integer below 2^24 give the integer that adds them at once;
-    // a counter written to anything else takes them one by one.
-    for (std::uint32_t c = 0; c < held.CounterCount; ++c) {
-        float count = *held.Counters[c];
-        const float adds = static_cast<float>(held.CountingLanes[c]);
-        if (count >= -0x1p24f && count <= 0x1p24f - adds && std::trunc(count) == count) {
-            count += adds;
-        } else {
-            for (std::uint32_t k = 0; k < held.CountingLanes[c]; ++k)
-                count += 1.0f;
-        }
-        *held.Counters[c] = count;
-    }
+    for (std::uint32_t c = 0; c < held.CounterCount; ++c)
+        AddOnes(*held.Counters[c], held.CountingLanes[c]);
 }
 
 }  // namespace GLIMO

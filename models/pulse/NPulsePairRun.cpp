@@ -18,7 +18,7 @@ namespace GLIMO {
 
 namespace {
 
-// The blocks from which a run holds its counters and sums in registers.
+// The blocks from which a run adds to its counters and sums once, after its blocks.
 constexpr std::size_t HeldFrom = 4;
 
 using PulseLanes::Floats;
@@ -615,11 +615,6 @@ struct OneBlock {
     {
         return LaneMasks[of(A)];
     }
-    template <class Of>
-    PULSE_LANES_INLINE bool Any(Of of) const
-    {
-        return of(A) != 0;
-    }
 };
 
 template <class B>
@@ -656,11 +651,6 @@ struct TwoBlocks {
     {
         return __builtin_shufflevector(LaneMasks[of(A)], LaneMasks[of(Next)], 0, 1, 2, 3, 4, 5,
                                        6, 7);
-    }
-    template <class Of>
-    PULSE_LANES_INLINE bool Any(Of of) const
-    {
-        return (of(A) | of(Next)) != 0;
     }
 };
 

@@ -24,7 +24,7 @@ class NPulseMembrane;
 // them there); it gives them back when it ends. Sums are added in step order, and each membrane
 // steps after the block that holds its last pair, which changes no value read: a run is made
 // only of pairs whose inputs come from outside every run. Nothing in a run reads the neuron's
-// counters and sums, so a long run keeps them in registers while it steps and stores them once.
+// counters and sums, so a long run adds to them once, after its blocks.
 class NPulsePairRun {
 public:
     // The run of membranes, or null when one of them is not of that shape. A child that leads

@@ -104,6 +104,24 @@ protected:
         }
     }
 
+    // The same network in a reference program, which takes no runs, and in this one, both
+    // driven alike: what the runs' comparisons step side by side.
+    struct Compared {
+        LoadedProgram Reference;
+        NLifeNet* Plain = nullptr;
+        NLifeNet* Net = nullptr;
+    };
+    void CreateCompared(Compared& compared, const LifeNetworkOptions& options)
+    {
+        ASSERT_TRUE(compared.Reference.Loaded);
+        compared.Plain = CreateLifeNetwork(compared.Reference.Environment, options);
+        compared.Net = Create(options);
+        ASSERT_TRUE(compared.Plain && compared.Net);
+        compared.Reference.Environment.GetModel()->SetChildRuns(false);
+        for (NLifeNet* n : {compared.Plain, compared.Net})
+            Drive(*n, 40.0f, 10.0f);
+    }
+
     // Nine neurons all to all, whose runs are long, against the same network stepped part by
     // part; edit changes both first.
     void ExpectLongRunsGiveThePartsNumbers(const std::function<void(NLifeNet&)>& edit);
@@ -117,6 +135,13 @@ protected:
 
     LoadedProgram Program;
 };
+
+// Every controller of net wears out at rate.
+void WearOut(NLifeNet& net, float rate)
+{
+    for (std::int32_t i = 0; i < net.VesplinCount(); ++i)
+        net.VesplinAt(i)->WearOutConstPositive = rate;
+}
 
 TEST_F(LifeNetworkTest, DefaultNetworkPlacesItsNeuronsAndFeedsTheFirstOnes)
 {
@@ -528,14 +553,10 @@ TEST_F(LifeNetworkTest, ImportingAnUneditedTreeChangesNoState)
     ASSERT_NE(net, nullptr);
     Drive(*net, 40.0f, 10.0f);
     // Worn out fast for a tenth of a second, so that neurons fire.
-    auto wearOut = [net](float rate) {
-        for (std::int32_t i = 0; i < net->VesplinCount(); ++i)
-            net->VesplinAt(i)->WearOutConstPositive = rate;
-    };
-    wearOut(100.0f);
+    WearOut(*net, 100.0f);
     Program.Environment.Restart();
     Run(1100);
-    wearOut(0.5f);
+    WearOut(*net, 0.5f);
     Run(1900);
     NAContainer* model = Program.Environment.GetModel();
     Names unready;
@@ -682,6 +703,16 @@ void StepAt(NEnvironment& environment, std::int64_t since)
     environment.Step();
 }
 
+// Nine neurons all to all: runs of eight membranes, long ones.
+LifeNetworkOptions NineAllToAll()
+{
+    LifeNetworkOptions options;
+    options.Neurons = 9;
+    options.Sensors = 9;
+    options.Layout = LifeLayout::AllToAll;
+    return options;
+}
+
 // Pulses and learning seen over a run: what the runs must reproduce.
 struct SeenActivity {
     int Pulses = 0;
@@ -706,10 +737,7 @@ TEST_F(LifeNetworkTest, RunsOfMembranesGiveTheNumbersOfThePartsSteppedOneByOne)
 {
     // Nine neurons give runs of eight membranes, whose pairs that read no pulses fill blocks
     // of their own.
-    LifeNetworkOptions allToAll;
-    allToAll.Neurons = 9;
-    allToAll.Sensors = 9;
-    allToAll.Layout = LifeLayout::AllToAll;
+    const LifeNetworkOptions allToAll = NineAllToAll();
     using Edit = std::function<void(NLifeNet&)>;
     auto hebb = [](NLifeNet& net, std::uint32_t i) {
         return FirstBelow<NPulseHebbSynapse>(*net.ChildAt(i));
@@ -776,23 +804,17 @@ TEST_F(LifeNetworkTest, RunsOfMembranesGiveTheNumbersOfThePartsSteppedOneByOne)
 
     for (const LifeNetworkOptions& options : {LifeNetworkOptions{}, allToAll}) {
         SCOPED_TRACE(options.Layout == LifeLayout::AllToAll ? "all to all" : "layers");
-        LoadedProgram reference;
-        ASSERT_TRUE(reference.Loaded);
-        NLifeNet* plain = CreateLifeNetwork(reference.Environment, options);
-        NLifeNet* net = Create(options);
-        ASSERT_TRUE(plain && net);
-        reference.Environment.GetModel()->SetChildRuns(false);
-        for (NLifeNet* n : {plain, net}) {
-            Drive(*n, 40.0f, 10.0f);
-        }
+        Compared compared;
+        CreateCompared(compared, options);
+        if (HasFatalFailure())
+            return;
+        LoadedProgram& reference = compared.Reference;
+        NLifeNet* plain = compared.Plain;
+        NLifeNet* net = compared.Net;
         // Worn out fast until some fire, a tenth of a second in, then at the usual rate: the
         // neurons fire and their synapses learn while the edits come, and half of them live.
-        auto wearOut = [](NLifeNet& n, float rate) {
-            for (std::int32_t i = 0; i < n.VesplinCount(); ++i)
-                n.VesplinAt(i)->WearOutConstPositive = rate;
-        };
-        wearOut(*plain, 100.0f);
-        wearOut(*net, 100.0f);
+        WearOut(*plain, 100.0f);
+        WearOut(*net, 100.0f);
         reference.Environment.Restart();
         Program.Environment.Restart();
         std::int64_t since = 0;
@@ -807,8 +829,8 @@ TEST_F(LifeNetworkTest, RunsOfMembranesGiveTheNumbersOfThePartsSteppedOneByOne)
                     return;
             }
             if (i == 1100) {
-                wearOut(*plain, 0.5f);
-                wearOut(*net, 0.5f);
+                WearOut(*plain, 0.5f);
+                WearOut(*net, 0.5f);
             }
             if (i == RestartAt) {
                 reference.Environment.Restart();
@@ -915,20 +937,18 @@ TEST_F(LifeNetworkTest, EveryPropertyARunTableNamesIsHonouredWhenWrittenDuringTh
     const int steps = EditFrom + static_cast<int>(edits.size()) * EditEvery + 200;
 
     const LifeNetworkOptions options;
-    LoadedProgram reference;
-    ASSERT_TRUE(reference.Loaded);
-    NLifeNet* plain = CreateLifeNetwork(reference.Environment, options);
-    NLifeNet* net = Create(options);
-    ASSERT_TRUE(plain && net);
-    reference.Environment.GetModel()->SetChildRuns(false);
+    Compared compared;
+    CreateCompared(compared, options);
+    if (HasFatalFailure())
+        return;
+    LoadedProgram& reference = compared.Reference;
+    NLifeNet* plain = compared.Plain;
+    NLifeNet* net = compared.Net;
     Parts plainParts = parts(*plain);
     Parts netParts = parts(*net);
     ASSERT_TRUE(plainParts.Membrane && netParts.Membrane);
-    for (NLifeNet* n : {plain, net}) {
-        Drive(*n, 40.0f, 10.0f);
-        for (std::int32_t i = 0; i < n->VesplinCount(); ++i)
-            n->VesplinAt(i)->WearOutConstPositive = 100.0f;
-    }
+    for (NLifeNet* n : {plain, net})
+        WearOut(*n, 100.0f);
     reference.Environment.Restart();
     Program.Environment.Restart();
     std::int64_t since = 0;
@@ -973,21 +993,17 @@ TEST_F(LifeNetworkTest, CountersWrittenToAnyValueCountAsThePartsCountThem)
 {
     const float values[] = {0.1f, -2.5f, 16777215.0f, 16777213.0f, -16777216.0f, 3e9f,
                             -0.0f, 7.0f, std::numeric_limits<float>::infinity()};
-    // Short runs add in place, the long ones of nine neurons all to all in registers.
-    LifeNetworkOptions allToAll;
-    allToAll.Neurons = 9;
-    allToAll.Sensors = 9;
-    allToAll.Layout = LifeLayout::AllToAll;
+    // Short runs add in place, the long ones of nine neurons all to all after their blocks.
+    const LifeNetworkOptions allToAll = NineAllToAll();
     for (const LifeNetworkOptions& options : {LifeNetworkOptions{}, allToAll}) {
         SCOPED_TRACE(options.Layout == LifeLayout::AllToAll ? "all to all" : "layers");
-        LoadedProgram reference;
-        ASSERT_TRUE(reference.Loaded);
-        NLifeNet* plain = CreateLifeNetwork(reference.Environment, options);
-        NLifeNet* net = Create(options);
-        ASSERT_TRUE(plain && net);
-        reference.Environment.GetModel()->SetChildRuns(false);
-        for (NLifeNet* n : {plain, net})
-            Drive(*n, 40.0f, 10.0f);
+        Compared compared;
+        CreateCompared(compared, options);
+        if (HasFatalFailure())
+            return;
+        LoadedProgram& reference = compared.Reference;
+        NLifeNet* plain = compared.Plain;
+        NLifeNet* net = compared.Net;
         reference.Environment.Restart();
         Program.Environment.Restart();
         for (std::int64_t i = 0; i < 600; ++i) {
@@ -1014,24 +1030,18 @@ TEST_F(LifeNetworkTest, CountersWrittenToAnyValueCountAsThePartsCountThem)
 // At every step, while the neurons fire and learn.
 void LifeNetworkTest::ExpectLongRunsGiveThePartsNumbers(const std::function<void(NLifeNet&)>& edit)
 {
-    LifeNetworkOptions options;
-    options.Neurons = 9;
-    options.Sensors = 9;
-    options.Layout = LifeLayout::AllToAll;
-    LoadedProgram reference;
-    ASSERT_TRUE(reference.Loaded);
-    NLifeNet* plain = CreateLifeNetwork(reference.Environment, options);
-    NLifeNet* net = Create(options);
-    ASSERT_TRUE(plain && net);
-    reference.Environment.GetModel()->SetChildRuns(false);
-    auto wearOut = [&](float rate) {
-        for (NLifeNet* n : {plain, net}) {
-            for (std::int32_t i = 0; i < n->VesplinCount(); ++i)
-                n->VesplinAt(i)->WearOutConstPositive = rate;
-        }
+    Compared compared;
+    CreateCompared(compared, NineAllToAll());
+    if (HasFatalFailure())
+        return;
+    LoadedProgram& reference = compared.Reference;
+    NLifeNet* plain = compared.Plain;
+    NLifeNet* net = compared.Net;
+    const auto wearOut = [&](float rate) {
+        WearOut(*plain, rate);
+        WearOut(*net, rate);
     };
     for (NLifeNet* n : {plain, net}) {
-        Drive(*n, 40.0f, 10.0f);
         edit(*n);
         if (HasFatalFailure())
             return;

@@ -1,17 +1,18 @@
 #include "app/TNEnsembleControlFrame.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdint>
 #include <limits>
 #include <optional>
+#include <utility>
 
 #include <QButtonGroup>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QRadioButton>
 #include <QSlider>
-#include <QStringList>
 #include <QVBoxLayout>
 
 #include "app/TFloatEdit.h"
@@ -26,7 +27,6 @@ constexpr int GridColWidth = 40;
 constexpr int NumberColWidth = 60;
 constexpr int LinkNumberColWidth = 30;
 constexpr int LinkNameColWidth = 120;
-constexpr int ModeCount = 3;
 
 QString Number(float value, int precision, int digits)
 {
@@ -136,14 +136,19 @@ TNEnsembleControlFrame::TNEnsembleControlFrame(QWidget* parent) : QWidget(parent
         QStringLiteral("EnsembleThresholdModeRadioGroup"));
     EnsembleThresholdModeButtons = new QButtonGroup(EnsembleThresholdModeRadioGroup);
     auto* modeLayout = new QHBoxLayout(EnsembleThresholdModeRadioGroup);
-    const QStringList modes = {QStringLiteral("Нуль"), QStringLiteral("Среднее Gs синапсов нейрона"),
-                               QStringLiteral("Среднее Gs синапсов сети")};
-    for (int i = 0; i < modes.size(); ++i) {
-        auto* radio = new QRadioButton(modes[i], EnsembleThresholdModeRadioGroup);
-        EnsembleThresholdModeButtons->addButton(radio, i);
+    // Each item's id is the mode it names.
+    using GLIMO::NLifeNet;
+    const std::array<std::pair<std::int32_t, QString>, NLifeNet::ThresholdModeCount> modes = {{
+        {NLifeNet::ThresholdFromZero, QStringLiteral("Нуль")},
+        {NLifeNet::ThresholdFromNeuronGs, QStringLiteral("Среднее Gs синапсов нейрона")},
+        {NLifeNet::ThresholdFromMeanGs, QStringLiteral("Среднее Gs синапсов сети")},
+    }};
+    for (const auto& [mode, caption] : modes) {
+        auto* radio = new QRadioButton(caption, EnsembleThresholdModeRadioGroup);
+        EnsembleThresholdModeButtons->addButton(radio, mode);
         modeLayout->addWidget(radio, 1);
     }
-    EnsembleThresholdModeButtons->button(0)->setChecked(true);
+    EnsembleThresholdModeButtons->button(NLifeNet::ThresholdFromZero)->setChecked(true);
 
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(Group(this, QStringLiteral(" Список бета-ансамблей "), BetaEnsembleStringGrid),
@@ -270,7 +275,7 @@ void TNEnsembleControlFrame::UpdateThreshold()
         EnsembleThresholdTrackBar->setValue(Position(threshold));
     // A mode the three items do not name checks none of them.
     const std::int32_t mode = Net->EnsembleThresholdMode.Value();
-    QAbstractButton* selected = mode >= 0 && mode < ModeCount
+    QAbstractButton* selected = mode >= 0 && mode < GLIMO::NLifeNet::ThresholdModeCount
                                     ? EnsembleThresholdModeButtons->button(mode)
                                     : nullptr;
     if (selected != nullptr) {

@@ -392,7 +392,7 @@ NANet* NMotionControlLibrary::BuildEngineControlRangeAfferent(NStorage* storage,
             const long double lo = end < 0 ? end + (k - 1) * (0 - end) / n : (k - 1) * end / n;
             const long double hi = end < 0 ? end + k * (0 - end) / n : k * end / n;
             separator->NumOutputs = 1u;
-            separator->Mode = std::vector<std::int32_t>{2};
+            separator->Mode = std::vector<std::int32_t>{NIntervalSeparator::PassAboveMin};
             separator->Gain = std::vector<float>{g.Gain};
             separator->MinRange = std::vector<float>{static_cast<float>(lo)};
             separator->MaxRange = std::vector<float>{static_cast<float>(hi)};

@@ -22,14 +22,14 @@ bool NIntervalSeparator::AcceptsChild(const NAContainer*) const
 
 bool NIntervalSeparator::CheckMode(std::int32_t mode)
 {
-    return mode >= 0 && mode <= 3;
+    return mode >= PassInside && mode <= PassBelowMax;
 }
 
 bool NIntervalSeparator::OnSetDefaults()
 {
     MinRange = std::vector<float>{0.0f};
     MaxRange = std::vector<float>{1.0f};
-    Mode = std::vector<std::int32_t>{2};
+    Mode = std::vector<std::int32_t>{PassAboveMin};
     Gain = std::vector<float>{1.0f};
     return true;
 }
@@ -64,17 +64,17 @@ bool NIntervalSeparator::OnStep()
     for (std::uint32_t i = 0; i < n; ++i) {
         const bool inside = lo[i] <= x[i] && x[i] <= hi[i];
         switch (mode[i]) {
-        case 0:
+        case PassInside:
             y[i] = inside ? x[i] : 0.0f;
             break;
-        case 1:
+        case PassInsideFromMin:
             y[i] = inside ? x[i] - lo[i] : 0.0f;
             break;
-        case 2:
+        case PassAboveMin:
             if (x[i] > lo[i])
                 y[i] = x[i];
             break;
-        case 3:
+        case PassBelowMax:
             if (x[i] < hi[i])
                 y[i] = x[i];
             break;

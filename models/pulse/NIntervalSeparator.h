@@ -10,10 +10,10 @@
 
 namespace GLIMO {
 
-// Passes, element by element, the values of input 0 that lie inside (modes 0 and 1), above
-// (mode 2) or below (mode 3) the limits "MinRange"[i] and "MaxRange"[i] to output 0. Modes 0 and
-// 1 write 0 outside the limits; modes 2 and 3 leave such an element as it was, so it holds its
-// last passed value (0 after a restart).
+// Passes, element by element, the values of input 0 that lie inside (PassInside,
+// PassInsideFromMin), above (PassAboveMin) or below (PassBelowMax) the limits "MinRange"[i] and
+// "MaxRange"[i] to output 0. The first two write 0 outside the limits; the other two leave such
+// an element as it was, so it holds its last passed value (0 after a restart).
 class NIntervalSeparator : public NADItem {
 public:
     static constexpr std::string_view TypeName = "GLIMO::NIntervalSeparator";
@@ -24,7 +24,14 @@ public:
     std::unique_ptr<NAContainer> CreateSame(const std::string& name) const override;
     bool AcceptsChild(const NAContainer* component) const override;
 
-    // Element check of "Mode": 0 to 3.
+    // The values of "Mode", element by element; stored files and builders hold the numbers.
+    static constexpr std::int32_t PassInside = 0;
+    // Inside, less "MinRange".
+    static constexpr std::int32_t PassInsideFromMin = 1;
+    static constexpr std::int32_t PassAboveMin = 2;
+    static constexpr std::int32_t PassBelowMax = 3;
+
+    // Element check of "Mode": one of the four above.
     bool CheckMode(std::int32_t mode);
 
     NCProperty<std::vector<float>, NIntervalSeparator> MinRange{"MinRange", this, nullptr};

@@ -48,7 +48,7 @@ bool NLifeNet::OnSetDefaults()
     CellDivisionEnergy = 0.5f;
     EnsembleThreshold = 0.0f;
     EnsembleLinkThreshold = 0.0f;
-    EnsembleThresholdMode = 0;
+    EnsembleThresholdMode = ThresholdFromZero;
     EnsembleCalculationStep = 0.1f;
     LinkDistance = 1.0f;
     return true;

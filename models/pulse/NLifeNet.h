@@ -87,9 +87,15 @@ public:
                                                   &NLifeNet::SetCellDivisionEnergy};
     NProperty<float, NLifeNet> EnsembleThreshold{"EnsembleThreshold", this, nullptr};
     NProperty<float, NLifeNet> EnsembleLinkThreshold{"EnsembleLinkThreshold", this, nullptr};
-    // 0: threshold alone; 1: above the neuron's own output 5; 2: above its mean over the live
-    // neurons.
+    // One of the ThresholdFrom values below.
     NProperty<std::int32_t, NLifeNet> EnsembleThresholdMode{"EnsembleThresholdMode", this, nullptr};
+    // What a synapse's static conductance must exceed by "EnsembleThreshold": nothing more, the
+    // neuron's own output 5, or that output's mean over the live neurons. The windows offer the
+    // three in this order.
+    static constexpr std::int32_t ThresholdFromZero = 0;
+    static constexpr std::int32_t ThresholdFromNeuronGs = 1;
+    static constexpr std::int32_t ThresholdFromMeanGs = 2;
+    static constexpr std::int32_t ThresholdModeCount = 3;
     // Model seconds between searches; 0 switches them off.
     NProperty<float, NLifeNet> EnsembleCalculationStep{"EnsembleCalculationStep", this, nullptr};
     NProperty<float, NLifeNet> LinkDistance{"LinkDistance", this, nullptr};

@@ -141,7 +141,7 @@ bool NLifeNet::FindEnsembles(float threshold)
 
     const std::int32_t mode = EnsembleThresholdMode.Value();
     float offset = 0.0f;
-    if (mode == 2) {
+    if (mode == ThresholdFromMeanGs) {
         float sum = 0.0f;
         std::size_t live = 0;
         for (const MemberT& member : Vesplins) {
@@ -160,7 +160,7 @@ bool NLifeNet::FindEnsembles(float threshold)
         NEnsembleEntryT candidate{ownPower, {neuron}};
         if (neuron->Activity.Value()) {
             ForEachHebbSynapse(*neuron, [&](const NPulseHebbSynapse& synapse) {
-                if (mode == 1)
+                if (mode == ThresholdFromNeuronGs)
                     offset = PulseIO::FirstOutput(neuron, LifeNeuronOutput::PosGs);
                 if (!(PulseIO::FirstOutput(&synapse, HebbSynapseOutput::Gs) > offset + threshold))
                     return;

@@ -333,13 +333,15 @@ TEST(ClassifierFile, DamagedFilesAreRefused)
         }
     }
 
-    // What came before a cut is kept; a refused value keeps the old one.
+    // A cut file applies nothing; a value its setter refuses keeps the old one.
     ClassifierStorage s;
     auto* c = s.Make<NACRClassifier>(CRNames::FusionClass);
     Trained t(Kinds[2]);
     std::vector<unsigned char> bytes = Saved(*t.C);
     bytes[0] = 0x00, bytes[1] = 0x00, bytes[2] = 0x80, bytes[3] = 0x3F;
     EXPECT_FALSE(c->LoadFromBytes(std::vector<unsigned char>(bytes.begin(), bytes.begin() + 4)));
+    EXPECT_EQ(c->TrainEpsilon.Value(), 0.01f);
+    EXPECT_TRUE(c->LoadFromBytes(bytes));
     EXPECT_EQ(c->TrainEpsilon.Value(), 1.0f);
     PutU32(bytes, 0, 0u);
     PutU32(bytes, 4, 7u);
@@ -393,15 +395,22 @@ TEST(ClassifierFile, SavingOnlyWhatItsReaderTakes)
     s.Storage.ReleaseObject(distance);
 }
 
+// Under the name it last loaded or saved, an unmodified classifier writes only a file that is
+// not there.
 TEST(ClassifierFile, AnUnmodifiedClassifierWritesOnlyUnderANewName)
 {
     TempFolder folder;
     Trained t(Kinds[3]);
     const std::string first = folder.File("first.bin");
     ASSERT_TRUE(t.C->SaveToFile(first));
+    const std::vector<unsigned char> bytes = ReadBytes(first);
+    // Another file in its place is left as it is.
+    WriteBytes(first, {1, 2, 3});
+    EXPECT_TRUE(t.C->SaveToFile(first));
+    EXPECT_EQ(ReadBytes(first), (std::vector<unsigned char>{1, 2, 3}));
     std::filesystem::remove(first);
     EXPECT_TRUE(t.C->SaveToFile(first));
-    EXPECT_FALSE(std::filesystem::exists(first));
+    EXPECT_EQ(ReadBytes(first), bytes);
     const std::string second = folder.File("second.bin");
     EXPECT_TRUE(t.C->SaveToFile(second));
     EXPECT_TRUE(std::filesystem::exists(second));
@@ -412,7 +421,8 @@ TEST(ClassifierFile, AnUnmodifiedClassifierWritesOnlyUnderANewName)
     ASSERT_TRUE(c->LoadFromFile(second));
     std::filesystem::remove(second);
     EXPECT_TRUE(c->SaveToFile(second));
-    EXPECT_FALSE(std::filesystem::exists(second));
+    EXPECT_TRUE(std::filesystem::exists(second));
+    EXPECT_TRUE(c->SaveToFile(second));
     c->TrainMaxStepsNum = 9u;
     EXPECT_TRUE(c->SaveToFile(second));
     EXPECT_TRUE(std::filesystem::exists(second));

@@ -244,7 +244,7 @@ TEST(NCRDistance, EachRecognitionTypeRecognisesWhatItWasTrainedOn)
 }
 
 // More classes than elements: the separating rules take no more entries than a ranking has;
-// a class without samples is left out of the statistics and scores as the lowest class.
+// a class without samples is left out of the statistics and scores below every other class.
 TEST(NCRDistance, RankingsShorterThanTheClassCountAndClassesWithoutSamples)
 {
     for (std::int32_t type : {1, 2, 3, 4}) {
@@ -264,7 +264,7 @@ TEST(NCRDistance, RankingsShorterThanTheClassCountAndClassesWithoutSamples)
         ASSERT_TRUE(c->Step());
         EXPECT_EQ(Winner(*c), 2);
         const std::vector<float> scores = Outputs(*c, ClassifierOutput::Scores);
-        EXPECT_EQ(scores[1], std::min(scores[0], scores[2]));
+        EXPECT_LT(scores[1], std::min(scores[0], scores[2]));
         s.Storage.ReleaseObject(c);
     }
 }

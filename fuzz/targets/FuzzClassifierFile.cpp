@@ -1,6 +1,9 @@
 #include <cstdint>
+#include <locale>
 #include <memory>
 #include <span>
+#include <sstream>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -58,14 +61,34 @@ struct Classifiers {
     }
 };
 
-// The bytes as a file of the given kind: a file that loads must save, and what it saves must
-// load again and save the same bytes.
+// What a refused load must leave as it was: every parameter's text and what a save writes.
+std::vector<std::string> Snapshot(const NACRClassifier& c)
+{
+    std::vector<std::string> texts;
+    for (const NVariable& variable : c.GetParameters()) {
+        std::ostringstream text;
+        text.imbue(std::locale::classic());
+        variable.Property->SaveText(text);
+        texts.push_back(text.str());
+    }
+    std::vector<unsigned char> saved;
+    if (c.SaveToBytes(saved))
+        texts.emplace_back(saved.begin(), saved.end());
+    return texts;
+}
+
+// The bytes as a file of the given kind: a file that is refused changes nothing, a file that
+// loads must save, and what it saves must load again and save the same bytes.
 void LoadAs(Classifiers& all, std::string_view className, std::span<const unsigned char> bytes)
 {
     FuzzSignal signal("In");
     auto* c = all.Storage.ObtainAs<NACRClassifier>(className);
     signal.ConnectReader(c, 0, 0);
+    c->Prepare();
+    const std::vector<std::string> before = Snapshot(*c);
     const bool loaded = c->LoadFromBytes(bytes);
+    if (!loaded && Snapshot(*c) != before)
+        __builtin_trap();
     if (c->MinQualityRate.Value().size() != c->GetNumClasses() ||
         c->MaxQualityRate.Value().size() != c->GetNumClasses())
         __builtin_trap();

@@ -5,7 +5,6 @@
 #include <filesystem>
 #include <initializer_list>
 #include <limits>
-#include <new>
 #include <system_error>
 
 #include "models/control/NCRNames.h"
@@ -378,16 +377,11 @@ bool NACRClassifier::ReadCommonPart(NCRFileReader& reader, CommonPart& common)
 
 bool NACRClassifier::Load(NCRFileReader& reader)
 {
+    // Nothing is allocated that the file's bytes do not hold.
     CommonPart common;
-    std::function<void()> applyBlock;
-    try {
-        if (!ReadCommonPart(reader, common))
-            return false;
-        applyBlock = OnLoadData(reader);
-    } catch (const std::bad_alloc&) {
-        // Only what the file's bytes hold is allocated, yet memory may still run short.
+    if (!ReadCommonPart(reader, common))
         return false;
-    }
+    const std::function<void()> applyBlock = OnLoadData(reader);
     // A file of this class ends with its block.
     if (!applyBlock || reader.Remaining() != 0)
         return false;

@@ -42,7 +42,7 @@ public:
     // more than its layout or is no regular file is refused and leaves the classifier exactly as
     // it was. After a load the rate lists hold one value per class again. An unmodified
     // classifier saving under the name it last loaded or saved writes nothing while that file
-    // is there. Neither throws.
+    // is there.
     virtual bool LoadFromFile(const std::string& fileName);
     virtual bool SaveToFile(const std::string& fileName);
     // The same forms in memory: what LoadFromFile reads and SaveToFile writes.

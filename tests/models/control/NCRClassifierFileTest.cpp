@@ -309,6 +309,7 @@ TEST(ClassifierFile, DamagedFilesAreRefused)
             with("E", block + 40, 0xFFFFFFFFu);
             with("one class", block, 1u);
             with("no input", block + 4, 0u);
+            with("a sample value that is not finite", block + 44, 0x7FC00000u);
         } else if (kind.className == CRNames::DistanceClass) {
             with("input count", block + 4, 0xFFFFFFFFu);
             with("no input", block + 4, 0u);
@@ -318,6 +319,7 @@ TEST(ClassifierFile, DamagedFilesAreRefused)
             with("E", block + 24, 0xFFFFFFFFu);
             with("E other than the input count", block + 24, 2u);
             with("one class", block, 1u);
+            with("a sample value that is not finite", block + 28, 0x7F800000u);
         } else if (kind.className == CRNames::PerseptronClass) {
             with("layers", block, 0xFFFFFFFFu);
             with("one layer", block, 1u);
@@ -505,6 +507,11 @@ TEST(ClassifierFile, EveryChangeOfAFileValueIsSaved)
     const Kind& distance = Kinds[1];
     const Kind& fusion = Kinds[2];
     const Kind& perseptron = Kinds[3];
+    const Kind untrained{"Untrained distance", CRNames::DistanceClass,
+                         [](NACRClassifier& c, Signal&) {
+                             dynamic_cast<NCRDistance&>(c).NumInputs = 3u;
+                             c.Prepare();
+                         }};
     auto asDirect = [](NACRClassifier& c) -> NCRDirectCompare& {
         return dynamic_cast<NCRDirectCompare&>(c);
     };
@@ -526,6 +533,17 @@ TEST(ClassifierFile, EveryChangeOfAFileValueIsSaved)
          [](NACRClassifier& c) { c.NumTrainSamples = 9; }},
         {"RecognitionType of the distance", &distance,
          [](NACRClassifier& c) { dynamic_cast<NCRDistance&>(c).RecognitionType = 2; }},
+        {"class count", &direct,
+         [](NACRClassifier& c) {
+             c.ResizeOutput(ClassifierOutput::Scores, 3);
+             c.Prepare();
+         }},
+        // Without samples, whose length would have to change with it.
+        {"input count of the distance", &untrained,
+         [](NACRClassifier& c) {
+             dynamic_cast<NCRDistance&>(c).NumInputs = 5u;
+             c.Prepare();
+         }},
     };
     for (const Change& change : changes) {
         for (bool afterLoad : {false, true}) {
@@ -613,11 +631,13 @@ TEST(ClassifierFile, ASaveReplacesOnlyWhatAWriteWould)
               fs::perms::owner_read | fs::perms::owner_write);
     EXPECT_EQ(ReadBytes(own), Saved(*t.C));
 
-    // No regular file: left as it is.
+    // No regular file, even one that could be written to: left as it is.
     const std::string pipe = folder.File("pipe");
     ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+    const int reader = ::open(pipe.c_str(), O_RDONLY | O_NONBLOCK);
     change();
     EXPECT_FALSE(t.C->SaveToFile(pipe));
+    ::close(reader);
     EXPECT_TRUE(fs::is_fifo(pipe));
 
     // Names as long as a name may be.

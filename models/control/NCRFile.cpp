@@ -24,6 +24,9 @@ bool NCRFileReader::Take(void* to, std::size_t count)
 {
     if (Remaining() < count)
         return false;
+    // An empty list has no storage to copy to.
+    if (count == 0)
+        return true;
     auto* out = static_cast<unsigned char*>(to);
     if (File < 0) {
         std::memcpy(out, Bytes.data() + Position, count);

@@ -116,6 +116,27 @@ void LoadAs(Classifiers& all, std::string_view className, std::span<const unsign
     all.Storage.ReleaseObject(c);
 }
 
+// The bytes as the derived block behind a sound common part: the counts and layer sizes of the
+// blocks are then the input's first fields, which a mutation reaches at once.
+std::vector<unsigned char> BehindCommonPart(std::span<const unsigned char> block)
+{
+    NCRFileWriter writer;
+    writer.Write(0.01f);
+    writer.Write(1u);
+    for (float limit : {0.0f, 1.0f, 0.0f, 1.0f})
+        writer.Write(limit);
+    writer.WriteFloatList({10.0f, 10.0f});
+    writer.WriteFloatList({90.0f, 90.0f});
+    writer.WriteText("samples.txt");
+    writer.Write(true);
+    writer.Write(false);
+    writer.Write(std::int32_t{1});
+    writer.Write(true);
+    std::vector<unsigned char> bytes = writer.GetBytes();
+    bytes.insert(bytes.end(), block.begin(), block.end());
+    return bytes;
+}
+
 }  // namespace
 
 int FuzzClassifierFile(const std::uint8_t* data, std::size_t size)
@@ -125,5 +146,9 @@ int FuzzClassifierFile(const std::uint8_t* data, std::size_t size)
     for (std::string_view className : {CRNames::DirectCompareClass, CRNames::DistanceClass,
                                        CRNames::FusionClass, CRNames::PerseptronClass})
         LoadAs(all, className, bytes);
+    const std::vector<unsigned char> file = BehindCommonPart(bytes);
+    for (std::string_view className :
+         {CRNames::DirectCompareClass, CRNames::DistanceClass, CRNames::PerseptronClass})
+        LoadAs(all, className, file);
     return 0;
 }

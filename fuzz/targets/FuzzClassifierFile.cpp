@@ -1,6 +1,9 @@
 #include <cstdint>
+#include <locale>
 #include <memory>
 #include <span>
+#include <sstream>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -58,14 +61,34 @@ struct Classifiers {
     }
 };
 
-// The bytes as a file of the given kind: a file that loads must save, and what it saves must
-// load again and save the same bytes.
+// What a refused load must leave as it was: every parameter's text and what a save writes.
+std::vector<std::string> Snapshot(const NACRClassifier& c)
+{
+    std::vector<std::string> texts;
+    for (const NVariable& variable : c.GetParameters()) {
+        std::ostringstream text;
+        text.imbue(std::locale::classic());
+        variable.Property->SaveText(text);
+        texts.push_back(text.str());
+    }
+    std::vector<unsigned char> saved;
+    if (c.SaveToBytes(saved))
+        texts.emplace_back(saved.begin(), saved.end());
+    return texts;
+}
+
+// The bytes as a file of the given kind: a file that is refused changes nothing, a file that
+// loads must save, and what it saves must load again and save the same bytes.
 void LoadAs(Classifiers& all, std::string_view className, std::span<const unsigned char> bytes)
 {
     FuzzSignal signal("In");
     auto* c = all.Storage.ObtainAs<NACRClassifier>(className);
     signal.ConnectReader(c, 0, 0);
+    c->Prepare();
+    const std::vector<std::string> before = Snapshot(*c);
     const bool loaded = c->LoadFromBytes(bytes);
+    if (!loaded && Snapshot(*c) != before)
+        __builtin_trap();
     if (c->MinQualityRate.Value().size() != c->GetNumClasses() ||
         c->MaxQualityRate.Value().size() != c->GetNumClasses())
         __builtin_trap();
@@ -93,6 +116,27 @@ void LoadAs(Classifiers& all, std::string_view className, std::span<const unsign
     all.Storage.ReleaseObject(c);
 }
 
+// The bytes as the derived block behind a sound common part: the counts and layer sizes of the
+// blocks are then the input's first fields, which a mutation reaches at once.
+std::vector<unsigned char> BehindCommonPart(std::span<const unsigned char> block)
+{
+    NCRFileWriter writer;
+    writer.Write(0.01f);
+    writer.Write(1u);
+    for (float limit : {0.0f, 1.0f, 0.0f, 1.0f})
+        writer.Write(limit);
+    writer.WriteFloatList({10.0f, 10.0f});
+    writer.WriteFloatList({90.0f, 90.0f});
+    writer.WriteText("samples.txt");
+    writer.Write(true);
+    writer.Write(false);
+    writer.Write(std::int32_t{1});
+    writer.Write(true);
+    std::vector<unsigned char> bytes = writer.GetBytes();
+    bytes.insert(bytes.end(), block.begin(), block.end());
+    return bytes;
+}
+
 }  // namespace
 
 int FuzzClassifierFile(const std::uint8_t* data, std::size_t size)
@@ -102,5 +146,9 @@ int FuzzClassifierFile(const std::uint8_t* data, std::size_t size)
     for (std::string_view className : {CRNames::DirectCompareClass, CRNames::DistanceClass,
                                        CRNames::FusionClass, CRNames::PerseptronClass})
         LoadAs(all, className, bytes);
+    const std::vector<unsigned char> file = BehindCommonPart(bytes);
+    for (std::string_view className :
+         {CRNames::DirectCompareClass, CRNames::DistanceClass, CRNames::PerseptronClass})
+        LoadAs(all, className, file);
     return 0;
 }

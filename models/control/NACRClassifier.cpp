@@ -2,7 +2,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <filesystem>
+#include <initializer_list>
 #include <limits>
+#include <system_error>
 
 #include "models/control/NCRNames.h"
 
@@ -35,6 +38,9 @@ bool NACRClassifier::CopyParametersInto(NAContainer* target) const
 // ---------------------------------------------------------------------------------------------
 // Setters
 
+// Every accepted change of a value the file holds marks the classifier modified, in
+// OnParameterWritten; the setters only check.
+
 bool NACRClassifier::SetTrainEpsilon(float value)
 {
     return value > 0.0f;
@@ -42,32 +48,38 @@ bool NACRClassifier::SetTrainEpsilon(float value)
 
 bool NACRClassifier::SetTrainMaxStepsNum(std::uint32_t)
 {
-    ModifiedFlag = true;
     return true;
 }
 
 bool NACRClassifier::SetMinInputValue(float)
 {
-    ModifiedFlag = true;
     return true;
 }
 
 bool NACRClassifier::SetMaxInputValue(float)
 {
-    ModifiedFlag = true;
     return true;
 }
 
-bool NACRClassifier::SetMinOutputValue(float)
+// The limits of the scores: one that is not finite would make every score so.
+bool NACRClassifier::SetMinOutputValue(float value)
 {
-    ModifiedFlag = true;
-    return true;
+    return std::isfinite(value);
 }
 
-bool NACRClassifier::SetMaxOutputValue(float)
+bool NACRClassifier::SetMaxOutputValue(float value)
 {
-    ModifiedFlag = true;
-    return true;
+    return std::isfinite(value);
+}
+
+bool NACRClassifier::SetDesiredMinOutputValue(float value)
+{
+    return std::isfinite(value);
+}
+
+bool NACRClassifier::SetDesiredMaxOutputValue(float value)
+{
+    return std::isfinite(value);
 }
 
 namespace {
@@ -90,27 +102,48 @@ bool NACRClassifier::SetMinQualityRate(const std::vector<float>& value)
     // Once prepared, the step reads one rate per class.
     if (IsReady() && value.size() != GetNumClasses())
         return false;
-    if (!RatesFit(value, MaxQualityRate.Value(), true))
-        return false;
-    ModifiedFlag = true;
-    return true;
+    return RatesFit(value, MaxQualityRate.Value(), true);
 }
 
 bool NACRClassifier::SetMaxQualityRate(const std::vector<float>& value)
 {
     if (IsReady() && value.size() != GetNumClasses())
         return false;
-    if (!RatesFit(value, MinQualityRate.Value(), false))
-        return false;
-    ModifiedFlag = true;
-    return true;
+    return RatesFit(value, MinQualityRate.Value(), false);
 }
 
 bool NACRClassifier::SetTrainFileName(const std::string& value)
 {
-    if (value.empty())
+    return !value.empty();
+}
+
+bool NACRClassifier::IsFileParameter(const Utilities::UIProperty& property) const
+{
+    for (const Utilities::UIProperty* held :
+         std::initializer_list<const Utilities::UIProperty*>{
+             &TrainEpsilon, &TrainMaxStepsNum, &MinOutputValue, &MaxOutputValue, &MinInputValue,
+             &MaxInputValue, &MinQualityRate, &MaxQualityRate, &TrainFileName, &AutoQualityRate,
+             &AutoAlignmentOutput, &NumTrainSamples, &Activity}) {
+        if (held == &property)
+            return true;
+    }
+    return false;
+}
+
+void NACRClassifier::OnParameterWritten(const Utilities::UIProperty& property)
+{
+    NADItem::OnParameterWritten(property);
+    if (IsFileParameter(property))
+        ModifiedFlag.Value() = true;
+}
+
+bool NACRClassifier::ResizeOutput(std::int32_t index, std::uint32_t size, bool keepReady)
+{
+    const bool newCount = index == ClassifierOutput::Scores && size != OutputSizeAt(index);
+    if (!NADItem::ResizeOutput(index, size, keepReady))
         return false;
-    ModifiedFlag = true;
+    if (newCount)
+        ModifiedFlag.Value() = true;
     return true;
 }
 
@@ -178,6 +211,13 @@ const float* NACRClassifier::ScoreValues() const
     return const_cast<NACRClassifier*>(this)->ScoreValues();
 }
 
+namespace {
+bool AllFinite(const std::vector<float>& values)
+{
+    return std::all_of(values.begin(), values.end(), [](float v) { return std::isfinite(v); });
+}
+}  // namespace
+
 bool NACRClassifier::OnStep()
 {
     // Without a class there is no winner, and equal raw limits leave the scaling undefined.
@@ -193,30 +233,36 @@ bool NACRClassifier::OnStep()
 
     const float minOut = MinOutputValue.Value();
     const float maxOut = MaxOutputValue.Value();
+    std::vector<float>& aligned = StepRaw;
+    aligned.assign(raw, raw + n);
     if (AutoAlignmentOutput.Value()) {
-        float hi = raw[0];
-        float lo = raw[0];
+        float hi = aligned[0];
+        float lo = aligned[0];
         for (std::uint32_t k = 1; k < n; ++k) {
-            if (raw[k] > hi)
-                hi = raw[k];
-            if (raw[k] < lo)
-                lo = raw[k];
+            if (aligned[k] > hi)
+                hi = aligned[k];
+            if (aligned[k] < lo)
+                lo = aligned[k];
         }
         if (hi != 0.0f && std::fabs(hi - lo) > 0.0f) {
-            for (std::uint32_t k = 0; k < n; ++k)
-                raw[k] = minOut + (raw[k] - lo) * (maxOut - minOut) / (hi - lo);
+            for (float& x : aligned)
+                x = minOut + (x - lo) * (maxOut - minOut) / (hi - lo);
         }
     }
-
-    std::vector<float>& result = ScaledResult.Value();
+    std::vector<float>& result = StepScaled;
     result.resize(n);
     const float desiredMin = DesiredMinOutputValue.Value();
     const float factor = (DesiredMaxOutputValue.Value() - desiredMin) / (maxOut - minOut);
-    float* out = scaled->GetFloats();
-    for (std::uint32_t k = 0; k < n; ++k) {
-        result[k] = desiredMin + (raw[k] - minOut) * factor;
-        out[k] = result[k];
-    }
+    for (std::uint32_t k = 0; k < n; ++k)
+        result[k] = desiredMin + (aligned[k] - minOut) * factor;
+    // A score that is not finite compares false with every other, so it would win with the
+    // largest margin there is: such a step fails instead.
+    if (!AllFinite(aligned) || !AllFinite(result))
+        return false;
+
+    std::copy(aligned.begin(), aligned.end(), raw);
+    std::copy(result.begin(), result.end(), scaled->GetFloats());
+    ScaledResult.Value() = result;
 
     std::uint32_t winner = 0;
     for (std::uint32_t k = 1; k < n; ++k) {
@@ -305,8 +351,11 @@ bool NACRClassifier::SaveToBytes(std::vector<unsigned char>& bytes) const
 
 bool NACRClassifier::SaveToFile(const std::string& fileName)
 {
-    if (!ModifiedFlag.Value() && fileName == LastFileName)
-        return true;
+    if (!ModifiedFlag.Value() && fileName == LastFileName) {
+        std::error_code error;
+        if (std::filesystem::is_regular_file(fileName, error))
+            return true;
+    }
     std::vector<unsigned char> bytes;
     if (!SaveToBytes(bytes) || !WriteClassifierFile(fileName, bytes))
         return false;
@@ -315,68 +364,58 @@ bool NACRClassifier::SaveToFile(const std::string& fileName)
     return true;
 }
 
-bool NACRClassifier::ReadCommonPart(NCRFileReader& reader)
+bool NACRClassifier::ReadCommonPart(NCRFileReader& reader, CommonPart& common)
 {
-    // Each value is applied as soon as it is read, so a cut file keeps what came before the cut.
-    float f = 0.0f;
-    std::uint32_t u = 0;
-    std::int32_t i = 0;
-    bool b = false;
-    if (!reader.Read(f))
+    return reader.Read(common.TrainEpsilon) && reader.Read(common.TrainMaxStepsNum) &&
+           reader.Read(common.MinOutputValue) && reader.Read(common.MaxOutputValue) &&
+           reader.Read(common.MinInputValue) && reader.Read(common.MaxInputValue) &&
+           reader.ReadFloatList(common.MinQualityRate) &&
+           reader.ReadFloatList(common.MaxQualityRate) && reader.ReadText(common.TrainFileName) &&
+           reader.Read(common.AutoQualityRate) && reader.Read(common.AutoAlignmentOutput) &&
+           reader.Read(common.NumTrainSamples) && reader.Read(common.Activity);
+}
+
+bool NACRClassifier::Load(NCRFileReader& reader)
+{
+    // Nothing is allocated that the file's bytes do not hold.
+    CommonPart common;
+    if (!ReadCommonPart(reader, common))
         return false;
-    TrainEpsilon = f;
-    if (!reader.Read(u))
+    const std::function<void()> applyBlock = OnLoadData(reader);
+    // A file of this class ends with its block.
+    if (!applyBlock || reader.Remaining() != 0)
         return false;
-    TrainMaxStepsNum = u;
-    for (auto* property : {&MinOutputValue, &MaxOutputValue, &MinInputValue, &MaxInputValue}) {
-        if (!reader.Read(f))
-            return false;
-        *property = f;
-    }
-    std::vector<float> rates;
-    if (!reader.ReadFloatList(rates))
-        return false;
-    MinQualityRate.Value() = std::move(rates);
-    rates = {};
-    if (!reader.ReadFloatList(rates))
-        return false;
-    MaxQualityRate.Value() = std::move(rates);
-    std::string text;
-    if (!reader.ReadText(text))
-        return false;
-    TrainFileName = text;
-    if (!reader.Read(b))
-        return false;
-    AutoQualityRate.Value() = b;
-    if (!reader.Read(b))
-        return false;
-    AutoAlignmentOutput.Value() = b;
-    if (!reader.Read(i))
-        return false;
-    NumTrainSamples.Value() = i;
-    if (!reader.Read(b))
-        return false;
-    Activity = b;
+
+    // Through the setters, which keep the old value of one they refuse.
+    TrainEpsilon = common.TrainEpsilon;
+    TrainMaxStepsNum = common.TrainMaxStepsNum;
+    MinOutputValue = common.MinOutputValue;
+    MaxOutputValue = common.MaxOutputValue;
+    MinInputValue = common.MinInputValue;
+    MaxInputValue = common.MaxInputValue;
+    MinQualityRate.Value() = std::move(common.MinQualityRate);
+    MaxQualityRate.Value() = std::move(common.MaxQualityRate);
+    TrainFileName = common.TrainFileName;
+    AutoQualityRate.Value() = common.AutoQualityRate;
+    AutoAlignmentOutput.Value() = common.AutoAlignmentOutput;
+    NumTrainSamples.Value() = common.NumTrainSamples;
+    applyBlock();
+    // Last: a new activity restarts the classifier, which the block may have prepared anew.
+    Activity = common.Activity;
+    FitRateLists();
+    ModifiedFlag.Value() = false;
     return true;
 }
 
 bool NACRClassifier::LoadFromBytes(std::span<const unsigned char> bytes)
 {
     NCRFileReader reader(bytes);
-    const bool loaded = ReadCommonPart(reader) && OnLoadData(reader);
-    // Whatever the file held, no later step reads past the rate lists.
-    FitRateLists();
-    if (loaded)
-        ModifiedFlag.Value() = false;
-    return loaded;
+    return Load(reader);
 }
 
 bool NACRClassifier::LoadFromFile(const std::string& fileName)
 {
-    std::vector<unsigned char> bytes;
-    if (!ReadClassifierFile(fileName, bytes))
-        return false;
-    if (!LoadFromBytes(bytes))
+    if (!ReadClassifierFile(fileName, [this](NCRFileReader& reader) { return Load(reader); }))
         return false;
     LastFileName = fileName;
     return true;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -30,14 +31,18 @@ public:
     bool CopyParametersInto(NAContainer* target) const override;
 
     std::uint32_t GetNumClasses() const { return OutputSizeAt(0); }
+    // A new class count is something to save.
+    bool ResizeOutput(std::int32_t index, std::uint32_t size, bool keepReady = false) override;
 
     // Forgets what was learned; prepares first when needed. The result is the derived class's.
     virtual bool ResetTraining();
     // Trains on what the classifier reads now as class classIndex.
     virtual bool Train(std::uint32_t classIndex);
-    // The classifier file. A load of a damaged file is refused, keeping what it had read before
-    // the damage; after any load the rate lists hold one value per class again. An unmodified
-    // classifier saving under the name it last loaded or saved writes nothing.
+    // The classifier file. A load takes the whole file or nothing: a file that is damaged, holds
+    // more than its layout or is no regular file is refused and leaves the classifier exactly as
+    // it was. After a load the rate lists hold one value per class again. An unmodified
+    // classifier saving under the name it last loaded or saved writes nothing while that file
+    // is there.
     virtual bool LoadFromFile(const std::string& fileName);
     virtual bool SaveToFile(const std::string& fileName);
     // The same forms in memory: what LoadFromFile reads and SaveToFile writes.
@@ -53,6 +58,8 @@ public:
     bool SetMaxInputValue(float value);
     bool SetMinOutputValue(float value);
     bool SetMaxOutputValue(float value);
+    bool SetDesiredMinOutputValue(float value);
+    bool SetDesiredMaxOutputValue(float value);
     bool SetMinQualityRate(const std::vector<float>& value);
     bool SetMaxQualityRate(const std::vector<float>& value);
     bool SetTrainFileName(const std::string& value);
@@ -69,10 +76,10 @@ public:
                                                     &NACRClassifier::SetMinOutputValue};
     NProperty<float, NACRClassifier> MaxOutputValue{"MaxOutputValue", this,
                                                     &NACRClassifier::SetMaxOutputValue};
-    NProperty<float, NACRClassifier> DesiredMinOutputValue{"DesiredMinOutputValue", this,
-                                                           nullptr};
-    NProperty<float, NACRClassifier> DesiredMaxOutputValue{"DesiredMaxOutputValue", this,
-                                                           nullptr};
+    NProperty<float, NACRClassifier> DesiredMinOutputValue{
+        "DesiredMinOutputValue", this, &NACRClassifier::SetDesiredMinOutputValue};
+    NProperty<float, NACRClassifier> DesiredMaxOutputValue{
+        "DesiredMaxOutputValue", this, &NACRClassifier::SetDesiredMaxOutputValue};
     NCProperty<std::vector<float>, NACRClassifier> MinQualityRate{
         "MinQualityRate", this, &NACRClassifier::SetMinQualityRate};
     NCProperty<std::vector<float>, NACRClassifier> MaxQualityRate{
@@ -100,9 +107,11 @@ protected:
     virtual bool OnClassifierRestart() = 0;
     // Writes the N raw scores into output 0; false fails the step and changes nothing further.
     virtual bool OnClassify() = 0;
-    // The derived block of the file, right after the common part. A writer returns false,
+    // The derived block of the file, right after the common part. The reader reads and checks
+    // the whole block, changing nothing, and returns what applies it (empty when it refuses the
+    // block); it is called only once the whole file has been read. A writer returns false,
     // before writing anything, for a layout its reader would refuse.
-    virtual bool OnLoadData(NCRFileReader& reader) = 0;
+    virtual std::function<void()> OnLoadData(NCRFileReader& reader) = 0;
     virtual bool OnSaveData(NCRFileWriter& writer) const = 0;
     virtual bool OnResetTraining() = 0;
     // One training step on the current input as the given class; the step's error.
@@ -110,6 +119,9 @@ protected:
     // Whether the classifier reads enough to train on now (an input it needs is connected and
     // long enough).
     virtual bool CanTrain() const { return true; }
+    // Whether the parameter is one the file holds, so that a change of it is something to save.
+    virtual bool IsFileParameter(const Utilities::UIProperty& property) const;
+    void OnParameterWritten(const Utilities::UIProperty& property) override;
 
     // Output 0 as floats when it holds N of them, else null.
     float* ScoreValues();
@@ -119,14 +131,38 @@ protected:
     // weights), as for the typed output sizes: larger ones come only from damaged files or
     // mistyped values.
     static constexpr std::uint64_t MaxListFloats = MaxTypedOutputBytes / 4u;
+    // The most classes a file may give: both outputs hold one float per class.
+    static constexpr std::uint32_t MaxClasses = static_cast<std::uint32_t>(MaxListFloats / 2u);
 
 private:
+    // Fields 1 to 16 of the file as read, before any is applied.
+    struct CommonPart {
+        float TrainEpsilon = 0.0f;
+        std::uint32_t TrainMaxStepsNum = 0;
+        float MinOutputValue = 0.0f;
+        float MaxOutputValue = 0.0f;
+        float MinInputValue = 0.0f;
+        float MaxInputValue = 0.0f;
+        std::vector<float> MinQualityRate;
+        std::vector<float> MaxQualityRate;
+        std::string TrainFileName;
+        bool AutoQualityRate = false;
+        bool AutoAlignmentOutput = false;
+        std::int32_t NumTrainSamples = 0;
+        bool Activity = false;
+    };
+
     // The rate lists take the class count, new elements the value of element 0.
     void FitRateLists();
-    bool ReadCommonPart(NCRFileReader& reader);
+    static bool ReadCommonPart(NCRFileReader& reader, CommonPart& common);
+    // Reads the whole file, then applies it; nothing is applied when any of it is refused.
+    bool Load(NCRFileReader& reader);
 
     // The name of the file last loaded or saved.
     std::string LastFileName;
+    // The step's raw and scaled scores before they are taken.
+    std::vector<float> StepRaw;
+    std::vector<float> StepScaled;
 };
 
 }  // namespace GLIMO

@@ -1,6 +1,8 @@
 #include "models/control/NCRDirectCompare.h"
 
 #include <algorithm>
+#include <array>
+#include <cmath>
 #include <functional>
 
 #include "models/control/NCRNames.h"
@@ -18,8 +20,14 @@ std::unique_ptr<NAContainer> NCRDirectCompare::CreateSame(const std::string& nam
 
 bool NCRDirectCompare::SetMaxRecThreshold(float)
 {
-    ModifiedFlag = true;
     return true;
+}
+
+bool NCRDirectCompare::IsFileParameter(const Utilities::UIProperty& property) const
+{
+    return &property == &RecognitionType || &property == &MaxRecThreshold ||
+           &property == &MinRecThreshold || &property == &MiddleRecThreshold ||
+           &property == &AbsoluteRecThreshold || NACRClassifier::IsFileParameter(property);
 }
 
 bool NCRDirectCompare::OnClassifierDefaults()
@@ -58,18 +66,34 @@ bool NCRDirectCompare::OnClassifierRestart()
     return true;
 }
 
+const float* NCRDirectCompare::InputValues(std::uint32_t& count) const
+{
+    const NIOData* input = InputDataAt(0);
+    count = input ? input->ReadableFloats(InputSizeAt(0)) : 0u;
+    return count ? input->GetFloats() : nullptr;
+}
+
+namespace {
+bool AllFinite(const float* x, std::uint32_t count)
+{
+    return std::all_of(x, x + count, [](float v) { return std::isfinite(v); });
+}
+}  // namespace
+
 bool NCRDirectCompare::CanTrain() const
 {
-    return InputDataAt(0) != nullptr;
+    // A value that is not finite is no sample of any class.
+    std::uint32_t s = 0;
+    const float* x = InputValues(s);
+    return InputDataAt(0) != nullptr && AllFinite(x, s);
 }
 
 float NCRDirectCompare::OnTrainStep(std::uint32_t classIndex)
 {
     if (Samples.size() < GetNumClasses())
         Samples.resize(GetNumClasses());
-    const NIOData* input = InputDataAt(0);
-    const std::uint32_t s = input ? input->ReadableFloats(InputSizeAt(0)) : 0u;
-    const float* x = s ? input->GetFloats() : nullptr;
+    std::uint32_t s = 0;
+    const float* x = InputValues(s);
     Samples[classIndex].emplace_back(x, x + s);
     return 0.0f;
 }
@@ -129,14 +153,14 @@ bool NCRDirectCompare::OnClassify()
         return true;
     const std::uint32_t n = GetNumClasses();
     float* out = ScoreValues();
-    const NIOData* input = InputDataAt(0);
-    const std::uint32_t s = input ? input->ReadableFloats(InputSizeAt(0)) : 0u;
+    std::uint32_t s = 0;
+    const float* x = InputValues(s);
     const std::int32_t type = RecognitionType.Value();
-    // The rules that start from the first value of every class need one per class.
+    // The rules that start from the first value of every class need one per class. A value
+    // that is not finite compares false with every other: no rule can score it.
     const bool readsClasses = type == 0 || type == 10 || type == 4 || type == 5;
-    if (!out || n == 0 || s == 0 || (readsClasses && s < n))
+    if (!out || n == 0 || s == 0 || (readsClasses && s < n) || !AllFinite(x, s))
         return false;
-    const float* x = input->GetFloats();
     Work.resize(n, 0.0f);
     std::vector<float>& r = Work;
     auto put = [&](const std::vector<float>& v) { std::copy(v.begin(), v.end(), out); };
@@ -300,37 +324,39 @@ bool NCRDirectCompare::OnSaveData(NCRFileWriter& writer) const
     return true;
 }
 
-bool NCRDirectCompare::OnLoadData(NCRFileReader& reader)
+std::function<void()> NCRDirectCompare::OnLoadData(NCRFileReader& reader)
 {
     std::uint32_t n = 0;
     std::uint32_t inputSize = 0;
-    if (!reader.Read(n) || !reader.Read(inputSize) || n < 2 || inputSize == 0)
-        return false;
+    if (!reader.Read(n) || !reader.Read(inputSize) || n < 2 || n > MaxClasses || inputSize == 0)
+        return {};
     // Six fields and one sample count per class follow: a larger class count is damage.
     if (std::uint64_t{n} * 4u + 28u > reader.Remaining())
-        return false;
-    ResizeOutput(ClassifierOutput::Scores, n);
-    Prepare();
-    std::int32_t i = 0;
-    float f = 0.0f;
-    if (!reader.Read(i))
-        return false;
-    NumTrainSamples = i;
-    if (!reader.Read(i))
-        return false;
-    RecognitionType = i;
-    for (auto* threshold : {&MaxRecThreshold, &MinRecThreshold, &MiddleRecThreshold,
-                            &AbsoluteRecThreshold}) {
-        if (!reader.Read(f))
-            return false;
-        *threshold = f;
+        return {};
+    std::int32_t presentations = 0;
+    std::int32_t type = 0;
+    std::array<float, 4> thresholds{};
+    if (!reader.Read(presentations) || !reader.Read(type))
+        return {};
+    for (float& threshold : thresholds) {
+        if (!reader.Read(threshold))
+            return {};
     }
     std::uint32_t k = 0;
     std::vector<std::vector<std::vector<float>>> samples;
     if (!reader.Read(k) || k != n || !reader.ReadSampleLists(k, 0, samples))
-        return false;
-    Samples = std::move(samples);
-    return true;
+        return {};
+    return [this, n, presentations, type, thresholds, samples = std::move(samples)]() mutable {
+        ResizeOutput(ClassifierOutput::Scores, n);
+        Prepare();
+        NumTrainSamples = presentations;
+        RecognitionType = type;
+        MaxRecThreshold = thresholds[0];
+        MinRecThreshold = thresholds[1];
+        MiddleRecThreshold = thresholds[2];
+        AbsoluteRecThreshold = thresholds[3];
+        Samples = std::move(samples);
+    };
 }
 
 }  // namespace GLIMO

@@ -43,13 +43,17 @@ protected:
     bool OnClassifierPrepare() override;
     bool OnClassifierRestart() override;
     bool OnClassify() override;
-    bool OnLoadData(NCRFileReader& reader) override;
+    std::function<void()> OnLoadData(NCRFileReader& reader) override;
     bool OnSaveData(NCRFileWriter& writer) const override;
     bool OnResetTraining() override;
     float OnTrainStep(std::uint32_t classIndex) override;
     bool CanTrain() const override;
+    bool IsFileParameter(const Utilities::UIProperty& property) const override;
 
 private:
+    // The values of input 0, or null when none is connected; count is how many it holds.
+    const float* InputValues(std::uint32_t& count) const;
+
     std::vector<std::vector<std::vector<float>>> Samples;
     // The per-class results of the last rule.
     std::vector<float> Work;

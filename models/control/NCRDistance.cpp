@@ -32,7 +32,14 @@ bool NCRDistance::SetNumInputs(std::uint32_t value)
     if (value > MaxListFloats)
         return false;
     SetReady(false);
+    // The file holds it, but the parameter table does not: nothing else learns of the change.
+    ModifiedFlag.Value() = true;
     return true;
+}
+
+bool NCRDistance::IsFileParameter(const Utilities::UIProperty& property) const
+{
+    return &property == &RecognitionType || NACRClassifier::IsFileParameter(property);
 }
 
 bool NCRDistance::SetMaxRecThreshold(float)
@@ -83,10 +90,19 @@ bool NCRDistance::OnClassifierRestart()
     return true;
 }
 
+namespace {
+bool AllFinite(const std::vector<float>& values)
+{
+    return std::all_of(values.begin(), values.end(), [](float v) { return std::isfinite(v); });
+}
+}  // namespace
+
 bool NCRDistance::CanTrain() const
 {
-    // Every sample of the store has the input count's length.
-    return NumInputs.Value() > 0 && InputVector.size() == NumInputs.Value();
+    // Every sample of the store has the input count's length, and none holds a value that is
+    // not finite: one such value would keep its class from ever being nearest.
+    return NumInputs.Value() > 0 && InputVector.size() == NumInputs.Value() &&
+           AllFinite(InputVector);
 }
 
 float NCRDistance::OnTrainStep(std::uint32_t classIndex)
@@ -151,12 +167,25 @@ void NCRDistance::RebuildStatistics()
     RecognitionCopy = Store;
 }
 
+namespace {
+// The element count of the classes that have means; 0 when none has.
+std::size_t MeanLength(const std::vector<std::vector<float>>& means)
+{
+    for (const std::vector<float>& mean : means) {
+        if (!mean.empty())
+            return mean.size();
+    }
+    return 0;
+}
+}  // namespace
+
 void NCRDistance::RebuildRanking()
 {
-    if (Means.empty() || Means.front().empty())
+    // Any class with samples is ranked, whether or not the first has some.
+    const std::size_t elements = MeanLength(Means);
+    if (elements == 0)
         return;
     const std::size_t classes = Means.size();
-    const std::size_t elements = Means.front().size();
     NumMaxElements.Value().resize(classes, 0u);
     Separations.assign(classes, {});
     Ranking.assign(classes, {});
@@ -202,11 +231,13 @@ bool NCRDistance::OnClassify()
     float* out = ScoreValues();
     const std::vector<float>& x = InputVector;
     const std::int32_t type = RecognitionType.Value();
-    if (!out || n == 0 || x.size() < inputs || (type == 0 && x.size() < n))
+    // A value that is not finite compares false with every other: no rule can score it.
+    if (!out || n == 0 || x.size() < inputs || (type == 0 && x.size() < n) || !AllFinite(x))
         return false;
     Work.resize(n, 0.0f);
     std::vector<float>& r = Work;
-    // Classes without data to compare with score as low as the lowest that has some.
+    // Classes without data to compare with score below the lowest that has some: a tie would
+    // give the first of them the win over a class whose sample matches exactly.
     std::vector<bool> scored(n, false);
     auto finish = [&] {
         float lowest = 0.0f;
@@ -217,9 +248,10 @@ bool NCRDistance::OnClassify()
                 any = true;
             }
         }
+        const float below = any ? lowest - std::max(1.0f, std::fabs(lowest)) : 0.0f;
         for (std::uint32_t c = 0; c < n; ++c) {
             if (!scored[c])
-                out[c] = lowest;
+                out[c] = below;
         }
     };
     const std::size_t classes = std::min<std::size_t>(Means.size(), n);
@@ -268,7 +300,7 @@ bool NCRDistance::OnClassify()
         break;
     case 3:
     case 4: {
-        const std::size_t elements = Means.empty() ? 0 : Means.front().size();
+        const std::size_t elements = MeanLength(Means);
         std::vector<bool> dispersed(elements, false);
         for (std::int32_t e : Dispersed) {
             if (e >= 0 && static_cast<std::size_t>(e) < elements)
@@ -323,33 +355,33 @@ bool NCRDistance::OnSaveData(NCRFileWriter& writer) const
     return true;
 }
 
-bool NCRDistance::OnLoadData(NCRFileReader& reader)
+std::function<void()> NCRDistance::OnLoadData(NCRFileReader& reader)
 {
     std::uint32_t n = 0;
     std::uint32_t inputs = 0;
-    if (!reader.Read(n) || !reader.Read(inputs) || n < 2 || inputs == 0 || inputs > MaxListFloats)
-        return false;
+    if (!reader.Read(n) || !reader.Read(inputs) || n < 2 || n > MaxClasses || inputs == 0 ||
+        inputs > MaxListFloats)
+        return {};
     // Three fields and one sample count per class follow: a larger class count is damage.
     if (std::uint64_t{n} * 4u + 12u > reader.Remaining())
-        return false;
-    ResizeOutput(ClassifierOutput::Scores, n);
-    NumInputs = inputs;
-    Prepare();
-    std::int32_t i = 0;
-    if (!reader.Read(i))
-        return false;
-    NumTrainSamples = i;
-    if (!reader.Read(i))
-        return false;
-    RecognitionType = i;
+        return {};
+    std::int32_t presentations = 0;
+    std::int32_t type = 0;
     std::uint32_t k = 0;
     std::vector<std::vector<std::vector<float>>> samples;
-    if (!reader.Read(k) || k != n || !reader.ReadSampleLists(k, inputs, samples))
-        return false;
-    Store = std::move(samples);
-    RebuildStatistics();
-    RebuildRanking();
-    return true;
+    if (!reader.Read(presentations) || !reader.Read(type) || !reader.Read(k) || k != n ||
+        !reader.ReadSampleLists(k, inputs, samples))
+        return {};
+    return [this, n, inputs, presentations, type, samples = std::move(samples)]() mutable {
+        ResizeOutput(ClassifierOutput::Scores, n);
+        NumInputs = inputs;
+        Prepare();
+        NumTrainSamples = presentations;
+        RecognitionType = type;
+        Store = std::move(samples);
+        RebuildStatistics();
+        RebuildRanking();
+    };
 }
 
 }  // namespace GLIMO

@@ -60,11 +60,12 @@ protected:
     bool OnClassifierPrepare() override;
     bool OnClassifierRestart() override;
     bool OnClassify() override;
-    bool OnLoadData(NCRFileReader& reader) override;
+    std::function<void()> OnLoadData(NCRFileReader& reader) override;
     bool OnSaveData(NCRFileWriter& writer) const override;
     bool OnResetTraining() override;
     float OnTrainStep(std::uint32_t classIndex) override;
     bool CanTrain() const override;
+    bool IsFileParameter(const Utilities::UIProperty& property) const override;
 
 private:
     void RebuildStatistics();

@@ -1,29 +1,73 @@
 #include "models/control/NCRFile.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <bit>
 #include <cerrno>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <limits>
+#include <random>
 
 namespace GLIMO {
 
 // ---------------------------------------------------------------------------------------------
 // Reading
 
+bool NCRFileReader::Take(void* to, std::size_t count)
+{
+    if (Remaining() < count)
+        return false;
+    // An empty list has no storage to copy to.
+    if (count == 0)
+        return true;
+    auto* out = static_cast<unsigned char*>(to);
+    if (File < 0) {
+        std::memcpy(out, Bytes.data() + Position, count);
+        Position += count;
+        return true;
+    }
+    std::size_t done = 0;
+    while (done < count) {
+        if (BufferPosition == Buffer.size()) {
+            // Never past the size the file had when it was opened.
+            const std::uint64_t unread = Size - Position - done;
+            Buffer.resize(static_cast<std::size_t>(std::min<std::uint64_t>(65536, unread)));
+            BufferPosition = 0;
+            ssize_t n = -1;
+            do
+                n = ::read(File, Buffer.data(), Buffer.size());
+            while (n < 0 && errno == EINTR);
+            if (n <= 0) {
+                // Cut short or unreadable: nothing further can be read.
+                Buffer.clear();
+                Size = Position;
+                return false;
+            }
+            Buffer.resize(static_cast<std::size_t>(n));
+        }
+        const std::size_t step = std::min(count - done, Buffer.size() - BufferPosition);
+        std::memcpy(out + done, Buffer.data() + BufferPosition, step);
+        BufferPosition += step;
+        done += step;
+    }
+    Position += count;
+    return true;
+}
+
 bool NCRFileReader::Read(std::uint32_t& value)
 {
-    if (Remaining() < 4)
+    unsigned char b[4];
+    if (!Take(b, 4))
         return false;
-    const unsigned char* b = Bytes.data() + Position;
     value = static_cast<std::uint32_t>(b[0]) | (static_cast<std::uint32_t>(b[1]) << 8) |
             (static_cast<std::uint32_t>(b[2]) << 16) | (static_cast<std::uint32_t>(b[3]) << 24);
-    Position += 4;
     return true;
 }
 
@@ -69,9 +113,17 @@ bool NCRFileReader::ReadFloats(std::uint32_t count, std::vector<float>& values)
 {
     if (std::uint64_t{count} * 4u > Remaining())
         return false;
-    values.resize(count);
-    for (float& v : values)
-        Read(v);
+    std::vector<float> read(count);
+    if (!Take(read.data(), read.size() * 4u))
+        return false;
+    if constexpr (std::endian::native != std::endian::little) {
+        for (float& v : read) {
+            std::uint32_t bits = std::bit_cast<std::uint32_t>(v);
+            bits = (bits >> 24) | ((bits >> 8) & 0xFF00u) | ((bits << 8) & 0xFF0000u) | (bits << 24);
+            v = std::bit_cast<float>(bits);
+        }
+    }
+    values = std::move(read);
     return true;
 }
 
@@ -86,8 +138,10 @@ bool NCRFileReader::ReadText(std::string& value)
     std::uint32_t length = 0;
     if (!ReadCount(length, 1))
         return false;
-    value.assign(reinterpret_cast<const char*>(Bytes.data() + Position), length);
-    Position += length;
+    std::string read(length, '\0');
+    if (!Take(read.data(), length))
+        return false;
+    value = std::move(read);
     return true;
 }
 
@@ -109,7 +163,12 @@ bool NCRFileReader::ReadSampleLists(std::uint32_t classes, std::uint32_t sampleL
                 return false;
             if (sampleLength != 0 && length != sampleLength)
                 return false;
-            ReadFloats(length, sample);
+            if (!ReadFloats(length, sample))
+                return false;
+            for (float v : sample) {
+                if (!std::isfinite(v))
+                    return false;
+            }
         }
     }
     return true;
@@ -177,21 +236,21 @@ void NCRFileWriter::WriteSampleLists(const std::vector<std::vector<std::vector<f
 // ---------------------------------------------------------------------------------------------
 // Files
 
-bool ReadClassifierFile(const std::string& fileName, std::vector<unsigned char>& bytes)
+bool ReadClassifierFile(const std::string& fileName,
+                        const std::function<bool(NCRFileReader&)>& parse)
 {
-    std::ifstream in(fileName, std::ios::binary);
-    if (!in)
+    // Without O_NONBLOCK the open itself would wait for a pipe's writer.
+    const int fd = ::open(fileName.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
         return false;
-    std::vector<unsigned char> read;
-    char buffer[65536];
-    while (in) {
-        in.read(buffer, sizeof buffer);
-        read.insert(read.end(), buffer, buffer + in.gcount());
+    struct stat status {};
+    bool ok = ::fstat(fd, &status) == 0 && S_ISREG(status.st_mode) && status.st_size >= 0;
+    if (ok) {
+        NCRFileReader reader(fd, static_cast<std::uint64_t>(status.st_size));
+        ok = parse(reader);
     }
-    if (in.bad())
-        return false;
-    bytes = std::move(read);
-    return true;
+    ::close(fd);
+    return ok;
 }
 
 namespace {
@@ -210,6 +269,27 @@ bool WriteAll(int fd, const std::vector<unsigned char>& bytes)
     return true;
 }
 
+// The file a write to the name would reach: a symbolic link is followed to what it names,
+// which need not exist yet.
+bool ResolveLinks(std::filesystem::path& path)
+{
+    namespace fs = std::filesystem;
+    // As many links as the system itself follows before it gives up.
+    for (int links = 0; links < 40; ++links) {
+        std::error_code error;
+        const fs::file_status status = fs::symlink_status(path, error);
+        if (error && status.type() != fs::file_type::not_found)
+            return false;
+        if (status.type() != fs::file_type::symlink)
+            return true;
+        const fs::path next = fs::read_symlink(path, error);
+        if (error)
+            return false;
+        path = next.is_absolute() ? next : path.parent_path() / next;
+    }
+    return false;
+}
+
 }  // namespace
 
 bool WriteClassifierFile(const std::string& fileName, const std::vector<unsigned char>& bytes)
@@ -217,24 +297,38 @@ bool WriteClassifierFile(const std::string& fileName, const std::vector<unsigned
     namespace fs = std::filesystem;
     if (fileName.empty())
         return false;
-    const fs::path target(fileName);
-    if (!target.has_filename())
+    fs::path target(fileName);
+    if (!target.has_filename() || !ResolveLinks(target) || !target.has_filename())
         return false;
-    // Beside the target, so that the rename stays within one file system; the name is made
-    // unique by the process and the time, and O_EXCL never takes over a file that exists.
-    const auto stamp = std::chrono::steady_clock::now().time_since_epoch().count();
+
+    // What a write in place would refuse is refused: a file without write permission, or one
+    // that is not a regular file. Opening it without truncation changes nothing.
+    bool exists = false;
+    mode_t mode = 0;
+    const int old = ::open(target.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC | O_NOFOLLOW);
+    if (old >= 0) {
+        struct stat status {};
+        const bool regular = ::fstat(old, &status) == 0 && S_ISREG(status.st_mode);
+        ::close(old);
+        if (!regular)
+            return false;
+        exists = true;
+        mode = status.st_mode & 07777;
+    } else if (errno != ENOENT) {
+        return false;
+    }
+
+    // Beside the target, so that the rename stays within one file system, under a short name of
+    // its own (the target's name may already be as long as a name can be); O_EXCL never takes
+    // over a file that exists.
+    static std::mt19937 random(static_cast<std::uint32_t>(
+        std::chrono::steady_clock::now().time_since_epoch().count() ^ ::getpid()));
     int fd = -1;
     fs::path temporary;
     for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
+        char name[16];
+        std::snprintf(name, sizeof name, ".ncr%08x", static_cast<unsigned>(random()));
         temporary = target;
-        std::string name = ".";
-        name += target.filename().string();
-        name += ".tmp-";
-        name += std::to_string(::getpid());
-        name += '-';
-        name += std::to_string(stamp);
-        name += '-';
-        name += std::to_string(attempt);
         temporary.replace_filename(name);
         fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
         if (fd < 0 && errno != EEXIST)
@@ -242,7 +336,7 @@ bool WriteClassifierFile(const std::string& fileName, const std::vector<unsigned
     }
     if (fd < 0)
         return false;
-    bool ok = WriteAll(fd, bytes) && ::fsync(fd) == 0;
+    bool ok = (!exists || ::fchmod(fd, mode) == 0) && WriteAll(fd, bytes) && ::fsync(fd) == 0;
     ok = (::close(fd) == 0) && ok;
     ok = ok && std::rename(temporary.c_str(), target.c_str()) == 0;
     if (!ok)

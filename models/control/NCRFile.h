@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <span>
 #include <string>
 #include <vector>
@@ -13,9 +14,15 @@ namespace GLIMO {
 
 class NCRFileReader {
 public:
-    explicit NCRFileReader(std::span<const unsigned char> bytes) : Bytes(bytes) {}
+    explicit NCRFileReader(std::span<const unsigned char> bytes)
+        : Bytes(bytes), Size(bytes.size())
+    {
+    }
+    // An open file of the given size, read as the fields are taken: a reader that stops early
+    // never reads the rest.
+    NCRFileReader(int file, std::uint64_t size) : File(file), Size(size) {}
 
-    std::size_t Remaining() const { return Bytes.size() - Position; }
+    std::uint64_t Remaining() const { return Size - Position; }
 
     // Each read fails, taking nothing, when fewer than four bytes are left.
     bool Read(std::uint32_t& value);
@@ -31,13 +38,21 @@ public:
     bool ReadFloatList(std::vector<float>& values);
     bool ReadText(std::string& value);
     // Per class a list of samples, each a list of floats. Samples whose length is not
-    // sampleLength are refused, unless sampleLength is 0.
+    // sampleLength are refused, unless sampleLength is 0, and so are values that are not finite:
+    // training never stores one.
     bool ReadSampleLists(std::uint32_t classes, std::uint32_t sampleLength,
                          std::vector<std::vector<std::vector<float>>>& lists);
 
 private:
+    // Copies the next count bytes; false, with nothing taken, when they are not all there.
+    bool Take(void* to, std::size_t count);
+
     std::span<const unsigned char> Bytes;
-    std::size_t Position = 0;
+    int File = -1;
+    std::vector<unsigned char> Buffer;
+    std::size_t BufferPosition = 0;
+    std::uint64_t Size = 0;
+    std::uint64_t Position = 0;
 };
 
 class NCRFileWriter {
@@ -62,10 +77,16 @@ private:
     bool Sound = true;
 };
 
-// Reads a whole file; false when it cannot be opened or read.
-bool ReadClassifierFile(const std::string& fileName, std::vector<unsigned char>& bytes);
+// Hands a reader of the file to parse and returns its result; false without calling it when
+// the name is not that of a regular file (a pipe would block, a device never ends) or it
+// cannot be opened.
+bool ReadClassifierFile(const std::string& fileName,
+                        const std::function<bool(NCRFileReader&)>& parse);
 // Writes the bytes to a new file in the same folder and renames it over fileName only when
-// every byte is on disk, so that a failed save leaves the old file whole.
+// every byte is on disk, so that a failed save leaves the old file whole. It replaces only what
+// a write in place would: a file that could not be opened for writing, or that is no regular
+// file, is refused; a symbolic link is written through to the file it names, and the old file
+// keeps its mode.
 bool WriteClassifierFile(const std::string& fileName, const std::vector<unsigned char>& bytes);
 
 }  // namespace GLIMO

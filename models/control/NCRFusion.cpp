@@ -64,9 +64,9 @@ bool NCRFusion::OnSaveData(NCRFileWriter&) const
     return true;
 }
 
-bool NCRFusion::OnLoadData(NCRFileReader&)
+std::function<void()> NCRFusion::OnLoadData(NCRFileReader&)
 {
-    return true;
+    return [] {};
 }
 
 namespace {

@@ -41,7 +41,7 @@ protected:
     bool OnClassifierPrepare() override;
     bool OnClassifierRestart() override;
     bool OnClassify() override;
-    bool OnLoadData(NCRFileReader& reader) override;
+    std::function<void()> OnLoadData(NCRFileReader& reader) override;
     bool OnSaveData(NCRFileWriter& writer) const override;
     bool OnResetTraining() override;
     float OnTrainStep(std::uint32_t classIndex) override;

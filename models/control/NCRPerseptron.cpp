@@ -1,5 +1,6 @@
 #include "models/control/NCRPerseptron.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 
@@ -59,7 +60,8 @@ bool NCRPerseptron::SetNumLayers(std::uint32_t value)
 
 bool NCRPerseptron::SetNumInputs(const std::vector<std::uint32_t>&)
 {
-    // Called only for a vector that differs from the current one.
+    // Called only for a vector that differs from the current one. A new layout is saved only
+    // after the prepare that builds it, whose training reset marks the classifier modified.
     SetReady(false);
     return true;
 }
@@ -109,6 +111,29 @@ bool NCRPerseptron::OnClassifierDefaults()
     return true;
 }
 
+namespace {
+// The weights of a layout of the given layer inputs and classes, bias weights included. False
+// when they, with the input vector, would be more than limit floats; checked at every step, so
+// that no product or sum of the counts wraps around.
+bool LayoutWeights(const std::vector<std::uint32_t>& inputs, std::uint32_t classes,
+                   std::uint64_t limit, std::uint64_t& weights)
+{
+    std::uint64_t total = inputs.empty() ? 0u : inputs[0];
+    if (total > limit)
+        return false;
+    weights = 0;
+    for (std::size_t l = 0; l < inputs.size(); ++l) {
+        const std::uint64_t neurons = l + 1 < inputs.size() ? inputs[l + 1] : classes;
+        const std::uint64_t each = std::uint64_t{inputs[l]} + 1u;
+        if (neurons != 0 && each > (limit - total) / neurons)
+            return false;
+        total += neurons * each;
+        weights += neurons * each;
+    }
+    return true;
+}
+}  // namespace
+
 std::uint64_t NCRPerseptron::NeuronsOf(std::size_t layer) const
 {
     const std::vector<std::uint32_t>& inputs = NumInputs.Value();
@@ -128,10 +153,8 @@ bool NCRPerseptron::OnClassifierPrepare()
         NumInputs = inputs;
     }
     // A layout larger than a list may hold comes from a mistyped value: it is not built.
-    std::uint64_t floats = layers ? inputs[0] : 0u;
-    for (std::uint32_t l = 0; l < layers; ++l)
-        floats += NeuronsOf(l) * (std::uint64_t{inputs[l]} + 1u);
-    if (floats > MaxListFloats)
+    std::uint64_t weights = 0;
+    if (!LayoutWeights(inputs, n, MaxListFloats, weights))
         return false;
 
     Weights.resize(layers);
@@ -181,7 +204,11 @@ bool NCRPerseptron::OnResetTraining()
 bool NCRPerseptron::CanTrain() const
 {
     const NIOData* input = InputDataAt(0);
-    return IsReady() && input && input->ReadableFloats(InputSizeAt(0)) >= InputVector.size();
+    if (!IsReady() || !input || input->ReadableFloats(InputSizeAt(0)) < InputVector.size())
+        return false;
+    // A value that is not finite would turn every weight it reaches into one.
+    const float* x = input->GetFloats();
+    return std::all_of(x, x + InputVector.size(), [](float v) { return std::isfinite(v); });
 }
 
 bool NCRPerseptron::Forward()
@@ -293,48 +320,49 @@ bool NCRPerseptron::OnSaveData(NCRFileWriter& writer) const
     return true;
 }
 
-bool NCRPerseptron::OnLoadData(NCRFileReader& reader)
+std::function<void()> NCRPerseptron::OnLoadData(NCRFileReader& reader)
 {
     std::uint32_t layers = 0;
     std::uint32_t n = 0;
     // A layout the layer count's setter refuses cannot be applied.
-    if (!reader.Read(layers) || !reader.Read(n) || layers < 2 || layers > MaxLayers || n < 2)
-        return false;
+    if (!reader.Read(layers) || !reader.Read(n) || layers < 2 || layers > MaxLayers || n < 2 ||
+        n > MaxClasses)
+        return {};
     if (std::uint64_t{layers} * 4u > reader.Remaining())
-        return false;
+        return {};
     std::vector<std::uint32_t> inputs(layers);
-    for (std::uint32_t& count : inputs)
-        reader.Read(count);
-    // The weights that this layout has must all be in the file.
-    std::uint64_t weights = 0;
-    for (std::uint32_t l = 0; l < layers; ++l) {
-        const std::uint64_t neurons = l + 1 < layers ? inputs[l + 1] : n;
-        weights += neurons * (std::uint64_t{inputs[l]} + 1u);
+    for (std::uint32_t& count : inputs) {
+        if (!reader.Read(count))
+            return {};
     }
-    if (inputs[0] > MaxListFloats || weights * 4u > reader.Remaining())
-        return false;
-
-    NumLayers = layers;
-    ResizeOutput(ClassifierOutput::Scores, n);
-    NumInputs = inputs;
-    // The file does not hold "AutoSetLayerInputs": its layout is applied as it stands. A
-    // prepare resets the training, which would lose what the common part just read.
-    const std::int32_t presentations = NumTrainSamples.Value();
-    const std::vector<float> maxRates = MaxQualityRate.Value();
-    KeepLayout = true;
-    const bool prepared = Prepare();
-    KeepLayout = false;
-    NumTrainSamples.Value() = presentations;
-    MaxQualityRate.Value() = maxRates;
-    if (!prepared || NumInputs.Value() != inputs || Weights.size() != layers)
-        return false;
-    for (auto& layer : Weights) {
-        for (auto& neuron : layer) {
-            for (float& w : neuron)
-                reader.Read(w);
+    // The layout is one the prepare builds, and all its weights are in the file.
+    std::uint64_t count = 0;
+    if (!LayoutWeights(inputs, n, MaxListFloats, count) || count * 4u > reader.Remaining())
+        return {};
+    std::vector<std::vector<std::vector<float>>> weights(layers);
+    for (std::uint32_t l = 0; l < layers; ++l) {
+        const std::uint32_t neurons = l + 1 < layers ? inputs[l + 1] : n;
+        weights[l].resize(neurons);
+        for (std::vector<float>& neuron : weights[l]) {
+            if (!reader.ReadFloats(inputs[l] + 1u, neuron))
+                return {};
         }
     }
-    return true;
+    return [this, layers, n, inputs, weights = std::move(weights)]() mutable {
+        NumLayers = layers;
+        ResizeOutput(ClassifierOutput::Scores, n);
+        NumInputs = inputs;
+        // The file does not hold "AutoSetLayerInputs": its layout is applied as it stands. A
+        // prepare resets the training, which would lose what the common part just read.
+        const std::int32_t presentations = NumTrainSamples.Value();
+        const std::vector<float> maxRates = MaxQualityRate.Value();
+        KeepLayout = true;
+        Prepare();
+        KeepLayout = false;
+        NumTrainSamples.Value() = presentations;
+        MaxQualityRate.Value() = maxRates;
+        Weights = std::move(weights);
+    };
 }
 
 }  // namespace GLIMO

@@ -88,7 +88,7 @@ protected:
             out[k] = Scores[k];
         return true;
     }
-    bool OnLoadData(NCRFileReader&) override { return true; }
+    std::function<void()> OnLoadData(NCRFileReader&) override { return [] {}; }
     bool OnSaveData(NCRFileWriter&) const override { return true; }
     bool OnResetTraining() override { return true; }
     float OnTrainStep(std::uint32_t) override

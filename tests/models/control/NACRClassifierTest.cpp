@@ -112,6 +112,56 @@ TEST(NACRClassifier, StepsThatCannotScoreFailAndKeepTheLastResult)
     EXPECT_FALSE(none->Train(0));
 }
 
+// A score that is not finite compares false with every other, so it would win with the largest
+// margin there is: the step fails and leaves the last result. The limits of the scores take no
+// value that is not finite.
+TEST(NACRClassifier, ScoresAndLimitsThatAreNotFinite)
+{
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float inf = std::numeric_limits<float>::infinity();
+    struct Case {
+        const char* what;
+        std::vector<float> scores;
+        float desiredMax;
+    };
+    const Case cases[] = {
+        {"NaN first", {nan, 0.3f}, 0.5f},
+        {"NaN last", {0.3f, nan}, 0.5f},
+        {"inf", {inf, 0.3f}, 0.5f},
+        {"-inf", {0.3f, -inf}, 0.5f},
+        {"finite, scaled past the largest float", {3e38f, 0.0f}, 1e30f},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.what);
+        auto c = Preset(2);
+        c->MinQualityRate = std::vector<float>{0.01f, 0.01f};
+        c->Scores = {0.1f, 0.4f};
+        ASSERT_TRUE(c->Step());
+        ASSERT_TRUE(c->IsSuccessed.Value());
+        const auto rate = c->QualityRate.Value();
+        const auto scaled = Outputs(*c, ClassifierOutput::Scaled);
+        c->DesiredMaxOutputValue = k.desiredMax;
+        c->Scores = k.scores;
+        EXPECT_FALSE(c->Step());
+        EXPECT_EQ(c->QualityRate.Value(), rate);
+        EXPECT_TRUE(c->IsSuccessed.Value());
+        EXPECT_EQ(Outputs(*c, ClassifierOutput::Scaled), scaled);
+        EXPECT_EQ(c->ScaledResult.Value(), scaled);
+    }
+
+    auto c = Preset(2);
+    using Limit = NProperty<float, NACRClassifier> NACRClassifier::*;
+    for (Limit limit : {&NACRClassifier::MinOutputValue, &NACRClassifier::MaxOutputValue,
+                        &NACRClassifier::DesiredMinOutputValue,
+                        &NACRClassifier::DesiredMaxOutputValue}) {
+        const float old = ((*c).*limit).Value();
+        for (float value : {nan, inf, -inf}) {
+            (*c).*limit = value;
+            EXPECT_EQ(((*c).*limit).Value(), old);
+        }
+    }
+}
+
 TEST(NACRClassifier, RateListSetters)
 {
     auto fresh = std::make_unique<PresetClassifier>("C");

@@ -1,9 +1,17 @@
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <chrono>
 #include <cstdint>
 #include <cstring>
 #include <filesystem>
+#include <algorithm>
 #include <functional>
+#include <future>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -301,6 +309,7 @@ TEST(ClassifierFile, DamagedFilesAreRefused)
             with("E", block + 40, 0xFFFFFFFFu);
             with("one class", block, 1u);
             with("no input", block + 4, 0u);
+            with("a sample value that is not finite", block + 44, 0x7FC00000u);
         } else if (kind.className == CRNames::DistanceClass) {
             with("input count", block + 4, 0xFFFFFFFFu);
             with("no input", block + 4, 0u);
@@ -310,6 +319,7 @@ TEST(ClassifierFile, DamagedFilesAreRefused)
             with("E", block + 24, 0xFFFFFFFFu);
             with("E other than the input count", block + 24, 2u);
             with("one class", block, 1u);
+            with("a sample value that is not finite", block + 28, 0x7F800000u);
         } else if (kind.className == CRNames::PerseptronClass) {
             with("layers", block, 0xFFFFFFFFu);
             with("one layer", block, 1u);
@@ -333,13 +343,15 @@ TEST(ClassifierFile, DamagedFilesAreRefused)
         }
     }
 
-    // What came before a cut is kept; a refused value keeps the old one.
+    // A cut file applies nothing; a value its setter refuses keeps the old one.
     ClassifierStorage s;
     auto* c = s.Make<NACRClassifier>(CRNames::FusionClass);
     Trained t(Kinds[2]);
     std::vector<unsigned char> bytes = Saved(*t.C);
     bytes[0] = 0x00, bytes[1] = 0x00, bytes[2] = 0x80, bytes[3] = 0x3F;
     EXPECT_FALSE(c->LoadFromBytes(std::vector<unsigned char>(bytes.begin(), bytes.begin() + 4)));
+    EXPECT_EQ(c->TrainEpsilon.Value(), 0.01f);
+    EXPECT_TRUE(c->LoadFromBytes(bytes));
     EXPECT_EQ(c->TrainEpsilon.Value(), 1.0f);
     PutU32(bytes, 0, 0u);
     PutU32(bytes, 4, 7u);
@@ -355,6 +367,287 @@ TEST(ClassifierFile, DamagedFilesAreRefused)
     WriteBytes(folder.File("empty.bin"), {});
     EXPECT_FALSE(d->LoadFromFile(folder.File("empty.bin")));
     s2.Storage.ReleaseObject(d);
+}
+
+// Whatever a refused load met, the classifier keeps every parameter, what it learned and what
+// a save would write: the file is read and checked whole before anything is taken.
+TEST(ClassifierFile, ARefusedLoadChangesNothingWhereverTheFileIsCut)
+{
+    for (const Kind& kind : Kinds) {
+        SCOPED_TRACE(kind.name);
+        // The file differs from the classifier that loads it in every field it can.
+        Trained source(kind);
+        NACRClassifier& f = *source.C;
+        f.TrainEpsilon = 0.5f;
+        f.TrainMaxStepsNum = 4u;
+        f.MinInputValue = -2.0f;
+        f.MaxInputValue = 3.0f;
+        f.TrainFileName = "file.txt";
+        f.AutoQualityRate = !f.AutoQualityRate.Value();
+        f.AutoAlignmentOutput = !f.AutoAlignmentOutput.Value();
+        ASSERT_TRUE(f.Train(0));
+        f.Activity = false;
+        const std::vector<unsigned char> file = Saved(f);
+
+        TempFolder folder;
+        Trained t(kind);
+        NACRClassifier& c = *t.C;
+        ASSERT_TRUE(c.SaveToFile(folder.File("kept.bin")));
+        const auto texts = ParameterTexts(c);
+        const std::vector<unsigned char> bytes = Saved(c);
+        ASSERT_NE(bytes, file);
+
+        std::vector<std::size_t> changed;
+        auto refusedLeavesAll = [&](std::span<const unsigned char> damaged, std::size_t what) {
+            if (c.LoadFromBytes(damaged) || ParameterTexts(c) != texts || Saved(c) != bytes ||
+                !c.IsReady())
+                changed.push_back(what);
+        };
+        for (std::size_t cut = 0; cut < file.size(); ++cut)
+            refusedLeavesAll(std::span(file.data(), cut), cut);
+        // A byte past the block is no file of this class either.
+        std::vector<unsigned char> longer = file;
+        longer.push_back(0);
+        refusedLeavesAll(longer, longer.size());
+        EXPECT_EQ(changed, std::vector<std::size_t>{}) << "of " << file.size() << " bytes";
+
+        ASSERT_TRUE(c.LoadFromBytes(file));
+        EXPECT_EQ(Saved(c), file);
+    }
+}
+
+// A file whose layer sizes are so large that their products and sums wrap around 64 bits, to
+// what looks like a layout of one weight.
+std::vector<unsigned char> WrappingPerceptronFile()
+{
+    NCRFileWriter w;
+    for (float v : {0.01f})
+        w.Write(v);
+    w.Write(1u);
+    for (float v : {-0.5f, 0.5f, -0.5f, 0.5f})
+        w.Write(v);
+    w.Write(0u), w.Write(0u), w.Write(0u);
+    w.Write(true), w.Write(true), w.Write(std::int32_t{0}), w.Write(true);
+    w.Write(4u), w.Write(2u);
+    for (std::uint32_t inputs : {0u, 0xFFFFFFFFu, 0xFFFFFFFFu, 0u})
+        w.Write(inputs);
+    std::vector<unsigned char> bytes = w.GetBytes();
+    bytes.resize(96, 0);
+    return bytes;
+}
+
+TEST(ClassifierFile, LayoutsWhoseSizesWrapAroundAreRefused)
+{
+    TempFolder folder;
+    const std::string file = folder.File("wraps.bin");
+    WriteBytes(file, WrappingPerceptronFile());
+    ClassifierStorage s;
+    auto* p = s.Make<NCRPerseptron>(CRNames::PerseptronClass);
+    const auto texts = ParameterTexts(*p);
+    EXPECT_FALSE(p->LoadFromBytes(WrappingPerceptronFile()));
+    EXPECT_FALSE(p->LoadFromFile(file));
+    EXPECT_EQ(ParameterTexts(*p), texts);
+    // The same layout typed in is not built either.
+    p->AutoSetLayerInputs = false;
+    p->NumLayers = 4u;
+    p->NumInputs = std::vector<std::uint32_t>{0u, 0xFFFFFFFFu, 0xFFFFFFFFu, 0u};
+    EXPECT_FALSE(p->Prepare());
+    s.Storage.ReleaseObject(p);
+}
+
+// Only regular files are read, and no more of them than the classifier's layout holds: a pipe
+// would block the load, a device never ends, and a huge file of zeros is no classifier file.
+TEST(ClassifierFile, OnlyARegularFileOfTheLayoutIsRead)
+{
+    TempFolder folder;
+    Trained t(Kinds[2]);
+    const std::vector<unsigned char> fusion = Saved(*t.C);
+    ClassifierStorage s;
+    auto* c = s.Make<NACRClassifier>(CRNames::FusionClass);
+    const auto texts = ParameterTexts(*c);
+
+    const std::string pipe = folder.File("pipe");
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+    auto loading = std::async(std::launch::async, [&] { return c->LoadFromFile(pipe); });
+    const bool finished = loading.wait_for(std::chrono::seconds(20)) == std::future_status::ready;
+    if (!finished) {
+        // Let a load that waits for a writer go on: it gets a whole file.
+        const int fd = ::open(pipe.c_str(), O_WRONLY);
+        EXPECT_EQ(::write(fd, fusion.data(), fusion.size()), static_cast<ssize_t>(fusion.size()));
+        ::close(fd);
+    }
+    EXPECT_TRUE(finished);
+    EXPECT_FALSE(loading.get());
+
+    EXPECT_FALSE(c->LoadFromFile("/dev/zero"));
+    EXPECT_FALSE(c->LoadFromFile(folder.Path.string()));
+    // A gigabyte of zeros, sparse so that it takes no room.
+    const std::string zeros = folder.File("zeros.bin");
+    WriteBytes(zeros, {});
+    std::filesystem::resize_file(zeros, std::uintmax_t{1} << 30);
+    EXPECT_FALSE(c->LoadFromFile(zeros));
+    EXPECT_EQ(ParameterTexts(*c), texts);
+
+    const std::string good = folder.File("good.bin");
+    WriteBytes(good, fusion);
+    EXPECT_TRUE(c->LoadFromFile(good));
+    s.Storage.ReleaseObject(c);
+}
+
+// A change of any value the file holds is saved by the next save under the same name, after a
+// save and after a load alike.
+TEST(ClassifierFile, EveryChangeOfAFileValueIsSaved)
+{
+    struct Change {
+        const char* what;
+        const Kind* kind;
+        std::function<void(NACRClassifier&)> apply;
+    };
+    const Kind& direct = Kinds[0];
+    const Kind& distance = Kinds[1];
+    const Kind& fusion = Kinds[2];
+    const Kind& perseptron = Kinds[3];
+    const Kind untrained{"Untrained distance", CRNames::DistanceClass,
+                         [](NACRClassifier& c, Signal&) {
+                             dynamic_cast<NCRDistance&>(c).NumInputs = 3u;
+                             c.Prepare();
+                         }};
+    auto asDirect = [](NACRClassifier& c) -> NCRDirectCompare& {
+        return dynamic_cast<NCRDirectCompare&>(c);
+    };
+    const Change changes[] = {
+        {"TrainEpsilon", &fusion, [](NACRClassifier& c) { c.TrainEpsilon = 0.25f; }},
+        {"AutoQualityRate", &fusion, [](NACRClassifier& c) { c.AutoQualityRate = false; }},
+        {"AutoAlignmentOutput", &fusion, [](NACRClassifier& c) { c.AutoAlignmentOutput = true; }},
+        {"Activity", &fusion, [](NACRClassifier& c) { c.Activity = false; }},
+        {"NumTrainSamples", &fusion, [](NACRClassifier& c) { c.NumTrainSamples = 5; }},
+        {"MaxInputValue", &perseptron, [](NACRClassifier& c) { c.MaxInputValue = 2.0f; }},
+        {"RecognitionType", &direct, [=](NACRClassifier& c) { asDirect(c).RecognitionType = 3; }},
+        {"MinRecThreshold", &direct, [=](NACRClassifier& c) { asDirect(c).MinRecThreshold = 0.5f; }},
+        {"MiddleRecThreshold", &direct,
+         [=](NACRClassifier& c) { asDirect(c).MiddleRecThreshold = 0.6f; }},
+        {"AbsoluteRecThreshold", &direct,
+         [=](NACRClassifier& c) { asDirect(c).AbsoluteRecThreshold = 0.7f; }},
+        {"MaxRecThreshold", &direct, [=](NACRClassifier& c) { asDirect(c).MaxRecThreshold = 0.8f; }},
+        {"NumTrainSamples of the block", &distance,
+         [](NACRClassifier& c) { c.NumTrainSamples = 9; }},
+        {"RecognitionType of the distance", &distance,
+         [](NACRClassifier& c) { dynamic_cast<NCRDistance&>(c).RecognitionType = 2; }},
+        {"class count", &direct,
+         [](NACRClassifier& c) {
+             c.ResizeOutput(ClassifierOutput::Scores, 3);
+             c.Prepare();
+         }},
+        // Without samples, whose length would have to change with it.
+        {"input count of the distance", &untrained,
+         [](NACRClassifier& c) {
+             dynamic_cast<NCRDistance&>(c).NumInputs = 5u;
+             c.Prepare();
+         }},
+    };
+    for (const Change& change : changes) {
+        for (bool afterLoad : {false, true}) {
+            SCOPED_TRACE(std::string(change.what) + (afterLoad ? " after a load" : " after a save"));
+            TempFolder folder;
+            const std::string file = folder.File("classifier.bin");
+            Trained t(*change.kind);
+            ASSERT_TRUE(t.C->SaveToFile(file));
+            ClassifierStorage s;
+            NACRClassifier* c = t.C;
+            if (afterLoad) {
+                c = s.Make<NACRClassifier>(change.kind->className);
+                t.Input.ConnectReader(c, 0, 0);
+                ASSERT_TRUE(c->LoadFromFile(file));
+            }
+            ASSERT_FALSE(c->ModifiedFlag.Value());
+            change.apply(*c);
+            EXPECT_TRUE(c->ModifiedFlag.Value());
+            ASSERT_TRUE(c->SaveToFile(file));
+            EXPECT_EQ(ReadBytes(file), Saved(*c));
+            if (afterLoad)
+                s.Storage.ReleaseObject(c);
+        }
+    }
+}
+
+// A save refuses where a write in place would be refused, reaches the file that a link names,
+// keeps the old file's mode, and takes any name a file may have.
+TEST(ClassifierFile, ASaveReplacesOnlyWhatAWriteWould)
+{
+    namespace fs = std::filesystem;
+    TempFolder folder;
+    Trained t(Kinds[1]);
+    auto* distance = dynamic_cast<NCRDistance*>(t.C);
+    auto change = [&] {
+        distance->SetInputVector({0.2f, 0.2f, 0.2f});
+        ASSERT_TRUE(distance->Train(0));
+    };
+    auto entries = [&](const fs::path& dir) {
+        std::vector<std::string> names;
+        for (const auto& e : fs::directory_iterator(dir))
+            names.push_back(e.path().filename().string());
+        std::sort(names.begin(), names.end());
+        return names;
+    };
+
+    // Write-protected, in a folder anyone may write to.
+    fs::permissions(folder.Path, fs::perms::all);
+    const std::string locked = folder.File("locked.bin");
+    WriteBytes(locked, {1, 2, 3});
+    fs::permissions(locked, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+    {
+        UnprivilegedFiles unprivileged;
+        EXPECT_FALSE(t.C->SaveToFile(locked));
+    }
+    EXPECT_EQ(ReadBytes(locked), (std::vector<unsigned char>{1, 2, 3}));
+    EXPECT_EQ(entries(folder.Path), std::vector<std::string>{"locked.bin"});
+    EXPECT_TRUE(t.C->ModifiedFlag.Value());
+    fs::remove(locked);
+
+    // Through a link, to a file in another folder and to one that is not there yet.
+    fs::create_directory(folder.Path / "data");
+    const std::string real = (folder.Path / "data" / "real.bin").string();
+    WriteBytes(real, {1, 2, 3});
+    const std::string link = folder.File("link.bin");
+    fs::create_symlink("data/real.bin", link);
+    ASSERT_TRUE(t.C->SaveToFile(link));
+    EXPECT_TRUE(fs::is_symlink(link));
+    EXPECT_EQ(ReadBytes(real), Saved(*t.C));
+    EXPECT_EQ(entries(folder.Path / "data"), std::vector<std::string>{"real.bin"});
+    const std::string dangling = folder.File("dangling.bin");
+    fs::create_symlink("data/new.bin", dangling);
+    change();
+    ASSERT_TRUE(t.C->SaveToFile(dangling));
+    EXPECT_TRUE(fs::is_symlink(dangling));
+    EXPECT_EQ(ReadBytes((folder.Path / "data" / "new.bin").string()), Saved(*t.C));
+
+    // The old mode stays.
+    const std::string own = folder.File("own.bin");
+    WriteBytes(own, {1});
+    fs::permissions(own, fs::perms::owner_read | fs::perms::owner_write);
+    change();
+    ASSERT_TRUE(t.C->SaveToFile(own));
+    EXPECT_EQ(fs::status(own).permissions() & fs::perms::mask,
+              fs::perms::owner_read | fs::perms::owner_write);
+    EXPECT_EQ(ReadBytes(own), Saved(*t.C));
+
+    // No regular file, even one that could be written to: left as it is.
+    const std::string pipe = folder.File("pipe");
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+    const int reader = ::open(pipe.c_str(), O_RDONLY | O_NONBLOCK);
+    change();
+    EXPECT_FALSE(t.C->SaveToFile(pipe));
+    ::close(reader);
+    EXPECT_TRUE(fs::is_fifo(pipe));
+
+    // Names as long as a name may be.
+    for (std::size_t length : {230u, 255u}) {
+        const std::string name = folder.File(std::string(length - 4, 'n') + ".bin");
+        change();
+        ASSERT_TRUE(t.C->SaveToFile(name));
+        EXPECT_EQ(ReadBytes(name), Saved(*t.C));
+    }
+    EXPECT_EQ(entries(folder.Path).size(), 7u);
 }
 
 TEST(ClassifierFile, RatesOfAnotherLengthAreFittedAfterTheLoad)
@@ -393,15 +686,22 @@ TEST(ClassifierFile, SavingOnlyWhatItsReaderTakes)
     s.Storage.ReleaseObject(distance);
 }
 
+// Under the name it last loaded or saved, an unmodified classifier writes only a file that is
+// not there.
 TEST(ClassifierFile, AnUnmodifiedClassifierWritesOnlyUnderANewName)
 {
     TempFolder folder;
     Trained t(Kinds[3]);
     const std::string first = folder.File("first.bin");
     ASSERT_TRUE(t.C->SaveToFile(first));
+    const std::vector<unsigned char> bytes = ReadBytes(first);
+    // Another file in its place is left as it is.
+    WriteBytes(first, {1, 2, 3});
+    EXPECT_TRUE(t.C->SaveToFile(first));
+    EXPECT_EQ(ReadBytes(first), (std::vector<unsigned char>{1, 2, 3}));
     std::filesystem::remove(first);
     EXPECT_TRUE(t.C->SaveToFile(first));
-    EXPECT_FALSE(std::filesystem::exists(first));
+    EXPECT_EQ(ReadBytes(first), bytes);
     const std::string second = folder.File("second.bin");
     EXPECT_TRUE(t.C->SaveToFile(second));
     EXPECT_TRUE(std::filesystem::exists(second));
@@ -412,7 +712,8 @@ TEST(ClassifierFile, AnUnmodifiedClassifierWritesOnlyUnderANewName)
     ASSERT_TRUE(c->LoadFromFile(second));
     std::filesystem::remove(second);
     EXPECT_TRUE(c->SaveToFile(second));
-    EXPECT_FALSE(std::filesystem::exists(second));
+    EXPECT_TRUE(std::filesystem::exists(second));
+    EXPECT_TRUE(c->SaveToFile(second));
     c->TrainMaxStepsNum = 9u;
     EXPECT_TRUE(c->SaveToFile(second));
     EXPECT_TRUE(std::filesystem::exists(second));

@@ -2,7 +2,9 @@
 
 #include <cmath>
 #include <cstdint>
+#include <limits>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "ClassifierParts.h"
@@ -244,7 +246,7 @@ TEST(NCRDistance, EachRecognitionTypeRecognisesWhatItWasTrainedOn)
 }
 
 // More classes than elements: the separating rules take no more entries than a ranking has;
-// a class without samples is left out of the statistics and scores as the lowest class.
+// a class without samples is left out of the statistics and scores below every other class.
 TEST(NCRDistance, RankingsShorterThanTheClassCountAndClassesWithoutSamples)
 {
     for (std::int32_t type : {1, 2, 3, 4}) {
@@ -264,7 +266,7 @@ TEST(NCRDistance, RankingsShorterThanTheClassCountAndClassesWithoutSamples)
         ASSERT_TRUE(c->Step());
         EXPECT_EQ(Winner(*c), 2);
         const std::vector<float> scores = Outputs(*c, ClassifierOutput::Scores);
-        EXPECT_EQ(scores[1], std::min(scores[0], scores[2]));
+        EXPECT_LT(scores[1], std::min(scores[0], scores[2]));
         s.Storage.ReleaseObject(c);
     }
 }
@@ -520,6 +522,134 @@ TEST(NCRPerseptron, MissingOrShortInputFails)
     input.Set({0.1f, 0.2f, 0.3f, 0.4f});
     EXPECT_TRUE(p->Step());
     s.Storage.ReleaseObject(p);
+}
+
+// Train class 1, then class 0: the statistics are built when the last class is trained, before
+// class 0 has a sample. Class 1's own sample is then recognised as class 1 by every rule that
+// compares with samples, not lost in a tie with the class that has none.
+TEST(NCRDistance, AClassWithoutSamplesNeverWinsOverOneThatHasThem)
+{
+    for (std::int32_t type : {1, 2, 3, 4}) {
+        SCOPED_TRACE(type);
+        ClassifierStorage s;
+        auto* c = s.Make<NCRDistance>(CRNames::DistanceClass);
+        c->NumInputs = 3u;
+        c->RecognitionType = type;
+        c->SetInputVector({0.1f, 0.2f, 0.3f});
+        ASSERT_TRUE(c->Train(1));
+        c->SetInputVector({0.9f, 0.9f, 0.9f});
+        ASSERT_TRUE(c->Train(0));
+        c->SetInputVector({0.1f, 0.2f, 0.3f});
+        ASSERT_TRUE(c->Step());
+        EXPECT_EQ(Winner(*c), 1);
+        EXPECT_GT(c->QualityRate.Value().first, 0.0f);
+        s.Storage.ReleaseObject(c);
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Input values that are not finite
+
+// A value that is not finite compares false with every other, so a rule would let the first
+// class win with the largest margin. No step scores such an input: it fails and leaves the last
+// result. No training takes it: the classifier stays as it was.
+TEST(Classifiers, InputValuesThatAreNotFiniteAreNeitherScoredNorTrained)
+{
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float inf = std::numeric_limits<float>::infinity();
+    struct Case {
+        const char* what;
+        std::string_view className;
+        std::int32_t type;
+        std::vector<float> bad;
+    };
+    const Case cases[] = {
+        {"direct compare, rule 0", CRNames::DirectCompareClass, 0, {nan, 0.9f, 0.3f, 0.2f}},
+        {"direct compare, rule 5", CRNames::DirectCompareClass, 5, {nan, 0.9f, 0.3f, 0.2f}},
+        {"direct compare, rule 5, inf", CRNames::DirectCompareClass, 5, {0.1f, inf, 0.3f, 0.2f}},
+        {"distance, rule 1, inf", CRNames::DistanceClass, 1, {inf, 0.1f, 0.2f}},
+        {"distance, rule 2, inf", CRNames::DistanceClass, 2, {0.4f, inf, 0.2f}},
+        {"distance, rule 4, inf", CRNames::DistanceClass, 4, {0.4f, 0.1f, -inf}},
+        {"distance, rule 1, NaN", CRNames::DistanceClass, 1, {nan, 0.1f, 0.2f}},
+        {"distance, rule 2, NaN", CRNames::DistanceClass, 2, {0.4f, nan, 0.2f}},
+        {"distance, rule 4, NaN", CRNames::DistanceClass, 4, {0.4f, 0.1f, nan}},
+        {"perceptron", CRNames::PerseptronClass, 0, {nan, -0.5f, 0.5f, -0.5f}},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.what);
+        ClassifierStorage s;
+        Signal input("In", 4);
+        NACRClassifier* c = nullptr;
+        std::vector<float> good;
+        if (k.className == CRNames::DistanceClass) {
+            c = TrainedDistance(s, k.type);
+            good = {0.4f, 0.12f, 0.29f};
+        } else if (k.className == CRNames::DirectCompareClass) {
+            auto* d = s.Make<NCRDirectCompare>(k.className);
+            ASSERT_TRUE(input.ConnectReader(d, 0, 0));
+            d->RecognitionType = k.type;
+            d->MinQualityRate = std::vector<float>{0.01f, 0.01f};
+            input.Set({0.2f, 0.7f, 0.1f, 0.6f});
+            ASSERT_TRUE(d->Train(0));
+            c = d;
+            good = {0.1f, 0.9f, 0.3f, 0.2f};
+        } else {
+            auto* p = s.Make<NCRPerseptron>(k.className);
+            p->SetRandomSeed(7);
+            p->NumInputs = std::vector<std::uint32_t>{4u, 0u};
+            p->TrainingRate = 0.5f;
+            ASSERT_TRUE(input.ConnectReader(p, 0, 0));
+            ASSERT_TRUE(p->Prepare());
+            for (int epoch = 0; epoch < 30; ++epoch) {
+                input.Set({0.5f, -0.5f, 0.5f, -0.5f});
+                ASSERT_TRUE(p->Train(0));
+                input.Set({-0.5f, 0.5f, -0.5f, 0.5f});
+                ASSERT_TRUE(p->Train(1));
+            }
+            p->MinQualityRate = std::vector<float>{0.01f, 0.01f};
+            c = p;
+            good = {-0.5f, 0.5f, -0.5f, 0.5f};
+        }
+        auto present = [&](const std::vector<float>& values) {
+            if (auto* d = dynamic_cast<NCRDistance*>(c))
+                d->SetInputVector(values);
+            else
+                input.Set(values);
+        };
+        auto saved = [&] {
+            std::vector<unsigned char> bytes;
+            EXPECT_TRUE(c->SaveToBytes(bytes));
+            return bytes;
+        };
+
+        present(good);
+        ASSERT_TRUE(c->Step());
+        ASSERT_TRUE(c->IsSuccessed.Value());
+        const auto rate = c->QualityRate.Value();
+        const auto raw = Bits(Outputs(*c, ClassifierOutput::Scores));
+        const auto scaled = Bits(Outputs(*c, ClassifierOutput::Scaled));
+
+        present(k.bad);
+        EXPECT_FALSE(c->Step());
+        EXPECT_EQ(c->QualityRate.Value(), rate);
+        EXPECT_TRUE(c->IsSuccessed.Value());
+        EXPECT_EQ(Bits(Outputs(*c, ClassifierOutput::Scores)), raw);
+        EXPECT_EQ(Bits(Outputs(*c, ClassifierOutput::Scaled)), scaled);
+
+        c->ModifiedFlag = false;
+        const std::vector<unsigned char> before = saved();
+        EXPECT_FALSE(c->Train(0));
+        EXPECT_FALSE(c->Train(1));
+        EXPECT_EQ(saved(), before);
+        EXPECT_FALSE(c->ModifiedFlag.Value());
+
+        // What the classifier learned is untouched: the good input scores as before.
+        present(good);
+        ASSERT_TRUE(c->Step());
+        EXPECT_EQ(c->QualityRate.Value(), rate);
+        EXPECT_EQ(Bits(Outputs(*c, ClassifierOutput::Scaled)), scaled);
+        s.Storage.ReleaseObject(c);
+    }
 }
 
 }  // namespace

@@ -162,9 +162,7 @@ bool NACRClassifier::OnSetDefaults()
     MaxOutputValue = 0.5f;
     DesiredMinOutputValue = -0.5f;
     DesiredMaxOutputValue = 0.5f;
-    const std::uint32_t n = GetNumClasses();
-    MinQualityRate = std::vector<float>(n, DesiredMinOutputValue.Value() * 0.1f);
-    MaxQualityRate = std::vector<float>(n, DesiredMaxOutputValue.Value() * 0.9f);
+    SetRateDefaults(DesiredMinOutputValue.Value() * 0.1f, DesiredMaxOutputValue.Value() * 0.9f);
     AutoQualityRate = false;
     AutoAlignmentOutput = false;
     // Defaults are something to save, whichever of the values above were new.
@@ -211,12 +209,30 @@ const float* NACRClassifier::ScoreValues() const
     return const_cast<NACRClassifier*>(this)->ScoreValues();
 }
 
-namespace {
-bool AllFinite(const std::vector<float>& values)
+bool NACRClassifier::AllFinite(std::span<const float> values)
 {
     return std::all_of(values.begin(), values.end(), [](float v) { return std::isfinite(v); });
 }
-}  // namespace
+
+std::int32_t NACRClassifier::Peak(std::span<const float> values, float& value)
+{
+    std::int32_t peak = -1;
+    value = 0.0f;
+    for (std::size_t c = 0; c < values.size(); ++c) {
+        if (values[c] > value) {
+            value = values[c];
+            peak = static_cast<std::int32_t>(c);
+        }
+    }
+    return peak;
+}
+
+void NACRClassifier::SetRateDefaults(float minRate, float maxRate)
+{
+    const std::uint32_t n = GetNumClasses();
+    MinQualityRate = std::vector<float>(n, minRate);
+    MaxQualityRate = std::vector<float>(n, maxRate);
+}
 
 bool NACRClassifier::OnStep()
 {
@@ -284,6 +300,16 @@ bool NACRClassifier::OnStep()
 // ---------------------------------------------------------------------------------------------
 // Training
 
+bool NACRClassifier::SetInputVector(const std::vector<float>&)
+{
+    return true;
+}
+
+float NACRClassifier::OnTrainStep(std::uint32_t)
+{
+    return 0.0f;
+}
+
 bool NACRClassifier::ResetTraining()
 {
     if (!IsReady() && !Prepare())
@@ -324,6 +350,16 @@ bool NACRClassifier::Train(std::uint32_t classIndex)
 
 // ---------------------------------------------------------------------------------------------
 // The classifier file
+
+bool NACRClassifier::OnSaveData(NCRFileWriter&) const
+{
+    return true;
+}
+
+std::function<void()> NACRClassifier::OnLoadData(NCRFileReader&)
+{
+    return [] {};
+}
 
 bool NACRClassifier::SaveToBytes(std::vector<unsigned char>& bytes) const
 {

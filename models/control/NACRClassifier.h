@@ -51,6 +51,9 @@ public:
     // refuse what it holds.
     bool SaveToBytes(std::vector<unsigned char>& bytes) const;
 
+    // The vector a classifier that is handed its input classifies next; the others take none.
+    virtual bool SetInputVector(const std::vector<float>& values);
+
     // ---- Setters (a refused value leaves the old one).
     bool SetTrainEpsilon(float value);
     bool SetTrainMaxStepsNum(std::uint32_t value);
@@ -103,19 +106,21 @@ protected:
     bool OnStep() final;
 
     virtual bool OnClassifierDefaults() = 0;
-    virtual bool OnClassifierPrepare() = 0;
-    virtual bool OnClassifierRestart() = 0;
+    virtual bool OnClassifierPrepare() { return true; }
+    virtual bool OnClassifierRestart() { return true; }
     // Writes the N raw scores into output 0; false fails the step and changes nothing further.
     virtual bool OnClassify() = 0;
     // The derived block of the file, right after the common part. The reader reads and checks
     // the whole block, changing nothing, and returns what applies it (empty when it refuses the
     // block); it is called only once the whole file has been read. A writer returns false,
-    // before writing anything, for a layout its reader would refuse.
-    virtual std::function<void()> OnLoadData(NCRFileReader& reader) = 0;
-    virtual bool OnSaveData(NCRFileWriter& writer) const = 0;
-    virtual bool OnResetTraining() = 0;
-    // One training step on the current input as the given class; the step's error.
-    virtual float OnTrainStep(std::uint32_t classIndex) = 0;
+    // before writing anything, for a layout its reader would refuse. A classifier that learns
+    // nothing keeps these: its block is empty.
+    virtual std::function<void()> OnLoadData(NCRFileReader& reader);
+    virtual bool OnSaveData(NCRFileWriter& writer) const;
+    virtual bool OnResetTraining() { return true; }
+    // One training step on the current input as the given class; the step's error. Learning
+    // nothing leaves no error.
+    virtual float OnTrainStep(std::uint32_t classIndex);
     // Whether the classifier reads enough to train on now (an input it needs is connected and
     // long enough).
     virtual bool CanTrain() const { return true; }
@@ -126,6 +131,15 @@ protected:
     // Output 0 as floats when it holds N of them, else null.
     float* ScoreValues();
     const float* ScoreValues() const;
+    // The defaults of "MinQualityRate" and "MaxQualityRate": one value per class each, through
+    // the setters.
+    void SetRateDefaults(float minRate, float maxRate);
+
+    // A value that is not finite compares false with every other: no rule can score it.
+    static bool AllFinite(std::span<const float> values);
+    // The index of the first largest positive value and that value; -1 and 0 when none is
+    // positive.
+    static std::int32_t Peak(std::span<const float> values, float& value);
 
     // The most floats that one list of a classifier may hold (an input vector, a layer's
     // weights), as for the typed output sizes: larger ones come only from damaged files or

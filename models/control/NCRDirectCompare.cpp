@@ -35,12 +35,10 @@ bool NCRDirectCompare::OnClassifierDefaults()
     ResizeOutput(ClassifierOutput::Scores, 2);
     if (!Prepare())
         return false;
-    const std::uint32_t n = GetNumClasses();
-    MinQualityRate = std::vector<float>(n, 10.0f);
-    MaxQualityRate = std::vector<float>(n, 90.0f);
+    SetRateDefaults(10.0f, 90.0f);
     AutoQualityRate = false;
     AutoAlignmentOutput = false;
-    RecognitionType = 6;
+    RecognitionType = FiveBest;
     AbsoluteRecThreshold = 0.988f;
     MaxRecThreshold = 0.975f;
     MiddleRecThreshold = 0.95f;
@@ -61,11 +59,6 @@ bool NCRDirectCompare::OnClassifierPrepare()
     return true;
 }
 
-bool NCRDirectCompare::OnClassifierRestart()
-{
-    return true;
-}
-
 const float* NCRDirectCompare::InputValues(std::uint32_t& count) const
 {
     const NIOData* input = InputDataAt(0);
@@ -73,19 +66,12 @@ const float* NCRDirectCompare::InputValues(std::uint32_t& count) const
     return count ? input->GetFloats() : nullptr;
 }
 
-namespace {
-bool AllFinite(const float* x, std::uint32_t count)
-{
-    return std::all_of(x, x + count, [](float v) { return std::isfinite(v); });
-}
-}  // namespace
-
 bool NCRDirectCompare::CanTrain() const
 {
     // A value that is not finite is no sample of any class.
     std::uint32_t s = 0;
     const float* x = InputValues(s);
-    return InputDataAt(0) != nullptr && AllFinite(x, s);
+    return InputDataAt(0) != nullptr && AllFinite({x, s});
 }
 
 float NCRDirectCompare::OnTrainStep(std::uint32_t classIndex)
@@ -145,7 +131,158 @@ void AddAbove(const float* x, std::uint32_t s, float t, std::vector<float>& r,
     }
 }
 
+// r[k mod N] gains what each value above t exceeds base by.
+void AddExcess(const float* x, std::uint32_t s, float t, float base, std::vector<float>& r)
+{
+    AddAbove(x, s, t, r, [base](float v) { return v - base; });
+}
+
+// r[k mod N] gains 1 for each value above t.
+void AddCount(const float* x, std::uint32_t s, float t, std::vector<float>& r)
+{
+    AddAbove(x, s, t, r, [](float) { return 1.0f; });
+}
+
+void Put(const std::vector<float>& v, float* out)
+{
+    std::copy(v.begin(), v.end(), out);
+}
+
+// The rules that start from the first value of every class need one per class.
+bool ReadsEveryClass(std::int32_t type)
+{
+    return type == NCRDirectCompare::ClassMaximum || type == NCRDirectCompare::ClassMaximumAlias ||
+           type == NCRDirectCompare::Cascade || type == NCRDirectCompare::MeanOfPasses;
+}
+
 }  // namespace
+
+NCRDirectCompare::Reading NCRDirectCompare::Read() const
+{
+    Reading in;
+    in.X = InputValues(in.Count);
+    if (in.Count == 0)
+        return in;
+    in.Lo = in.X[0];
+    in.Hi = in.X[0];
+    for (std::uint32_t k = 1; k < in.Count; ++k) {
+        in.Lo = std::min(in.Lo, in.X[k]);
+        in.Hi = std::max(in.Hi, in.X[k]);
+    }
+    in.Range = MaxInputValue.Value() - MinInputValue.Value();
+    return in;
+}
+
+void NCRDirectCompare::ScoreClassMaximum(const Reading& in, float* out)
+{
+    PerClassMaximum(in.X, in.Count, Work);
+    Put(Work, out);
+}
+
+void NCRDirectCompare::ScoreSumAboveLargest(const Reading& in, float* out)
+{
+    const float t = MaxRecThreshold.Value() * in.Hi;
+    AddExcess(in.X, in.Count, t, t, Work);
+    Put(Work, out);
+}
+
+void NCRDirectCompare::ScoreSumAboveRange(const Reading& in, float* out)
+{
+    const float t = MaxRecThreshold.Value() * in.Range;
+    AddExcess(in.X, in.Count, t, t, Work);
+    Put(Work, out);
+}
+
+void NCRDirectCompare::ScoreCountAboveRange(const Reading& in, float* out)
+{
+    AddCount(in.X, in.Count, MaxRecThreshold.Value() * in.Range, Work);
+    Put(Work, out);
+}
+
+void NCRDirectCompare::ScoreCascade(const Reading& in, float* out)
+{
+    const float maxRec = MaxRecThreshold.Value() * in.Range;
+    const float middleRec = MiddleRecThreshold.Value() * in.Range;
+    // The lowest step of the cascade takes the threshold as it stands, not of the range.
+    const float minRec = MinRecThreshold.Value();
+    if (in.Hi > AbsoluteRecThreshold.Value() * in.Range) {
+        PerClassMaximum(in.X, in.Count, Work);
+        float best = 0.0f;
+        const std::int32_t winner = Peak(Work, best);
+        for (std::size_t c = 0; c < Work.size(); ++c)
+            out[c] = static_cast<std::int32_t>(c) == winner ? MaxOutputValue.Value() : 0.0f;
+    } else if (in.Hi > maxRec) {
+        AddCount(in.X, in.Count, maxRec, Work);
+        Put(Normalised(Work), out);
+    } else if (in.Hi > middleRec) {
+        AddExcess(in.X, in.Count, middleRec, middleRec, Work);
+        Put(Normalised(Work), out);
+    } else {
+        AddExcess(in.X, in.Count, minRec, minRec, Work);
+        Put(Normalised(Work), out);
+    }
+}
+
+void NCRDirectCompare::ScoreMeanOfPasses(const Reading& in, float* out)
+{
+    const std::size_t n = Work.size();
+    PerClassMaximum(in.X, in.Count, Work);
+    std::vector<float> sum = Normalised(Work);
+    float passes = 1.0f;
+    auto add = [&](const std::vector<float>& v) {
+        for (std::size_t c = 0; c < n; ++c)
+            sum[c] += v[c];
+    };
+    auto fromFirstValues = [&] { std::copy_n(in.X, n, Work.begin()); };
+    const float maxRec = MaxRecThreshold.Value() * in.Range;
+    if (maxRec < in.Hi) {
+        fromFirstValues();
+        AddCount(in.X, in.Count, maxRec, Work);
+        add(Normalised(Work));
+        passes += 1.0f;
+    }
+    if (MiddleRecThreshold.Value() * in.Range < in.Hi) {
+        fromFirstValues();
+        const float t = MiddleRecThreshold.Value() * in.Hi;
+        AddExcess(in.X, in.Count, t, t, Work);
+        add(Normalised(Work));
+        passes += 1.0f;
+    }
+    fromFirstValues();
+    AddExcess(in.X, in.Count, MinRecThreshold.Value() * in.Hi, in.Lo, Work);
+    passes += 1.0f;
+    add(Normalised(Work));
+    for (std::size_t c = 0; c < n; ++c)
+        out[c] = sum[c] / passes;
+}
+
+void NCRDirectCompare::ScoreFiveBest(const Reading& in, float* out)
+{
+    const std::size_t n = Work.size();
+    std::vector<std::vector<float>> values(n);
+    for (std::uint32_t k = 0; k < in.Count; ++k)
+        values[k % n].push_back(in.X[k]);
+    for (std::size_t c = 0; c < n; ++c) {
+        std::vector<float>& v = values[c];
+        std::sort(v.begin(), v.end());
+        float total = 0.0f;
+        const std::size_t first = v.size() > 5 ? v.size() - 5 : 0;
+        for (std::size_t i = first; i < v.size(); ++i)
+            total += v[i];
+        out[c] = total;
+    }
+    // The best score and the best of the other classes, both at least 0.
+    float best = 0.0f;
+    const std::int32_t bestClass = Peak({out, n}, best);
+    float runnerUp = 0.0f;
+    for (std::size_t c = 0; c < n; ++c) {
+        if (static_cast<std::int32_t>(c) != bestClass && out[c] > runnerUp)
+            runnerUp = out[c];
+    }
+    if (best - runnerUp < ReliabilityDistance.Value() || best < ReliabilityValue.Value())
+        std::fill(out, out + n, 0.0f);
+    Work.assign(out, out + n);
+}
 
 bool NCRDirectCompare::OnClassify()
 {
@@ -153,150 +290,43 @@ bool NCRDirectCompare::OnClassify()
         return true;
     const std::uint32_t n = GetNumClasses();
     float* out = ScoreValues();
-    std::uint32_t s = 0;
-    const float* x = InputValues(s);
+    const Reading in = Read();
     const std::int32_t type = RecognitionType.Value();
-    // The rules that start from the first value of every class need one per class. A value
-    // that is not finite compares false with every other: no rule can score it.
-    const bool readsClasses = type == 0 || type == 10 || type == 4 || type == 5;
-    if (!out || n == 0 || s == 0 || (readsClasses && s < n) || !AllFinite(x, s))
+    if (!out || n == 0 || in.Count == 0 || (ReadsEveryClass(type) && in.Count < n) ||
+        !AllFinite({in.X, in.Count}))
         return false;
     Work.resize(n, 0.0f);
-    std::vector<float>& r = Work;
-    auto put = [&](const std::vector<float>& v) { std::copy(v.begin(), v.end(), out); };
-
-    const float range = MaxInputValue.Value() - MinInputValue.Value();
-    const float minRec = MinRecThreshold.Value();
-    const float maxRec = MaxRecThreshold.Value();
-    const float middleRec = MiddleRecThreshold.Value();
-    float lo = x[0];
-    float hi = x[0];
-    for (std::uint32_t k = 1; k < s; ++k) {
-        lo = std::min(lo, x[k]);
-        hi = std::max(hi, x[k]);
-    }
-    auto minus = [](float t) { return [t](float v) { return v - t; }; };
-    auto one = [](float) { return 1.0f; };
-
-    if (type == 0 || type == 10) {
-        PerClassMaximum(x, s, r);
-        put(r);
-        return true;
-    }
-    if (type >= 1 && type <= 5) {
-        std::fill(r.begin(), r.end(), 0.0f);
-        if (minRec * range > hi) {
-            put(r);
+    if (type >= SumAboveLargest && type <= MeanOfPasses) {
+        // These rules score nothing while no value reaches "MinRecThreshold" of the range.
+        std::fill(Work.begin(), Work.end(), 0.0f);
+        if (MinRecThreshold.Value() * in.Range > in.Hi) {
+            Put(Work, out);
             return true;
         }
     }
     switch (type) {
-    case 1: {
-        const float t = maxRec * hi;
-        AddAbove(x, s, t, r, minus(t));
-        put(r);
+    case ClassMaximum:
+    case ClassMaximumAlias:
+        ScoreClassMaximum(in, out);
         break;
-    }
-    case 2: {
-        const float t = maxRec * range;
-        AddAbove(x, s, t, r, minus(t));
-        put(r);
+    case SumAboveLargest:
+        ScoreSumAboveLargest(in, out);
         break;
-    }
-    case 3:
-        AddAbove(x, s, maxRec * range, r, one);
-        put(r);
+    case SumAboveRange:
+        ScoreSumAboveRange(in, out);
         break;
-    case 4:
-        if (hi > AbsoluteRecThreshold.Value() * range) {
-            PerClassMaximum(x, s, r);
-            std::uint32_t winner = n;
-            float best = 0.0f;
-            for (std::uint32_t c = 0; c < n; ++c) {
-                if (r[c] > best) {
-                    best = r[c];
-                    winner = c;
-                }
-            }
-            for (std::uint32_t c = 0; c < n; ++c)
-                out[c] = c == winner ? MaxOutputValue.Value() : 0.0f;
-        } else if (hi > maxRec * range) {
-            AddAbove(x, s, maxRec * range, r, one);
-            put(Normalised(r));
-        } else if (hi > middleRec * range) {
-            const float t = middleRec * range;
-            AddAbove(x, s, t, r, minus(t));
-            put(Normalised(r));
-        } else {
-            AddAbove(x, s, minRec, r, minus(minRec));
-            put(Normalised(r));
-        }
+    case CountAboveRange:
+        ScoreCountAboveRange(in, out);
         break;
-    case 5: {
-        PerClassMaximum(x, s, r);
-        std::vector<float> sum = Normalised(r);
-        float passes = 1.0f;
-        auto add = [&](const std::vector<float>& v) {
-            for (std::uint32_t c = 0; c < n; ++c)
-                sum[c] += v[c];
-        };
-        auto fromFirstValues = [&] {
-            for (std::uint32_t c = 0; c < n; ++c)
-                r[c] = x[c];
-        };
-        if (maxRec * range < hi) {
-            fromFirstValues();
-            AddAbove(x, s, maxRec * range, r, one);
-            add(Normalised(r));
-            passes += 1.0f;
-        }
-        if (middleRec * range < hi) {
-            fromFirstValues();
-            const float t = middleRec * hi;
-            AddAbove(x, s, t, r, minus(t));
-            add(Normalised(r));
-            passes += 1.0f;
-        }
-        fromFirstValues();
-        AddAbove(x, s, minRec * hi, r, minus(lo));
-        passes += 1.0f;
-        add(Normalised(r));
-        for (std::uint32_t c = 0; c < n; ++c)
-            out[c] = sum[c] / passes;
+    case Cascade:
+        ScoreCascade(in, out);
         break;
-    }
-    case 6: {
-        std::vector<std::vector<float>> values(n);
-        for (std::uint32_t k = 0; k < s; ++k)
-            values[k % n].push_back(x[k]);
-        for (std::uint32_t c = 0; c < n; ++c) {
-            std::vector<float>& v = values[c];
-            std::sort(v.begin(), v.end());
-            float total = 0.0f;
-            const std::size_t first = v.size() > 5 ? v.size() - 5 : 0;
-            for (std::size_t i = first; i < v.size(); ++i)
-                total += v[i];
-            out[c] = total;
-        }
-        // The best score and the best of the other classes, both at least 0.
-        std::uint32_t bestClass = n;
-        float best = 0.0f;
-        for (std::uint32_t c = 0; c < n; ++c) {
-            if (out[c] > best) {
-                best = out[c];
-                bestClass = c;
-            }
-        }
-        float runnerUp = 0.0f;
-        for (std::uint32_t c = 0; c < n; ++c) {
-            if (c != bestClass && out[c] > runnerUp)
-                runnerUp = out[c];
-        }
-        if (best - runnerUp < ReliabilityDistance.Value() || best < ReliabilityValue.Value())
-            std::fill(out, out + n, 0.0f);
-        r.assign(out, out + n);
+    case MeanOfPasses:
+        ScoreMeanOfPasses(in, out);
         break;
-    }
+    case FiveBest:
+        ScoreFiveBest(in, out);
+        break;
     default:
         // No rule: output 0 keeps its values.
         break;

@@ -23,6 +23,28 @@ public:
 
     std::unique_ptr<NAContainer> CreateSame(const std::string& name) const override;
 
+    // The values of "RecognitionType"; stored files hold the numbers. Any other value scores
+    // nothing: output 0 keeps its values. "Of the range" is of "MaxInputValue" -
+    // "MinInputValue", "of the largest" of the largest value read.
+    // Each class's largest value.
+    static constexpr std::int32_t ClassMaximum = 0;
+    // Per class, what its values exceed "MaxRecThreshold" of the largest by.
+    static constexpr std::int32_t SumAboveLargest = 1;
+    // The same above "MaxRecThreshold" of the range.
+    static constexpr std::int32_t SumAboveRange = 2;
+    // Per class, how many of its values lie above "MaxRecThreshold" of the range.
+    static constexpr std::int32_t CountAboveRange = 3;
+    // By the largest value: one winner above "AbsoluteRecThreshold" of the range, else the
+    // first of the rules above "MaxRecThreshold", "MiddleRecThreshold" and "MinRecThreshold"
+    // that it passes, normalised.
+    static constexpr std::int32_t Cascade = 4;
+    // The mean of the normalised maximum and of the sums above the thresholds it passes.
+    static constexpr std::int32_t MeanOfPasses = 5;
+    // Each class's five largest values summed, all 0 unless the best is clear and large.
+    static constexpr std::int32_t FiveBest = 6;
+    // The class maximum under another number.
+    static constexpr std::int32_t ClassMaximumAlias = 10;
+
     bool SetMaxRecThreshold(float value);
 
     // Per class, the samples trained so far.
@@ -41,7 +63,6 @@ public:
 protected:
     bool OnClassifierDefaults() override;
     bool OnClassifierPrepare() override;
-    bool OnClassifierRestart() override;
     bool OnClassify() override;
     std::function<void()> OnLoadData(NCRFileReader& reader) override;
     bool OnSaveData(NCRFileWriter& writer) const override;
@@ -51,8 +72,28 @@ protected:
     bool IsFileParameter(const Utilities::UIProperty& property) const override;
 
 private:
+    // What the rules read: the values of input 0 (null when none is connected), how many it
+    // holds, the smallest and largest of them, and the input range.
+    struct Reading {
+        const float* X = nullptr;
+        std::uint32_t Count = 0;
+        float Lo = 0.0f;
+        float Hi = 0.0f;
+        float Range = 0.0f;
+    };
+
     // The values of input 0, or null when none is connected; count is how many it holds.
     const float* InputValues(std::uint32_t& count) const;
+    Reading Read() const;
+
+    // One function a rule, writing output 0 through out; Work is theirs to use.
+    void ScoreClassMaximum(const Reading& in, float* out);
+    void ScoreSumAboveLargest(const Reading& in, float* out);
+    void ScoreSumAboveRange(const Reading& in, float* out);
+    void ScoreCountAboveRange(const Reading& in, float* out);
+    void ScoreCascade(const Reading& in, float* out);
+    void ScoreMeanOfPasses(const Reading& in, float* out);
+    void ScoreFiveBest(const Reading& in, float* out);
 
     std::vector<std::vector<std::vector<float>>> Samples;
     // The per-class results of the last rule.

@@ -59,15 +59,13 @@ bool NCRDistance::OnClassifierDefaults()
 {
     ResizeOutput(ClassifierOutput::Scores, 2);
     NumInputs = 100u;
-    const std::uint32_t n = GetNumClasses();
-    MinQualityRate = std::vector<float>(n, 10.0f);
-    MaxQualityRate = std::vector<float>(n, 90.0f);
+    SetRateDefaults(10.0f, 90.0f);
     AutoQualityRate = true;
     AutoAlignmentOutput = false;
     MinElementsDistance = 1000.0f;
     DispersionCroppingFlag = 1;
     MaxDispersionValue = 50.0f;
-    RecognitionType = 5;
+    RecognitionType = NoRule;
     MinRecThreshold = 0.7f;
     MaxRecThreshold = 0.98f;
     MaxInputValue = 0.5f;
@@ -84,18 +82,6 @@ bool NCRDistance::OnClassifierPrepare()
     RecognitionCopy.resize(GetNumClasses());
     return true;
 }
-
-bool NCRDistance::OnClassifierRestart()
-{
-    return true;
-}
-
-namespace {
-bool AllFinite(const std::vector<float>& values)
-{
-    return std::all_of(values.begin(), values.end(), [](float v) { return std::isfinite(v); });
-}
-}  // namespace
 
 bool NCRDistance::CanTrain() const
 {
@@ -222,114 +208,137 @@ void NCRDistance::RebuildRanking()
     }
 }
 
+void NCRDistance::ScoreClassMaximum(float* out)
+{
+    const std::vector<float>& x = InputVector;
+    const auto n = static_cast<std::uint32_t>(Work.size());
+    for (std::uint32_t c = 0; c < n; ++c)
+        Work[c] = x[c];
+    for (std::uint32_t i = n; i < NumInputs.Value(); ++i) {
+        if (x[i] > Work[i % n])
+            Work[i % n] = x[i];
+    }
+    std::copy(Work.begin(), Work.end(), out);
+}
+
+void NCRDistance::ScoreNearestSample(float* out, std::vector<bool>& scored) const
+{
+    const std::vector<float>& x = InputVector;
+    const std::uint32_t inputs = NumInputs.Value();
+    for (std::size_t c = 0; c < scored.size(); ++c) {
+        float d = -1.0f;
+        if (c < RecognitionCopy.size()) {
+            for (const auto& s : RecognitionCopy[c]) {
+                const std::size_t m = std::min<std::size_t>(s.size(), inputs);
+                float sum = 0.0f;
+                for (std::size_t i = 0; i < m; ++i)
+                    sum += (s[i] - x[i]) * (s[i] - x[i]);
+                const float distance = std::sqrt(sum);
+                if (d < 0.0f || distance < d)
+                    d = distance;
+            }
+        }
+        scored[c] = d >= 0.0f;
+        out[c] = -d;
+    }
+}
+
+void NCRDistance::ScoreClassMean(float* out, std::vector<bool>& scored) const
+{
+    const std::vector<float>& x = InputVector;
+    const std::size_t classes = std::min(Means.size(), scored.size());
+    for (std::size_t c = 0; c < classes; ++c) {
+        const std::vector<float>& mean = Means[c];
+        if (mean.empty() || mean.size() > x.size())
+            continue;
+        float sum = 0.0f;
+        for (std::size_t e = 0; e < mean.size(); ++e)
+            sum += (mean[e] - x[e]) * (mean[e] - x[e]);
+        out[c] = -std::sqrt(sum);
+        scored[c] = true;
+    }
+}
+
+void NCRDistance::ScoreSeparatingElements(bool weighted, float* out,
+                                          std::vector<bool>& scored) const
+{
+    const std::vector<float>& x = InputVector;
+    const std::size_t classes = std::min(Means.size(), scored.size());
+    const std::size_t elements = MeanLength(Means);
+    std::vector<bool> dispersed(elements, false);
+    for (std::int32_t e : Dispersed) {
+        if (e >= 0 && static_cast<std::size_t>(e) < elements)
+            dispersed[static_cast<std::size_t>(e)] = true;
+    }
+    // As many of the best elements as there are classes.
+    const std::size_t taken = std::min(Means.size(), elements);
+    for (std::size_t c = 0; c < classes && c < Ranking.size(); ++c) {
+        const std::vector<float>& rank = Ranking[c];
+        const std::vector<float>& mean = Means[c];
+        if (rank.size() < taken || mean.size() < elements || elements > x.size())
+            continue;
+        float sum = 0.0f;
+        for (std::size_t j = 0; j < taken; ++j) {
+            const auto e = static_cast<std::size_t>(rank[j]);
+            if (dispersed[e])
+                continue;
+            const float term = (mean[e] - x[e]) * (mean[e] - x[e]);
+            sum += weighted ? term * Weights[c][e] : term;
+        }
+        out[c] = -std::sqrt(sum);
+        scored[c] = true;
+    }
+}
+
+void NCRDistance::ScoreUnscoredLast(const std::vector<bool>& scored, float* out) const
+{
+    float lowest = 0.0f;
+    bool any = false;
+    for (std::size_t c = 0; c < scored.size(); ++c) {
+        if (scored[c] && (!any || out[c] < lowest)) {
+            lowest = out[c];
+            any = true;
+        }
+    }
+    const float below = any ? lowest - std::max(1.0f, std::fabs(lowest)) : 0.0f;
+    for (std::size_t c = 0; c < scored.size(); ++c) {
+        if (!scored[c])
+            out[c] = below;
+    }
+}
+
 bool NCRDistance::OnClassify()
 {
     if (NumTrainSamples.Value() <= 0)
         return true;
     const std::uint32_t n = GetNumClasses();
-    const std::uint32_t inputs = NumInputs.Value();
     float* out = ScoreValues();
     const std::vector<float>& x = InputVector;
     const std::int32_t type = RecognitionType.Value();
-    // A value that is not finite compares false with every other: no rule can score it.
-    if (!out || n == 0 || x.size() < inputs || (type == 0 && x.size() < n) || !AllFinite(x))
+    if (!out || n == 0 || x.size() < NumInputs.Value() || (type == ClassMaximum && x.size() < n) ||
+        !AllFinite(x))
         return false;
     Work.resize(n, 0.0f);
-    std::vector<float>& r = Work;
-    // Classes without data to compare with score below the lowest that has some: a tie would
-    // give the first of them the win over a class whose sample matches exactly.
     std::vector<bool> scored(n, false);
-    auto finish = [&] {
-        float lowest = 0.0f;
-        bool any = false;
-        for (std::uint32_t c = 0; c < n; ++c) {
-            if (scored[c] && (!any || out[c] < lowest)) {
-                lowest = out[c];
-                any = true;
-            }
-        }
-        const float below = any ? lowest - std::max(1.0f, std::fabs(lowest)) : 0.0f;
-        for (std::uint32_t c = 0; c < n; ++c) {
-            if (!scored[c])
-                out[c] = below;
-        }
-    };
-    const std::size_t classes = std::min<std::size_t>(Means.size(), n);
-
     switch (type) {
-    case 0:
-        for (std::uint32_t c = 0; c < n; ++c)
-            r[c] = x[c];
-        for (std::uint32_t i = n; i < inputs; ++i) {
-            if (x[i] > r[i % n])
-                r[i % n] = x[i];
-        }
-        std::copy(r.begin(), r.end(), out);
+    case ClassMaximum:
+        ScoreClassMaximum(out);
+        return true;
+    case NearestSample:
+        ScoreNearestSample(out, scored);
         break;
-    case 1:
-        for (std::uint32_t c = 0; c < n; ++c) {
-            float d = -1.0f;
-            if (c < RecognitionCopy.size()) {
-                for (const auto& s : RecognitionCopy[c]) {
-                    const std::size_t m = std::min<std::size_t>(s.size(), inputs);
-                    float sum = 0.0f;
-                    for (std::size_t i = 0; i < m; ++i)
-                        sum += (s[i] - x[i]) * (s[i] - x[i]);
-                    const float distance = std::sqrt(sum);
-                    if (d < 0.0f || distance < d)
-                        d = distance;
-                }
-            }
-            scored[c] = d >= 0.0f;
-            out[c] = -d;
-        }
-        finish();
+    case ClassMean:
+        ScoreClassMean(out, scored);
         break;
-    case 2:
-        for (std::size_t c = 0; c < classes; ++c) {
-            const std::vector<float>& mean = Means[c];
-            if (mean.empty() || mean.size() > x.size())
-                continue;
-            float sum = 0.0f;
-            for (std::size_t e = 0; e < mean.size(); ++e)
-                sum += (mean[e] - x[e]) * (mean[e] - x[e]);
-            out[c] = -std::sqrt(sum);
-            scored[c] = true;
-        }
-        finish();
+    case SeparatingElements:
+    case WeightedSeparatingElements:
+        ScoreSeparatingElements(type == WeightedSeparatingElements, out, scored);
         break;
-    case 3:
-    case 4: {
-        const std::size_t elements = MeanLength(Means);
-        std::vector<bool> dispersed(elements, false);
-        for (std::int32_t e : Dispersed) {
-            if (e >= 0 && static_cast<std::size_t>(e) < elements)
-                dispersed[static_cast<std::size_t>(e)] = true;
-        }
-        const std::size_t taken = std::min(Means.size(), elements);
-        for (std::size_t c = 0; c < classes && c < Ranking.size(); ++c) {
-            const std::vector<float>& rank = Ranking[c];
-            const std::vector<float>& mean = Means[c];
-            if (rank.size() < taken || mean.size() < elements || elements > x.size())
-                continue;
-            float sum = 0.0f;
-            for (std::size_t j = 0; j < taken; ++j) {
-                const auto e = static_cast<std::size_t>(rank[j]);
-                if (dispersed[e])
-                    continue;
-                const float term = (mean[e] - x[e]) * (mean[e] - x[e]);
-                sum += type == 4 ? term * Weights[c][e] : term;
-            }
-            out[c] = -std::sqrt(sum);
-            scored[c] = true;
-        }
-        finish();
-        break;
-    }
     default:
         // No rule: output 0 keeps its values.
-        break;
+        return true;
     }
+    ScoreUnscoredLast(scored, out);
     return true;
 }
 

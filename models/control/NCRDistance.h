@@ -25,8 +25,24 @@ public:
     // Copies carry this classifier's input count, which the parameter table does not hold.
     bool CopyParametersInto(NAContainer* target) const override;
 
+    // The values of "RecognitionType"; stored files hold the numbers. Any other value scores
+    // nothing: output 0 keeps its values. Distances are Euclidean and score as their negatives.
+    // Each class's largest element of the input vector, element i belonging to class i mod N.
+    static constexpr std::int32_t ClassMaximum = 0;
+    // The distance to the class's nearest sample.
+    static constexpr std::int32_t NearestSample = 1;
+    // The distance to the class mean.
+    static constexpr std::int32_t ClassMean = 2;
+    // The distance to the class mean over the elements that best set the class apart, the
+    // dispersed ones left out.
+    static constexpr std::int32_t SeparatingElements = 3;
+    // The same, each element's term weighted by how well it sets the class apart.
+    static constexpr std::int32_t WeightedSeparatingElements = 4;
+    // The default, which names no rule either.
+    static constexpr std::int32_t NoRule = 5;
+
     // The first "NumInputs" values become the input vector; a shorter vector leaves the tail.
-    virtual bool SetInputVector(const std::vector<float>& values);
+    bool SetInputVector(const std::vector<float>& values) override;
 
     // Clears Ready; more values than a list may hold are refused.
     bool SetNumInputs(std::uint32_t value);
@@ -58,7 +74,6 @@ public:
 protected:
     bool OnClassifierDefaults() override;
     bool OnClassifierPrepare() override;
-    bool OnClassifierRestart() override;
     bool OnClassify() override;
     std::function<void()> OnLoadData(NCRFileReader& reader) override;
     bool OnSaveData(NCRFileWriter& writer) const override;
@@ -70,6 +85,16 @@ protected:
 private:
     void RebuildStatistics();
     void RebuildRanking();
+
+    // One function a rule, writing output 0 through out; scored marks the classes that had
+    // data to compare with.
+    void ScoreClassMaximum(float* out);
+    void ScoreNearestSample(float* out, std::vector<bool>& scored) const;
+    void ScoreClassMean(float* out, std::vector<bool>& scored) const;
+    void ScoreSeparatingElements(bool weighted, float* out, std::vector<bool>& scored) const;
+    // Classes without data to compare with score below the lowest that has some: a tie would
+    // give the first of them the win over a class whose sample matches exactly.
+    void ScoreUnscoredLast(const std::vector<bool>& scored, float* out) const;
 
     std::vector<float> InputVector;
     std::vector<std::vector<std::vector<float>>> Store;

@@ -15,31 +15,19 @@ std::unique_ptr<NAContainer> NCRFusion::CreateSame(const std::string& name) cons
     return std::make_unique<NCRFusion>(name);
 }
 
-bool NCRFusion::SetInputVector(const std::vector<float>&)
-{
-    return true;
-}
-
 bool NCRFusion::OnClassifierDefaults()
 {
     ResizeOutput(ClassifierOutput::Scores, 2);
     NAConnector::NumInputs = 100u;
-    const std::uint32_t n = GetNumClasses();
-    MinQualityRate = std::vector<float>(n, 0.0f);
-    MaxQualityRate = std::vector<float>(n, 100.0f);
+    SetRateDefaults(0.0f, 100.0f);
     AutoQualityRate = true;
     MaxInputValue = 100.0f;
     MinInputValue = 0.0f;
     MinOutputValue = 0.0f;
     MaxOutputValue = 100.0f;
-    FusionMode = 2;
+    FusionMode = FuseMeanScore;
     NumAttempts = 10;
-    AccumulateMode = 3;
-    return true;
-}
-
-bool NCRFusion::OnClassifierPrepare()
-{
+    AccumulateMode = AccumulatePeakVotes;
     return true;
 }
 
@@ -49,56 +37,11 @@ bool NCRFusion::OnClassifierRestart()
     return true;
 }
 
-float NCRFusion::OnTrainStep(std::uint32_t)
+bool NCRFusion::ReadClassifiers(std::size_t& listed,
+                                std::vector<const NACRClassifier*>& active) const
 {
-    return 0.0f;
-}
-
-bool NCRFusion::OnResetTraining()
-{
-    return true;
-}
-
-bool NCRFusion::OnSaveData(NCRFileWriter&) const
-{
-    return true;
-}
-
-std::function<void()> NCRFusion::OnLoadData(NCRFileReader&)
-{
-    return [] {};
-}
-
-namespace {
-
-// The first largest positive element; -1 when none is positive.
-std::int32_t Peak(const float* v, std::uint32_t n, float& value)
-{
-    std::int32_t peak = -1;
-    value = 0.0f;
-    for (std::uint32_t c = 0; c < n; ++c) {
-        if (v[c] > value) {
-            value = v[c];
-            peak = static_cast<std::int32_t>(c);
-        }
-    }
-    return peak;
-}
-
-}  // namespace
-
-bool NCRFusion::OnClassify()
-{
-    const std::int32_t mode = FusionMode.Value();
-    if (mode < 0 || mode > 6)
-        return false;
     const std::uint32_t m = GetNumClasses();
-    float* out = ScoreValues();
-    if (!out)
-        return false;
-
-    std::size_t listed = 0;
-    std::vector<const NACRClassifier*> active;
+    listed = 0;
     for (std::uint32_t i = 0; i < InputCount; ++i) {
         const auto* classifier = dynamic_cast<const NACRClassifier*>(Inputs[i].Item);
         if (!classifier)
@@ -113,60 +56,63 @@ bool NCRFusion::OnClassify()
             return false;
         active.push_back(classifier);
     }
-    auto scoresOf = [](const NACRClassifier* k) {
-        return k->OutputAt(ClassifierOutput::Scores)->GetFloats();
-    };
+    return true;
+}
 
-    if (listed > 0 && mode != 1) {
-        std::vector<float> f(m, 0.0f);
-        std::vector<std::uint32_t> votes(m, 0u);
-        float peakValue = 0.0f;
-        for (const NACRClassifier* k : active) {
-            const auto [margin, winner] = k->QualityRate.Value();
-            const bool won = winner >= 0 && static_cast<std::uint32_t>(winner) < m;
-            const float* o = scoresOf(k);
-            switch (mode) {
-            case 0:
-                if (won) {
-                    votes[static_cast<std::uint32_t>(winner)] += 1;
-                    f[static_cast<std::uint32_t>(winner)] += margin;
-                }
-                break;
-            case 2:
-            case 4:
-                for (std::uint32_t c = 0; c < m; ++c)
-                    f[c] += o[c];
-                break;
-            case 3:
-                if (won)
-                    f[static_cast<std::uint32_t>(winner)] += 1.0f;
-                break;
-            case 5:
-            case 6: {
-                const std::int32_t peak = Peak(o, m, peakValue);
-                if (peak >= 0)
-                    f[static_cast<std::uint32_t>(peak)] += mode == 5 ? 1.0f : peakValue;
-                break;
+std::vector<float> NCRFusion::Fuse(const std::vector<const NACRClassifier*>& active) const
+{
+    const std::int32_t mode = FusionMode.Value();
+    const std::uint32_t m = GetNumClasses();
+    std::vector<float> f(m, 0.0f);
+    std::vector<std::uint32_t> votes(m, 0u);
+    float peakValue = 0.0f;
+    for (const NACRClassifier* k : active) {
+        const auto [margin, winner] = k->QualityRate.Value();
+        const bool won = winner >= 0 && static_cast<std::uint32_t>(winner) < m;
+        const float* o = k->OutputAt(ClassifierOutput::Scores)->GetFloats();
+        switch (mode) {
+        case FuseWinnerMargins:
+            if (won) {
+                votes[static_cast<std::uint32_t>(winner)] += 1;
+                f[static_cast<std::uint32_t>(winner)] += margin;
             }
-            default:
-                break;
-            }
-        }
-        if (mode == 0) {
-            for (std::uint32_t c = 0; c < m; ++c) {
-                if (votes[c])
-                    f[c] /= static_cast<float>(votes[c]);
-            }
-        } else if (mode == 2 && !active.empty()) {
+            break;
+        case FuseMeanScore:
+        case FuseScoreSum:
             for (std::uint32_t c = 0; c < m; ++c)
-                f[c] /= static_cast<float>(active.size());
+                f[c] += o[c];
+            break;
+        case FuseWinnerVotes:
+            if (won)
+                f[static_cast<std::uint32_t>(winner)] += 1.0f;
+            break;
+        case FusePeakVotes:
+        case FusePeakSum: {
+            const std::int32_t peak = Peak({o, m}, peakValue);
+            if (peak >= 0)
+                f[static_cast<std::uint32_t>(peak)] += mode == FusePeakVotes ? 1.0f : peakValue;
+            break;
         }
-        std::copy(f.begin(), f.end(), out);
+        default:
+            break;
+        }
     }
+    if (mode == FuseWinnerMargins) {
+        for (std::uint32_t c = 0; c < m; ++c) {
+            if (votes[c])
+                f[c] /= static_cast<float>(votes[c]);
+        }
+    } else if (mode == FuseMeanScore && !active.empty()) {
+        for (std::uint32_t c = 0; c < m; ++c)
+            f[c] /= static_cast<float>(active.size());
+    }
+    return f;
+}
 
+void NCRFusion::Accumulate(float* out)
+{
+    const std::uint32_t m = GetNumClasses();
     const std::int32_t attempts = NumAttempts.Value();
-    if (attempts == 1)
-        return true;
     if (std::any_of(out, out + m, [](float v) { return v != 0.0f; })) {
         Stored.emplace_back(out, out + m);
         // A count of 0 or below never drops a result.
@@ -174,31 +120,31 @@ bool NCRFusion::OnClassify()
             Stored.pop_front();
     }
     std::fill(out, out + m, 0.0f);
-    const auto stored = static_cast<float>(Stored.size());
-    switch (AccumulateMode.Value()) {
-    case 1:
+    const std::int32_t mode = AccumulateMode.Value();
+    switch (mode) {
+    case AccumulateMean:
         for (const auto& result : Stored) {
             for (std::uint32_t c = 0; c < m && c < result.size(); ++c)
                 out[c] += result[c];
         }
         if (!Stored.empty()) {
             for (std::uint32_t c = 0; c < m; ++c)
-                out[c] /= stored;
+                out[c] /= static_cast<float>(Stored.size());
         }
         break;
-    case 2:
-    case 3: {
+    case AccumulateMeanPeak:
+    case AccumulatePeakVotes: {
         std::vector<std::uint32_t> wins(m, 0u);
         for (const auto& result : Stored) {
             float value = 0.0f;
             const std::int32_t peak =
-                Peak(result.data(), std::min<std::uint32_t>(m, static_cast<std::uint32_t>(result.size())), value);
+                Peak({result.data(), std::min<std::size_t>(m, result.size())}, value);
             if (peak < 0)
                 continue;
-            out[peak] += AccumulateMode.Value() == 2 ? value : 1.0f;
+            out[peak] += mode == AccumulateMeanPeak ? value : 1.0f;
             wins[static_cast<std::uint32_t>(peak)] += 1;
         }
-        if (AccumulateMode.Value() == 2) {
+        if (mode == AccumulateMeanPeak) {
             for (std::uint32_t c = 0; c < m; ++c) {
                 if (wins[c])
                     out[c] /= static_cast<float>(wins[c]);
@@ -209,6 +155,24 @@ bool NCRFusion::OnClassify()
     default:
         break;
     }
+}
+
+bool NCRFusion::OnClassify()
+{
+    const std::int32_t mode = FusionMode.Value();
+    if (mode < FuseWinnerMargins || mode > FusePeakSum)
+        return false;
+    float* out = ScoreValues();
+    std::size_t listed = 0;
+    std::vector<const NACRClassifier*> active;
+    if (!out || !ReadClassifiers(listed, active))
+        return false;
+    if (listed > 0 && mode != FuseNothing) {
+        const std::vector<float> fused = Fuse(active);
+        std::copy(fused.begin(), fused.end(), out);
+    }
+    if (NumAttempts.Value() != 1)
+        Accumulate(out);
     return true;
 }
 

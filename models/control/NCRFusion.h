@@ -25,7 +25,27 @@ public:
 
     std::unique_ptr<NAContainer> CreateSame(const std::string& name) const override;
 
-    virtual bool SetInputVector(const std::vector<float>& values);
+    // The values of "FusionMode"; stored files and builders hold the numbers. Any other value
+    // fails the step.
+    // The mean margin of the classifiers that won each class.
+    static constexpr std::int32_t FuseWinnerMargins = 0;
+    // Nothing is fused: output 0 keeps its values and nothing is accumulated.
+    static constexpr std::int32_t FuseNothing = 1;
+    static constexpr std::int32_t FuseMeanScore = 2;
+    // One vote a classifier for the class it chose.
+    static constexpr std::int32_t FuseWinnerVotes = 3;
+    static constexpr std::int32_t FuseScoreSum = 4;
+    // One vote a classifier for the class of its peak score.
+    static constexpr std::int32_t FusePeakVotes = 5;
+    // The sum of the peak scores, each in its own class.
+    static constexpr std::int32_t FusePeakSum = 6;
+
+    // The values of "AccumulateMode": how the stored results make output 0. Any other value
+    // leaves it all 0.
+    static constexpr std::int32_t AccumulateMean = 1;
+    // The mean of the peaks that fell in each class.
+    static constexpr std::int32_t AccumulateMeanPeak = 2;
+    static constexpr std::int32_t AccumulatePeakVotes = 3;
 
     // Fused results with a non-zero element since the last restart, oldest first.
     const std::deque<std::vector<float>>& GetStoredResults() const { return Stored; }
@@ -38,15 +58,19 @@ public:
 
 protected:
     bool OnClassifierDefaults() override;
-    bool OnClassifierPrepare() override;
     bool OnClassifierRestart() override;
     bool OnClassify() override;
-    std::function<void()> OnLoadData(NCRFileReader& reader) override;
-    bool OnSaveData(NCRFileWriter& writer) const override;
-    bool OnResetTraining() override;
-    float OnTrainStep(std::uint32_t classIndex) override;
 
 private:
+    // The classifiers the inputs read, in input order, and of them the active ones; false when
+    // the scores of an active one cannot be merged into this one's.
+    bool ReadClassifiers(std::size_t& listed, std::vector<const NACRClassifier*>& active) const;
+    // One score per class from the active classifiers, by "FusionMode".
+    std::vector<float> Fuse(const std::vector<const NACRClassifier*>& active) const;
+    // Keeps the fused result in out when it has a non-zero element, then combines the stored
+    // results into out by "AccumulateMode".
+    void Accumulate(float* out);
+
     std::deque<std::vector<float>> Stored;
 };
 

@@ -102,9 +102,7 @@ bool NCRPerseptron::OnClassifierDefaults()
     Moment = 0.5f;
     MinOutputValue = -0.5f;
     MaxOutputValue = 0.5f;
-    const std::uint32_t n = GetNumClasses();
-    MinQualityRate = std::vector<float>(n, 10.0f);
-    MaxQualityRate = std::vector<float>(n, 90.0f);
+    SetRateDefaults(10.0f, 90.0f);
     AutoQualityRate = true;
     AutoAlignmentOutput = true;
     AutoSetLayerInputs = true;
@@ -173,11 +171,6 @@ bool NCRPerseptron::OnClassifierPrepare()
     }
     SetReady(true);
     ResetTraining();
-    return true;
-}
-
-bool NCRPerseptron::OnClassifierRestart()
-{
     return true;
 }
 

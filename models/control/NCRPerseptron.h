@@ -29,7 +29,7 @@ public:
     bool CopyParametersInto(NAContainer* target) const override;
 
     // Copies into the input vector as many values as it holds; the next step reads input 0 again.
-    virtual bool SetInputVector(const std::vector<float>& values);
+    bool SetInputVector(const std::vector<float>& values) override;
 
     // The weights are drawn from an engine seeded from the clock; a fixed seed repeats them.
     void SetRandomSeed(std::uint32_t seed) { Random.seed(seed); }
@@ -67,7 +67,6 @@ public:
 protected:
     bool OnClassifierDefaults() override;
     bool OnClassifierPrepare() override;
-    bool OnClassifierRestart() override;
     bool OnClassify() override;
     std::function<void()> OnLoadData(NCRFileReader& reader) override;
     bool OnSaveData(NCRFileWriter& writer) const override;

@@ -26,6 +26,7 @@ public:
     // The values of "RecognitionType"; stored files hold the numbers. Any other value scores
     // nothing: output 0 keeps its values. "Of the range" is of "MaxInputValue" -
     // "MinInputValue", "of the largest" of the largest value read.
+
     // Each class's largest value.
     static constexpr std::int32_t ClassMaximum = 0;
     // Per class, what its values exceed "MaxRecThreshold" of the largest by.

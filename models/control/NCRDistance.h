@@ -27,6 +27,7 @@ public:
 
     // The values of "RecognitionType"; stored files hold the numbers. Any other value scores
     // nothing: output 0 keeps its values. Distances are Euclidean and score as their negatives.
+
     // Each class's largest element of the input vector, element i belonging to class i mod N.
     static constexpr std::int32_t ClassMaximum = 0;
     // The distance to the class's nearest sample.

@@ -25,8 +25,9 @@ public:
 
     std::unique_ptr<NAContainer> CreateSame(const std::string& name) const override;
 
-    // The values of "FusionMode"; stored files and builders hold the numbers. Any other value
-    // fails the step.
+    // The values of "FusionMode"; saved parameter trees hold the numbers. Any other value fails
+    // the step.
+
     // The mean margin of the classifiers that won each class.
     static constexpr std::int32_t FuseWinnerMargins = 0;
     // Nothing is fused: output 0 keeps its values and nothing is accumulated.

@@ -58,7 +58,8 @@ public:
     }
 };
 
-// Writes preset raw scores; its training steps return preset errors.
+// Writes preset raw scores; its training steps return preset errors. Its file block is the
+// base's empty one.
 class PresetClassifier : public NACRClassifier {
 public:
     static constexpr std::string_view TypeName = "GLIMO::test::PresetClassifier";
@@ -77,8 +78,6 @@ public:
 
 protected:
     bool OnClassifierDefaults() override { return true; }
-    bool OnClassifierPrepare() override { return true; }
-    bool OnClassifierRestart() override { return true; }
     bool OnClassify() override
     {
         if (!Classifies)
@@ -88,9 +87,6 @@ protected:
             out[k] = Scores[k];
         return true;
     }
-    std::function<void()> OnLoadData(NCRFileReader&) override { return [] {}; }
-    bool OnSaveData(NCRFileWriter&) const override { return true; }
-    bool OnResetTraining() override { return true; }
     float OnTrainStep(std::uint32_t) override
     {
         const float error = TrainSteps < Errors.size() ? Errors[TrainSteps] : 0.0f;

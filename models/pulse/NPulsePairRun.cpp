@@ -664,7 +664,7 @@ PULSE_LANES_INLINE auto LoadLearned(const L& lanes)
     PulseLanes::LearningStateT<V> state;
     [&]<std::size_t... I>(std::index_sequence<I...>) {
         ((state.*to[I].Field = lanes.Load([&](auto& b) { return b.Learned.*from[I].Field; })), ...);
-    }(std::make_index_sequence<to.size()>{});
+    }(std::make_index_sequence<std::tuple_size_v<decltype(to)>>{});
     return state;
 }
 
@@ -681,7 +681,7 @@ PULSE_LANES_INLINE void KeepLearned(const L& lanes, M learns,
                       Select(learns, state.*from[I].Field,
                              lanes.Load([&](auto& b) { return b.Learned.*to[I].Field; })))),
          ...);
-    }(std::make_index_sequence<to.size()>{});
+    }(std::make_index_sequence<std::tuple_size_v<decltype(to)>>{});
 }
 
 // Ones added one by one to an integer below 2^24 give the integer that adds them at once; a

@@ -55,21 +55,21 @@ void NPulseGenerator::SeedFromClock()
 
 bool NPulseGenerator::SetFrequency(float value)
 {
-    if (!(value >= 0.0f))
+    if (!(value >= 0.0f) || !std::isfinite(value))
         return false;
     return Restart();
 }
 
 bool NPulseGenerator::SetFrequencyDeviation(float value)
 {
-    if (!(value >= 0.0f))
+    if (!(value >= 0.0f) || !std::isfinite(value))
         return false;
     return Restart();
 }
 
 bool NPulseGenerator::SetPulseLength(float value)
 {
-    return value > 0.0f;
+    return value > 0.0f && std::isfinite(value);
 }
 
 std::int32_t NPulseGenerator::Draw()

@@ -42,13 +42,14 @@ bool NPac::AcceptsChild(const NAContainer*) const
 // A trace steps as P := P (1 - 1 / (tau TS)) + target / (tau TS). With tau TS below 1 it
 // overshoots its target at every step; at 0.5 it swings between 0 and twice the target for
 // good, and below that ever wider until it overflows. So a positive time constant must last a
-// step at least; one of 0 or below is taken as following the target at once.
+// step at least (1 / TS as a float, so that 0.0001 typed for 10000 steps a second is one
+// step); one of 0 or below is taken as following the target at once.
 bool NPac::TimeConstantsFit(const MatrixT& taus, std::int32_t timeStep)
 {
-    const double ts = static_cast<double>(timeStep);
+    const float step = 1.0f / static_cast<float>(timeStep);
     for (const Utilities::Real& row : taus) {
         for (const float tau : row) {
-            if (tau > 0.0f && static_cast<double>(tau) * ts < 1.0)
+            if (tau > 0.0f && tau < step)
                 return false;
         }
     }

@@ -69,7 +69,7 @@ bool NPulseGenerator::SetFrequencyDeviation(float value)
 
 bool NPulseGenerator::SetPulseLength(float value)
 {
-    return value > 0.0f && std::isfinite(value);
+    return value > 0.0f;
 }
 
 std::int32_t NPulseGenerator::Draw()

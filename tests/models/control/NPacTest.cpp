@@ -115,7 +115,8 @@ TEST(NPac, ShortMatricesAndZerosGiveFiniteOutputs)
 
 // A time constant shorter than a step ("TimeStep" 10000) overshoots at every step: 1e-5 drove
 // the trace to -3.4e38 and the output to -inf, 5e-5 swung it between 0 and 2 for good. One of a
-// step or more is taken, and the trace then stays between 0 and its target.
+// step or more is taken, and the trace then stays between 0 and its target (within the float
+// rounding of a step of exactly 1 / TS).
 TEST(NPac, RefusesTimeConstantsShorterThanAStep)
 {
     const struct {
@@ -140,7 +141,7 @@ TEST(NPac, RefusesTimeConstantsShorterThanAStep)
             pulse.Set(i % 2 == 0 ? 1.0f : 0.0f);
             ASSERT_TRUE(pac->Step());
             const float trace = pac->PreOutput.Value()[0][0];
-            EXPECT_TRUE(trace >= 0.0f && trace <= 1.0f) << "step " << i << ": " << trace;
+            EXPECT_TRUE(trace >= -1e-6f && trace <= 1.000001f) << "step " << i << ": " << trace;
             EXPECT_TRUE(std::isfinite(OutputValue(*pac, 0)));
         }
     }

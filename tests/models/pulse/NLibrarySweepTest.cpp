@@ -136,7 +136,8 @@ TEST(ProgramLibraries, SettersRefuseWhatTheStepCannotKeepFinite)
         {"NDCEngine", "Tm", 1e-9f, false},
         // The manipulator's (L 1, R 1) holds while R <= 2 L TS.
         {"NManipulator", "Inductance", 1e-5f, false},
-        {"NManipulator", "Inductance", 5e-5f, true},
+        {"NManipulator", "Inductance", 4.9e-5f, false},
+        {"NManipulator", "Inductance", 5.1e-5f, true},
         {"NManipulator", "Resistance", 20000.0f, true},
         {"NManipulator", "Resistance", 20001.0f, false},
     };

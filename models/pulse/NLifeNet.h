@@ -76,10 +76,11 @@ public:
 
     std::int32_t GetEnsembleStepCounter() const { return EnsembleStepCounter; }
 
-    // The most life neurons the network holds, dead ones included until they leave. Joining
-    // links a neuron with every neuron near it, so a crowd at one place costs memory and step
-    // time by the square of its size; at this bound a crowd of the program's neurons stays
-    // within a few hundred MB. A division that would go beyond is refused and loses nothing.
+    // The most life neurons that division grows the network to, dead ones included until they
+    // leave (a network built larger divides none). Joining links a neuron with every neuron
+    // near it, so a crowd at one place costs memory and step time by the square of its size;
+    // at this bound a crowd of the program's neurons stays within a few hundred MB. A division
+    // that would go beyond is refused and loses nothing.
     static constexpr std::int32_t MaxNeurons = 128;
     // The life neurons the network holds now.
     std::int32_t NeuronCount() const;

@@ -340,6 +340,11 @@ TEST(UBitmap, CopiesConvertIntoTheTargetsModelAndNeverChangeIt)
 // converted. The source's pixels are never touched beyond that block.
 TEST(UBitmap, CopyOfALargeSourceConvertsOnlyTheBlockThatLands)
 {
+#if defined(__SANITIZE_ADDRESS__)
+    // The suite's sanitized run keeps every allocation below 256 MB, to catch readers that
+    // trust a hostile size; this source alone needs 538 MB.
+    GTEST_SKIP() << "needs more than the sanitizer's allocation limit";
+#endif
     constexpr std::int32_t Side = 23200;
     UBitmap source;
     std::unique_ptr<std::uint8_t[]> pixels(new std::uint8_t[std::size_t{Side} * Side]);

@@ -53,22 +53,63 @@ USerStorage& CopyQueue()
     return queue;
 }
 
+// Whether the target's parameter holds the source's value, by their binary forms.
+bool HoldsSourceValue(const NAContainer& source, const NAContainer& target, std::int32_t id)
+{
+    static USerStorage from;
+    static USerStorage to;
+    from.Clear();
+    to.Clear();
+    source.SaveParameter(id, from);
+    target.SaveParameter(id, to);
+    bool same = from.GetSize() == to.GetSize();
+    for (std::uint32_t i = 0; same && i < from.GetSize(); ++i)
+        same = from[i] == to[i];
+    from.Clear();
+    to.Clear();
+    return same;
+}
+
 bool CopyTable(const NAContainer& source, NAContainer& target, const NVariableTable& table,
                bool parameters)
 {
     USerStorage& queue = CopyQueue();
     bool ok = true;
-    for (const NVariable& v : table) {
+    auto copy = [&](const NVariable& v) {
         queue.Clear();
+        bool taken = false;
         if (parameters) {
             source.SaveParameter(v.Id, queue);
-            ok = target.LoadParameter(v.Id, queue) && ok;
+            taken = target.LoadParameter(v.Id, queue);
         } else {
             source.SaveState(v.Id, queue);
-            ok = target.LoadState(v.Id, queue) && ok;
+            taken = target.LoadState(v.Id, queue);
         }
         // Bytes the target did not take (no such id, another type) must not reach the next value.
         queue.Clear();
+        return taken;
+    };
+    std::vector<const NVariable*> refused;
+    for (const NVariable& v : table) {
+        ok = copy(v) && ok;
+        if (parameters && !HoldsSourceValue(source, target, v.Id))
+            refused.push_back(&v);
+    }
+    // A setter may judge its value against another parameter that the name order copies later
+    // (a history bound against "TimeStep"): what was refused is passed again while that takes
+    // more of them, so any set the source could hold reaches the target.
+    bool progress = true;
+    while (progress && !refused.empty()) {
+        progress = false;
+        for (auto it = refused.begin(); it != refused.end();) {
+            copy(**it);
+            if (HoldsSourceValue(source, target, (*it)->Id)) {
+                it = refused.erase(it);
+                progress = true;
+            } else {
+                ++it;
+            }
+        }
     }
     return ok;
 }
@@ -235,6 +276,9 @@ bool NAContainer::CopyStateInto(NAContainer* target) const
 bool NAContainer::SetTimeStep(std::int32_t value)
 {
     if (value < 1)
+        return false;
+    // Defaults set the rate before the parameters it bounds.
+    if (!TakingDefaults && !AcceptsTimeStep(value))
         return false;
     // The rate rule runs a hook once per owner step for every owner "TimeStep" of credit: a
     // rate far above its owner's would make one step of the model last for ever.

@@ -241,6 +241,9 @@ protected:
     // After the setter took a new "TimeStep", for classes that keep a copy beside their own
     // step fields.
     virtual void OnTimeStepSet(std::int32_t /*value*/) {}
+    // Whether a new "TimeStep" keeps the class's parameters within the bounds its step needs;
+    // a class whose bounds depend on the rate refuses one that breaks them.
+    virtual bool AcceptsTimeStep(std::int32_t /*value*/) const { return true; }
     // After any named parameter of this component took a value, however it came (assigned,
     // imported, copied, loaded): the one place where whatever mirrors a parameter learns of it.
     virtual void OnParameterWritten(const Utilities::UIProperty& /*property*/) {}

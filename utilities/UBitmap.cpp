@@ -143,6 +143,16 @@ UBitmap& UBitmap::operator=(const UBitmap& other)
 
 UBitmap::~UBitmap() { Clear(); }
 
+// Every size the image keeps is a 32-bit int: the pixel count, the row and the whole buffer.
+// The row is checked before it multiplies the height, so no product overflows 64 bits.
+bool UBitmap::Fits(std::int32_t width, std::int32_t height, std::int32_t model)
+{
+    constexpr std::int64_t Largest = std::numeric_limits<std::int32_t>::max();
+    const std::int64_t row = RowBytes(width, model);
+    return std::int64_t{width} * height <= Largest && row <= Largest &&
+           row * height <= Largest;
+}
+
 std::int32_t UBitmap::CalcByteLength(std::int32_t pixels, std::int32_t model)
 {
     const std::int64_t bytes = RowBytes(pixels, model);
@@ -176,7 +186,7 @@ bool UBitmap::SetSize(std::int32_t width, std::int32_t height, std::int32_t mode
         model = ColorModel;
     if (width == Width && height == Height && model == ColorModel)
         return true;
-    if (RowBytes(width, model) * height > std::numeric_limits<std::int32_t>::max())
+    if (!Fits(width, height, model))
         return false;
     Reallocate(width, height, model);
     return true;
@@ -211,9 +221,9 @@ void UBitmap::SetColorModel(std::int32_t model, bool convert)
         PixelByteLength = static_cast<std::int32_t>(RowBytes(1, model));
         return;
     }
-    const std::int64_t length = RowBytes(Width, model) * Height;
-    if (length > std::numeric_limits<std::int32_t>::max())
+    if (!Fits(Width, Height, model))
         return;
+    const std::int64_t length = RowBytes(Width, model) * Height;
     if (convert) {
         auto buffer = std::make_unique<std::uint8_t[]>(static_cast<std::size_t>(length));
         ConvertData(buffer.get(), model);
@@ -253,13 +263,17 @@ void UBitmap::Clear()
 
 void UBitmap::ConvertData(std::uint8_t* target, std::int32_t targetModel) const
 {
-    const std::uint8_t* source = Data.get();
-    const std::int32_t from = ColorModel;
-    if (!IsConversionDefined(from, targetModel) || !source)
+    if (!IsConversionDefined(ColorModel, targetModel) || !Data)
         return;  // the target keeps the zeros it was made with
-    const std::int32_t inStep = PixelByteLength;
+    ConvertPixels(Data.get(), ColorModel, target, targetModel, PixelCount);
+}
+
+void UBitmap::ConvertPixels(const std::uint8_t* source, std::int32_t from, std::uint8_t* target,
+                            std::int32_t targetModel, std::int32_t count)
+{
+    const auto inStep = static_cast<std::int32_t>(RowBytes(1, from));
     const std::int32_t outStep = static_cast<std::int32_t>(RowBytes(1, targetModel));
-    for (std::int32_t i = 0; i < PixelCount; ++i) {
+    for (std::int32_t i = 0; i < count; ++i) {
         const std::uint8_t* in = source + static_cast<std::ptrdiff_t>(i) * inStep;
         std::uint8_t* out = target + static_cast<std::ptrdiff_t>(i) * outStep;
         switch (targetModel) {
@@ -337,25 +351,33 @@ void UBitmap::CopyBlock(UBitmap& target, std::int32_t x, std::int32_t y, CopyMod
     if (!IsCopiedModel(ColorModel))
         return;
     // The target keeps its model: a block of another model is converted first.
-    const UBitmap* source = this;
-    UBitmap converted;
+    const std::int32_t columns = std::min(Width, target.Width - x);
+    const std::int32_t rows = std::min(Height, target.Height - y);
+    // Only the block that lands is converted: the whole of a large image may not fit.
+    const std::uint8_t* block = Data.get();
+    std::int32_t blockLine = LineByteLength;
+    std::unique_ptr<std::uint8_t[]> converted;
     if (target.ColorModel != ColorModel) {
         if (!IsConversionDefined(ColorModel, target.ColorModel))
             return;
-        converted.SetSize(0, 0, target.ColorModel);
-        ConvertTo(converted);
-        source = &converted;
+        // No larger than the target, whose sizes fit.
+        blockLine = static_cast<std::int32_t>(RowBytes(columns, target.ColorModel));
+        converted = std::make_unique<std::uint8_t[]>(static_cast<std::size_t>(blockLine) *
+                                                     static_cast<std::size_t>(rows));
+        for (std::int32_t row = 0; row < rows; ++row)
+            ConvertPixels(Data.get() + static_cast<std::ptrdiff_t>(row) * LineByteLength,
+                          ColorModel,
+                          converted.get() + static_cast<std::ptrdiff_t>(row) * blockLine,
+                          target.ColorModel, columns);
+        block = converted.get();
     }
-    const std::int32_t columns = std::min(Width, target.Width - x);
-    const std::int32_t rows = std::min(Height, target.Height - y);
     const std::int32_t inPixel = PixelByteLength;
     const std::int32_t outPixel = target.PixelByteLength;
     const std::uint8_t keyBytes[4] = {key.b, key.g, key.r, key.d};
     const std::uint8_t paintBytes[4] = {paint.b, paint.g, paint.r, paint.d};
     for (std::int32_t row = 0; row < rows; ++row) {
         const std::uint8_t* test = Data.get() + static_cast<std::ptrdiff_t>(row) * LineByteLength;
-        const std::uint8_t* in =
-            source->Data.get() + static_cast<std::ptrdiff_t>(row) * source->LineByteLength;
+        const std::uint8_t* in = block + static_cast<std::ptrdiff_t>(row) * blockLine;
         std::uint8_t* out = target.Data.get() +
                             static_cast<std::ptrdiff_t>(y + row) * target.LineByteLength +
                             static_cast<std::ptrdiff_t>(x) * outPixel;

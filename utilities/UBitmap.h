@@ -97,6 +97,11 @@ private:
     void Reallocate(std::int32_t width, std::int32_t height, std::int32_t model);
     // This image's pixels into a buffer of the target model, pixel by pixel.
     void ConvertData(std::uint8_t* target, std::int32_t targetModel) const;
+    // count pixels of model from into the target model; the conversion must be defined.
+    static void ConvertPixels(const std::uint8_t* source, std::int32_t from, std::uint8_t* target,
+                              std::int32_t targetModel, std::int32_t count);
+    // Whether pixel count, row and buffer of this size and model all fit 32 bits.
+    static bool Fits(std::int32_t width, std::int32_t height, std::int32_t model);
     void CopyBlock(UBitmap& target, std::int32_t x, std::int32_t y, CopyMode mode,
                    UBitmapColor key, UBitmapColor paint) const;
 

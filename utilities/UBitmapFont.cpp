@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cmath>
+#include <filesystem>
 #include <fstream>
 #include <limits>
 #include <memory>
@@ -159,6 +160,11 @@ std::int32_t UBitmapFont::GetCharWidth(char symbol) const
 
 bool UBitmapFont::LoadSymbol(char16_t symbol, const std::string& fileName)
 {
+    // A pipe in place of a glyph would block the open until a writer comes, a device would
+    // read for ever: only a regular file is a glyph file.
+    std::error_code error;
+    if (!std::filesystem::is_regular_file(fileName, error))
+        return false;
     std::ifstream file(fileName, std::ios::binary);
     if (!file)
         return false;

@@ -26,6 +26,8 @@ std::int64_t Truncate(double value)
     return static_cast<std::int64_t>(std::clamp(value, -limit, limit));
 }
 
+using Wide = __int128;
+
 // Truncated single-precision square root of a count that may be negative.
 std::int64_t RootOf(std::int64_t value)
 {
@@ -164,7 +166,7 @@ void UGraphics::Line(std::int32_t x1, std::int32_t y1, std::int32_t x2, std::int
 {
     if (!TakeCanvas())
         return;
-    // 64 bits: differences and their products overflow 32 bits beyond about 46,340.
+    // 64 bits for the differences, 128 for their products (each difference reaches 2^32).
     std::int64_t ax = x1, ay = y1, bx = x2, by = y2;
     if (bx < ax && by < ay) {
         std::swap(ax, bx);
@@ -194,13 +196,13 @@ void UGraphics::Line(std::int32_t x1, std::int32_t y1, std::int32_t x2, std::int
     const std::int64_t dy = by - ay;
     if (std::abs(dy) < std::abs(dx)) {
         for (std::int64_t x = xFrom; x <= xTo; ++x) {
-            const std::int64_t y = ay + dy * (x - ax) / dx;
+            const auto y = static_cast<std::int64_t>(ay + Wide{dy} * (x - ax) / dx);
             if (y >= 0 && y < CanvasHeight)
                 Plot(x, y);
         }
     } else {
         for (std::int64_t y = yFrom; y <= yTo; ++y) {
-            const std::int64_t x = ax + dx * (y - ay) / dy;
+            const auto x = static_cast<std::int64_t>(ax + Wide{dx} * (y - ay) / dy);
             if (x >= 0 && x < CanvasWidth)
                 Plot(x, y);
         }
@@ -231,20 +233,29 @@ void UGraphics::Circle(std::int32_t x, std::int32_t y, std::int32_t r, bool fill
         return;
     }
     const auto e = static_cast<std::int64_t>(static_cast<float>(r) * 1.414f * 0.5f);
-    // Only offsets that can put a point near the canvas, so a huge radius costs no time.
+    // Offset i puts two points in column cx + i and two in row cy + i: only the offsets that
+    // bring a column or a row near the canvas are walked, so the work is bounded by the canvas
+    // whatever the radius and the centre.
     const std::int64_t margin = PenWidth + 1;
-    const std::int64_t from = std::max(-(e + 1), std::min(-cx, -cy) - margin);
-    const std::int64_t to = std::min(e + 1, std::max(CanvasWidth - 1 - cx, CanvasHeight - 1 - cy) + margin);
-    for (std::int64_t i = from; i <= to; ++i) {
-        // Past the radius (radius 0, at i = -1 and 1) the root has no value.
-        if (i * i > rr)
-            continue;
-        const std::int64_t c = RootOf(rr - i * i);
-        Plot(cx + i, cy + c);
-        Plot(cx + i, cy - c);
-        Plot(cx + c, cy + i);
-        Plot(cx - c, cy + i);
-    }
+    const auto walk = [&](std::int64_t centre, std::int64_t extent, bool columns) {
+        const std::int64_t from = std::max(-(e + 1), -centre - margin);
+        const std::int64_t to = std::min(e + 1, extent - 1 - centre + margin);
+        for (std::int64_t i = from; i <= to; ++i) {
+            // Past the radius (radius 0, at i = -1 and 1) the root has no value.
+            if (i * i > rr)
+                continue;
+            const std::int64_t c = RootOf(rr - i * i);
+            if (columns) {
+                Plot(cx + i, cy + c);
+                Plot(cx + i, cy - c);
+            } else {
+                Plot(cx + c, cy + i);
+                Plot(cx - c, cy + i);
+            }
+        }
+    };
+    walk(cx, CanvasWidth, true);
+    walk(cy, CanvasHeight, false);
 }
 
 void UGraphics::Sector(std::int32_t x, std::int32_t y, std::int32_t r, float sweep, float start,
@@ -295,8 +306,13 @@ void UGraphics::Ellipse(std::int32_t x, std::int32_t y, std::int32_t rx, std::in
         return;
     const std::int64_t cx = x, cy = y;
     const std::int64_t rx2 = std::int64_t{rx} * rx, ry2 = std::int64_t{ry} * ry;
-    const auto across = [&](std::int64_t j) { return RootOf(rx2 - rx2 * j * j / ry2); };
-    const auto down = [&](std::int64_t j) { return RootOf(ry2 - ry2 * j * j / rx2); };
+    // A squared radius times a squared offset reaches 2^124: 128 bits hold it.
+    const auto across = [&](std::int64_t j) {
+        return RootOf(static_cast<std::int64_t>(rx2 - Wide{rx2} * j * j / ry2));
+    };
+    const auto down = [&](std::int64_t j) {
+        return RootOf(static_cast<std::int64_t>(ry2 - Wide{ry2} * j * j / rx2));
+    };
     if (filled) {
         const std::int64_t from = std::max<std::int64_t>(-ry, -cy);
         const std::int64_t to = std::min<std::int64_t>(ry, CanvasHeight - 1 - cy);

@@ -1,6 +1,7 @@
 #include "app/platform/MemIniFile.h"
 
 #include <algorithm>
+#include <filesystem>
 #include <utility>
 
 #include <QFile>
@@ -48,6 +49,10 @@ bool MemIniFile::LoadFromFile(const QString& fileName)
         Clear();
         return true;
     }
+    // A pipe in place of the file would block the open until a writer comes.
+    std::error_code error;
+    if (!std::filesystem::is_regular_file(QFile::encodeName(fileName).toStdString(), error))
+        return false;
     if (!file.open(QIODevice::ReadOnly) || file.size() > MaxFileSize)
         return false;
     const QByteArray data = file.read(MaxFileSize + 1);

@@ -1,5 +1,7 @@
 #include "models/control/NDCEngine.h"
 
+#include <cmath>
+
 #include <cstdint>
 
 #include "models/control/NControlNames.h"
@@ -42,7 +44,46 @@ bool NDCEngine::AcceptsChild(const NAContainer*) const
 
 bool NDCEngine::SetPositive(float value)
 {
-    return value > 0.0f;
+    return value > 0.0f && std::isfinite(value);
+}
+
+// The step is I' = (1 - a) I - b E + b U and E' = E + c I' (less the load), with
+// a = R / (L TS), b = 1 / (L TS), c = 1 / (Tm TS). Its matrix has determinant 1 - a and trace
+// 2 - a - b c; by the Jury conditions both stay bounded only while 0 < a < 2 and
+// 2 a + b c < 4, that is L > R / (2 TS) + 1 / (4 Tm TS^2) (the second implies the first).
+// Below, the current swings wider at every step until it overflows. A parameter not yet set
+// (0 at construction) bounds nothing.
+bool NDCEngine::StepStaysBounded(double inductance, double resistance, double tm, double ts)
+{
+    if (!(inductance > 0.0) || !(resistance > 0.0) || !(tm > 0.0) || !(ts > 0.0))
+        return true;
+    const double a = resistance / (inductance * ts);
+    const double bc = 1.0 / (inductance * ts) / (tm * ts);
+    return 2.0 * a + bc < 4.0;
+}
+
+bool NDCEngine::SetInductance(float value)
+{
+    return SetPositive(value) && StepStaysBounded(value, Resistance.Value(), Tm.Value(),
+                                                  static_cast<double>(TimeStep.Value()));
+}
+
+bool NDCEngine::SetResistance(float value)
+{
+    return SetPositive(value) && StepStaysBounded(Inductance.Value(), value, Tm.Value(),
+                                                  static_cast<double>(TimeStep.Value()));
+}
+
+bool NDCEngine::SetTm(float value)
+{
+    return SetPositive(value) && StepStaysBounded(Inductance.Value(), Resistance.Value(), value,
+                                                  static_cast<double>(TimeStep.Value()));
+}
+
+bool NDCEngine::AcceptsTimeStep(std::int32_t value) const
+{
+    return StepStaysBounded(Inductance.Value(), Resistance.Value(), Tm.Value(),
+                            static_cast<double>(value));
 }
 
 bool NDCEngine::OnSetDefaults()

@@ -22,17 +22,23 @@ public:
     std::unique_ptr<NAContainer> CreateSame(const std::string& name) const override;
     bool AcceptsChild(const NAContainer* component) const override;
 
-    // Each refuses values not greater than 0.
+    // Each refuses values not greater than 0 and values that are not finite.
     bool SetPositive(float value);
+    // Also refuse a value with which the step's current and EMF swing wider at every step.
+    bool SetInductance(float value);
+    bool SetResistance(float value);
+    bool SetTm(float value);
+    // Whether the explicit step keeps current and EMF bounded with these values.
+    static bool StepStaysBounded(double inductance, double resistance, double tm, double ts);
 
     double GetCurrent() const { return I; }
     double GetEMF() const { return E; }
     double GetAngle() const { return A; }
 
     NProperty<float, NDCEngine> EMFactor{"EMFactor", this, &NDCEngine::SetPositive};
-    NProperty<float, NDCEngine> Inductance{"Inductance", this, &NDCEngine::SetPositive};
-    NProperty<float, NDCEngine> Resistance{"Resistance", this, &NDCEngine::SetPositive};
-    NProperty<float, NDCEngine> Tm{"Tm", this, &NDCEngine::SetPositive};
+    NProperty<float, NDCEngine> Inductance{"Inductance", this, &NDCEngine::SetInductance};
+    NProperty<float, NDCEngine> Resistance{"Resistance", this, &NDCEngine::SetResistance};
+    NProperty<float, NDCEngine> Tm{"Tm", this, &NDCEngine::SetTm};
     NProperty<float, NDCEngine> ReductionRate{"ReductionRate", this, &NDCEngine::SetPositive};
     NProperty<float, NDCEngine> OutMoment{"OutMoment", this, nullptr};
 
@@ -41,6 +47,7 @@ protected:
     bool OnPrepare() override;
     bool OnRestart() override;
     bool OnStep() override;
+    bool AcceptsTimeStep(std::int32_t value) const override;
 
 private:
     float I = 0.0f;

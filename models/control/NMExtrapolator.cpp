@@ -1,11 +1,46 @@
 #include "models/control/NMExtrapolator.h"
 
 #include <algorithm>
+#include <cmath>
 #include <limits>
 
 #include "models/pulse/NPulseIO.h"
 
 namespace GLIMO {
+
+namespace {
+
+// The weights alternate in sign and reach 2^62 at the top levels, so a plain double sum loses
+// the few units that remain of the input to cancellation. Each product is split into pieces
+// that double holds exactly and the pieces are summed with their rounding errors kept (about
+// twice the precision of double, enough for every accepted level count).
+class CompensatedSum {
+public:
+    void AddProduct(std::int64_t k, float x)
+    {
+        const double high = static_cast<double>(k);
+        // Exact: k and its rounding differ by less than 2^10 at the top levels.
+        const double low = static_cast<double>(k - static_cast<std::int64_t>(high));
+        const double v = static_cast<double>(x);
+        const double product = high * v;
+        Add(product);
+        Add(std::fma(high, v, -product));
+        Add(low * v);
+    }
+    double Value() const { return Sum + Error; }
+
+private:
+    void Add(double v)
+    {
+        const double s = Sum + v;
+        Error += std::fabs(Sum) >= std::fabs(v) ? (Sum - s) + v : (v - s) + Sum;
+        Sum = s;
+    }
+    double Sum = 0.0;
+    double Error = 0.0;
+};
+
+}  // namespace
 
 NMExtrapolator::NMExtrapolator(const std::string& name) : NADItem(name) {}
 
@@ -127,12 +162,12 @@ bool NMExtrapolator::OnStep()
     const std::uint32_t d = static_cast<std::uint32_t>(h / (std::uint64_t{levels} + 1));
     const std::uint32_t newest = static_cast<std::uint32_t>(h) - 1;
     for (std::uint32_t p = 0; p < size; ++p) {
-        double s = 0.0;
+        CompensatedSum s;
         for (std::uint32_t c = 0; c <= levels; ++c) {
             const std::int64_t k = (c % 2 == 0) ? Coefficients[c + 1] : -Coefficients[c + 1];
-            s += static_cast<double>(k) * History[newest - c * d][p];
+            s.AddProduct(k, History[newest - c * d][p]);
         }
-        y[p] = PulseIO::ToFloat(s);
+        y[p] = PulseIO::ToFloat(s.Value());
     }
     return true;
 }

@@ -1,5 +1,7 @@
 #include "models/control/NManipulator.h"
 
+#include <cmath>
+
 #include <cstdint>
 
 #include "models/pulse/NPulseIO.h"
@@ -22,7 +24,34 @@ bool NManipulator::AcceptsChild(const NAContainer*) const
 
 bool NManipulator::SetPositive(float value)
 {
-    return value > 0.0f;
+    return value > 0.0f && std::isfinite(value);
+}
+
+// Each advance is I := (1 - R / (L TS)) I + U / (L TS), bounded only while
+// |1 - R / (L TS)| <= 1, that is L >= R / (2 TS); below, the current swings wider at every
+// advance until it overflows. A parameter not yet set (0 at construction) bounds nothing.
+bool NManipulator::StepStaysBounded(double inductance, double resistance, double ts)
+{
+    if (!(inductance > 0.0) || !(resistance > 0.0) || !(ts > 0.0))
+        return true;
+    return resistance <= 2.0 * inductance * ts;
+}
+
+bool NManipulator::SetInductance(float value)
+{
+    return SetPositive(value) &&
+           StepStaysBounded(value, Resistance.Value(), static_cast<double>(TimeStep.Value()));
+}
+
+bool NManipulator::SetResistance(float value)
+{
+    return SetPositive(value) &&
+           StepStaysBounded(Inductance.Value(), value, static_cast<double>(TimeStep.Value()));
+}
+
+bool NManipulator::AcceptsTimeStep(std::int32_t value) const
+{
+    return StepStaysBounded(Inductance.Value(), Resistance.Value(), static_cast<double>(value));
 }
 
 bool NManipulator::OnSetDefaults()

@@ -21,21 +21,27 @@ public:
     std::unique_ptr<NAContainer> CreateSame(const std::string& name) const override;
     bool AcceptsChild(const NAContainer* component) const override;
 
-    // Each refuses values not greater than 0.
+    // Each refuses values not greater than 0 and values that are not finite.
     bool SetPositive(float value);
+    // Also refuse a value with which the step's current swings wider at every step.
+    bool SetInductance(float value);
+    bool SetResistance(float value);
+    // Whether the explicit step keeps the current bounded with these values.
+    static bool StepStaysBounded(double inductance, double resistance, double ts);
 
     float GetCurrent() const { return I; }
 
     // Validated but not used by the step.
     NProperty<float, NManipulator> EMFactor{"EMFactor", this, &NManipulator::SetPositive};
-    NProperty<float, NManipulator> Inductance{"Inductance", this, &NManipulator::SetPositive};
-    NProperty<float, NManipulator> Resistance{"Resistance", this, &NManipulator::SetPositive};
+    NProperty<float, NManipulator> Inductance{"Inductance", this, &NManipulator::SetInductance};
+    NProperty<float, NManipulator> Resistance{"Resistance", this, &NManipulator::SetResistance};
 
 protected:
     bool OnSetDefaults() override;
     bool OnPrepare() override;
     bool OnRestart() override;
     bool OnStep() override;
+    bool AcceptsTimeStep(std::int32_t value) const override;
 
 private:
     float I = 0.0f;

@@ -39,6 +39,34 @@ bool NPac::AcceptsChild(const NAContainer*) const
     return false;
 }
 
+// A trace steps as P := P (1 - 1 / (tau TS)) + target / (tau TS). With tau TS below 1 it
+// overshoots its target at every step; at 0.5 it swings between 0 and twice the target for
+// good, and below that ever wider until it overflows. So a positive time constant must last a
+// step at least (1 / TS as a float, so that 0.0001 typed for 10000 steps a second is one
+// step); one of 0 or below is taken as following the target at once.
+bool NPac::TimeConstantsFit(const MatrixT& taus, std::int32_t timeStep)
+{
+    const float step = 1.0f / static_cast<float>(timeStep);
+    for (const Utilities::Real& row : taus) {
+        for (const float tau : row) {
+            if (tau > 0.0f && tau < step)
+                return false;
+        }
+    }
+    return true;
+}
+
+bool NPac::SetTimeConstants(const MatrixT& value)
+{
+    return TimeConstantsFit(value, TimeStep.Value());
+}
+
+bool NPac::AcceptsTimeStep(std::int32_t value) const
+{
+    return TimeConstantsFit(SecretionTC.Value(), value) &&
+           TimeConstantsFit(DissociationTC.Value(), value);
+}
+
 bool NPac::OnSetDefaults()
 {
     PulseAmplitude = MatrixT(4, Utilities::Real{1.0f, 1.0f});

@@ -25,8 +25,10 @@ public:
     bool AcceptsChild(const NAContainer* component) const override;
 
     NCProperty<MatrixT, NPac> PulseAmplitude{"PulseAmplitude", this, nullptr};
-    NCProperty<MatrixT, NPac> SecretionTC{"SecretionTC", this, nullptr};
-    NCProperty<MatrixT, NPac> DissociationTC{"DissociationTC", this, nullptr};
+    // Refuse a positive time constant shorter than a step (see TimeConstantsFit).
+    bool SetTimeConstants(const MatrixT& value);
+    NCProperty<MatrixT, NPac> SecretionTC{"SecretionTC", this, &NPac::SetTimeConstants};
+    NCProperty<MatrixT, NPac> DissociationTC{"DissociationTC", this, &NPac::SetTimeConstants};
     NCProperty<MatrixT, NPac> Gain{"Gain", this, nullptr};
     // The traces: state, but a parameter, so that copies and the parameter tree carry it.
     NCProperty<MatrixT, NPac> PreOutput{"PreOutput", this, nullptr};
@@ -36,6 +38,10 @@ protected:
     bool OnPrepare() override;
     bool OnRestart() override;
     bool OnStep() override;
+    bool AcceptsTimeStep(std::int32_t value) const override;
+
+private:
+    static bool TimeConstantsFit(const MatrixT& taus, std::int32_t timeStep);
 };
 
 }  // namespace GLIMO

@@ -1,6 +1,7 @@
 #include "models/pulse/NLifeNet.h"
 
 #include <algorithm>
+#include <cmath>
 #include <limits>
 #include <string>
 #include <vector>
@@ -32,6 +33,16 @@ NVesplin* NLifeNet::VesplinAt(std::int32_t index) const
     return (index >= 0 && static_cast<std::size_t>(index) < Vesplins.size())
                ? Vesplins[static_cast<std::size_t>(index)].Vesplin
                : nullptr;
+}
+
+std::int32_t NLifeNet::NeuronCount() const
+{
+    std::int32_t count = 0;
+    for (std::uint32_t i = 0; i < ChildCount(); ++i) {
+        if (dynamic_cast<const NPulseLifeNeuron*>(ChildAt(i)))
+            ++count;
+    }
+    return count;
 }
 
 bool NLifeNet::SetCellDivisionEnergy(float value)
@@ -88,7 +99,8 @@ bool NLifeNet::OnStep()
         if (const NPulseLTZone* zone = member.Neuron->GetLTZone())
             frequency += PulseIO::FirstOutput(zone, LTZoneOutput::AvgFrequency);
         live += 1.0f;
-        if (division && ownEnergy > divisionEnergy)
+        // An energy that is not finite (a cost set to a huge value) would divide at every step.
+        if (division && ownEnergy > divisionEnergy && std::isfinite(ownEnergy))
             Dividing.push_back(member);
     }
     SummaryFeeling = feeling;
@@ -99,8 +111,9 @@ bool NLifeNet::OnStep()
 
     if (!Dividing.empty()) {
         Born.clear();
+        std::int32_t population = NeuronCount();
         for (const MemberT& parent : Dividing)
-            Divide(parent);
+            Divide(parent, population);
         // Joining grows a newborn controller's inputs, and a controller whose inputs grow is
         // prepared and so restarted to its full restart energy. Its half is given only once all
         // the linking is done and the neuron is ready to step.
@@ -143,11 +156,15 @@ bool NLifeNet::OnStep()
     return true;
 }
 
-void NLifeNet::Divide(const MemberT& parent)
+void NLifeNet::Divide(const MemberT& parent, std::int32_t& population)
 {
     NAStorage* storage = GetStorage();
     if (!storage)
         return;
+    if (population >= MaxNeurons) {
+        ++RefusedDivisionCount;
+        return;
+    }
     // Obtained before the energy is split, so that a division that cannot happen loses nothing.
     NAContainer* object =
         storage->ObtainObject(storage->ClassIdOf(parent.Neuron->Class.Value()), nullptr);
@@ -164,6 +181,8 @@ void NLifeNet::Divide(const MemberT& parent)
         storage->ReleaseObject(object);
         return;
     }
+    if (child)
+        ++population;
     if (child && child->GetVesplin())
         Born.push_back({child, child->GetVesplin(), controller->Energy.Value()});
 }

@@ -76,6 +76,17 @@ public:
 
     std::int32_t GetEnsembleStepCounter() const { return EnsembleStepCounter; }
 
+    // The most life neurons that division grows the network to, dead ones included until they
+    // leave (a network built larger divides none). Joining links a neuron with every neuron
+    // near it, so a crowd at one place costs memory and step time by the square of its size;
+    // at this bound a crowd of the program's neurons stays within a few hundred MB. A division
+    // that would go beyond is refused and loses nothing.
+    static constexpr std::int32_t MaxNeurons = 128;
+    // The life neurons the network holds now.
+    std::int32_t NeuronCount() const;
+    // Divisions refused at the bound since the network was made, for the windows to say so.
+    std::int64_t RefusedDivisions() const { return RefusedDivisionCount; }
+
     // Above zero only: halving never brings a positive energy to or below a threshold of zero
     // or less, so every neuron would divide at every step until memory ran out.
     bool SetCellDivisionEnergy(float value);
@@ -139,13 +150,15 @@ private:
     // spikes.
     void LinkPair(NPulseLifeNeuron* joining, NPulseLifeNeuron* other);
     // Splits a neuron in two; the newborn's controller, when it has one, is noted in Born.
-    void Divide(const MemberT& parent);
+    // population counts the life neurons held and grows with the newborn.
+    void Divide(const MemberT& parent, std::int32_t& population);
 
     std::vector<MemberT> Vesplins;
     std::vector<NEnsembleEntryT> BetaEnsembles;
     std::vector<NEnsembleEntryT> Ensembles;
     std::vector<NEnsembleLink> EnsembleLinks;
     std::int32_t EnsembleStepCounter = 0;
+    std::int64_t RefusedDivisionCount = 0;
 
     // Scratch lists of one step, kept so that a step does not allocate.
     std::vector<MemberT> Dividing;

@@ -1,6 +1,7 @@
 #include "models/pulse/NPulseChannel.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "models/pulse/NPulseHebbSynapse.h"
 #include "models/pulse/NPulseIO.h"
@@ -28,7 +29,7 @@ bool NPulseChannel::AcceptsChild(const NAContainer* component) const
 
 bool NPulseChannel::SetCapacity(float value)
 {
-    if (!(value > 0.0f))
+    if (!(value > 0.0f) || !std::isfinite(value))
         return false;
     Electrical.Params.Capacity = value;
     return true;
@@ -36,7 +37,7 @@ bool NPulseChannel::SetCapacity(float value)
 
 bool NPulseChannel::SetResistance(float value)
 {
-    if (!(value > 0.0f))
+    if (!(value > 0.0f) || !std::isfinite(value))
         return false;
     Electrical.Params.Resistance = value;
     Electrical.Params.Conductance = 1.0f / value;
@@ -45,7 +46,7 @@ bool NPulseChannel::SetResistance(float value)
 
 bool NPulseChannel::SetFBResistance(float value)
 {
-    if (!(value > 0.0f))
+    if (!(value > 0.0f) || !std::isfinite(value))
         return false;
     Electrical.Params.FBResistance = value;
     Electrical.Params.FBConductance = 1.0f / value;

@@ -55,14 +55,14 @@ void NPulseGenerator::SeedFromClock()
 
 bool NPulseGenerator::SetFrequency(float value)
 {
-    if (!(value >= 0.0f))
+    if (!(value >= 0.0f) || !std::isfinite(value))
         return false;
     return Restart();
 }
 
 bool NPulseGenerator::SetFrequencyDeviation(float value)
 {
-    if (!(value >= 0.0f))
+    if (!(value >= 0.0f) || !std::isfinite(value))
         return false;
     return Restart();
 }

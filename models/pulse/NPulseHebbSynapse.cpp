@@ -34,6 +34,12 @@ bool NPulseHebbSynapse::OnSetDefaults()
     return NPulseSynapse::OnSetDefaults();
 }
 
+bool NPulseHebbSynapse::AcceptsTimeStep(std::int32_t value) const
+{
+    return DecayRateFits(Learning.Min, value) && DecayRateFits(Learning.Mout, value) &&
+           DecayRateFits(Learning.Md, value) && DecayRateFits(Learning.ActiveMs, value);
+}
+
 bool NPulseHebbSynapse::OnPrepare()
 {
     return NPulseSynapse::OnPrepare();

@@ -38,14 +38,30 @@ private:
         Learning.*Field = value;
         return true;
     }
+    // A trace v steps as v := v (1 - m / TS) + drive / TS, which stays bounded only while
+    // |1 - m / TS| <= 1, that is 0 <= m <= 2 TS; beyond, it swings wider at every step until
+    // it overflows. So each decay rate is refused outside that range (NaN included), and so is
+    // a "TimeStep" that would put an accepted one outside it.
+    static bool DecayRateFits(float rate, std::int32_t timeStep)
+    {
+        return rate >= 0.0f && static_cast<double>(rate) <= 2.0 * static_cast<double>(timeStep);
+    }
+    template <float LearningT::*Field>
+    bool KeepDecayRate(float value)
+    {
+        if (!DecayRateFits(value, TimeStep.Value()))
+            return false;
+        Learning.*Field = value;
+        return true;
+    }
 
 public:
-    NProperty<float, NPulseHebbSynapse> Min{"Min", this, &NPulseHebbSynapse::Keep<&LearningT::Min>};
+    NProperty<float, NPulseHebbSynapse> Min{"Min", this, &NPulseHebbSynapse::KeepDecayRate<&LearningT::Min>};
     NProperty<float, NPulseHebbSynapse> Mout{"Mout", this,
-                                             &NPulseHebbSynapse::Keep<&LearningT::Mout>};
-    NProperty<float, NPulseHebbSynapse> Md{"Md", this, &NPulseHebbSynapse::Keep<&LearningT::Md>};
+                                             &NPulseHebbSynapse::KeepDecayRate<&LearningT::Mout>};
+    NProperty<float, NPulseHebbSynapse> Md{"Md", this, &NPulseHebbSynapse::KeepDecayRate<&LearningT::Md>};
     NProperty<float, NPulseHebbSynapse> ActiveMs{"ActiveMs", this,
-                                                 &NPulseHebbSynapse::Keep<&LearningT::ActiveMs>};
+                                                 &NPulseHebbSynapse::KeepDecayRate<&LearningT::ActiveMs>};
     // Stored, copied and shown like the others; no hook reads it.
     NProperty<float, NPulseHebbSynapse> PassiveMs{"PassiveMs", this, nullptr};
     NProperty<float, NPulseHebbSynapse> Kmot{"Kmot", this,
@@ -95,6 +111,7 @@ protected:
     bool OnStep() override;
     LIFENET_DIRECT_STEP(NPulseHebbSynapse)
     void OnParameterWritten(const Utilities::UIProperty& property) override;
+    bool AcceptsTimeStep(std::int32_t value) const override;
 
 private:
     friend class NPulsePairRun;

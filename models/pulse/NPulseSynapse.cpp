@@ -1,5 +1,7 @@
 #include "models/pulse/NPulseSynapse.h"
 
+#include <cmath>
+
 #include "models/pulse/NPulseChannel.h"
 #include "models/pulse/NPulseNeuron.h"
 
@@ -42,7 +44,7 @@ bool NPulseSynapse::SetPulseAmplitude(float value)
 
 bool NPulseSynapse::SetSecretionTC(float value)
 {
-    if (!(value > 0.0f))
+    if (!(value > 0.0f) || !std::isfinite(value))
         return false;
     SetReady(false);
     return true;
@@ -50,7 +52,7 @@ bool NPulseSynapse::SetSecretionTC(float value)
 
 bool NPulseSynapse::SetDissociationTC(float value)
 {
-    if (!(value > 0.0f))
+    if (!(value > 0.0f) || !std::isfinite(value))
         return false;
     SetReady(false);
     return true;
@@ -67,7 +69,7 @@ bool NPulseSynapse::SetInhibitionCoeff(float value)
 
 bool NPulseSynapse::SetResistance(float value)
 {
-    if (!(value > 0.0f))
+    if (!(value > 0.0f) || !std::isfinite(value))
         return false;
     StepData.Transmitter.OutputFactor = StepData.Transmitter.Inhibition * 4.0f / value;
     return true;

@@ -21,7 +21,7 @@ std::unique_ptr<NAContainer> NSinusGenerator::CreateSame(const std::string& name
 
 bool NSinusGenerator::SetFrequency(float value)
 {
-    return value > 0.0f;
+    return value > 0.0f && std::isfinite(value);
 }
 
 bool NSinusGenerator::OnSetDefaults()

@@ -57,7 +57,7 @@ bool NVesplin::AcceptsChild(const NAContainer*) const
 
 bool NVesplin::SetMaxPotentialGradient(float value)
 {
-    if (!(value > 0.0f))
+    if (!(value > 0.0f) || !std::isfinite(value))
         return false;
     Params.MaxPotentialGradient = value;
     SetReady(false);
@@ -66,7 +66,7 @@ bool NVesplin::SetMaxPotentialGradient(float value)
 
 bool NVesplin::SetEmax(float value)
 {
-    if (!(value > 0.0f))
+    if (!(value > 0.0f) || !std::isfinite(value))
         return false;
     Params.Emax = value;
     SetReady(false);
@@ -75,7 +75,7 @@ bool NVesplin::SetEmax(float value)
 
 bool NVesplin::SetEn(float value)
 {
-    if (!(value > 0.0f))
+    if (!(value > 0.0f) || !std::isfinite(value))
         return false;
     Params.En = value;
     SetReady(false);
@@ -84,7 +84,7 @@ bool NVesplin::SetEn(float value)
 
 bool NVesplin::SetPdmax(float value)
 {
-    if (!(value > 1.0f))
+    if (!(value > 1.0f) || !std::isfinite(value))
         return false;
     Params.Pdmax = value;
     SetReady(false);
@@ -93,10 +93,22 @@ bool NVesplin::SetPdmax(float value)
 
 bool NVesplin::SetQsummax(float value)
 {
-    if (!(value > 1.0f))
+    if (!(value > 1.0f) || !std::isfinite(value))
         return false;
     Params.Qsummax = value;
     SetReady(false);
+    return true;
+}
+
+// The wear-out threshold is exp("Khp0" / w) less a constant for a wear-out w from 0.05 up to
+// "WearOutcr", and 1e10 below 0.05. Its largest value, at w = 0.05, stays within that 1e10 when
+// "Khp0" / 0.05 <= ln 1e10, that is "Khp0" <= 1.15129; beyond, the float exponential overflows
+// to infinity (at "Khp0" 4.44) and the threshold then turns NaN. A negative one gives at most 1.
+bool NVesplin::SetKhp0(float value)
+{
+    if (!(value <= MaxKhp0) || !std::isfinite(value))
+        return false;
+    Params.Khp0 = value;
     return true;
 }
 

@@ -41,6 +41,9 @@ public:
     bool SetEn(float value);
     bool SetPdmax(float value);
     bool SetQsummax(float value);
+    // At most MaxKhp0 (NaN refused), so that the wear-out threshold stays finite.
+    static constexpr float MaxKhp0 = 1.1512f;
+    bool SetKhp0(float value);
 
 private:
     // What the step reads and writes, side by side rather than one property object apart: the
@@ -130,7 +133,7 @@ public:
     NProperty<float, NVesplin> Kdp{"Kdp", this, &NVesplin::Keep<&ParamsT::Kdp>};
     NProperty<float, NVesplin> Pdmax{"Pdmax", this, &NVesplin::SetPdmax};
     NProperty<float, NVesplin> Qd{"Qd", this, &NVesplin::Keep<&ParamsT::Qd>};
-    NProperty<float, NVesplin> Khp0{"Khp0", this, &NVesplin::Keep<&ParamsT::Khp0>};
+    NProperty<float, NVesplin> Khp0{"Khp0", this, &NVesplin::SetKhp0};
     NProperty<float, NVesplin> Khp1{"Khp1", this, &NVesplin::Keep<&ParamsT::Khp1>};
     NProperty<float, NVesplin> Qsummax{"Qsummax", this, &NVesplin::SetQsummax};
 

@@ -1,3 +1,5 @@
+#include <sys/stat.h>
+
 #include <string>
 
 #include <QDir>
@@ -122,6 +124,11 @@ TEST(MemIniFile, UnreadableFileFailsAndKeepsContents)
     QTemporaryDir dir;
     MemIniFile ini = ThreeSections();
     EXPECT_FALSE(ini.LoadFromFile(dir.path()));  // a folder cannot be read as a file
+    EXPECT_EQ(ini.ToText(), ThreeSectionsText);
+    // Nor can a pipe, whose open would wait for a writer for ever.
+    const QString pipe = dir.filePath("pipe");
+    ASSERT_EQ(mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+    EXPECT_FALSE(ini.LoadFromFile(pipe));
     EXPECT_EQ(ini.ToText(), ThreeSectionsText);
 }
 

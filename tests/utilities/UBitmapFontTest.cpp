@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include <sys/stat.h>
+
 #include <gtest/gtest.h>
 
 #include "utilities/UBitmap.h"
@@ -329,6 +331,36 @@ TEST_F(UBitmapFontTest, FailedReadsAndWritesAreReported)
     EXPECT_FALSE(Font.SaveSymbol('x', (Folder / "no" / "such" / "folder.bmp").string()));
     EXPECT_FALSE(Font.SaveSymbol('q', (Folder / "empty.bmp").string()));
     EXPECT_FALSE(std::filesystem::exists(Folder / "empty.bmp"));
+}
+
+// A pipe in place of a glyph file blocked the program's start for good, waiting for a
+// writer; it reads as a file that cannot be read, and so does a device.
+TEST_F(UBitmapFontTest, OnlyRegularFilesAreReadAsGlyphs)
+{
+    const std::string pipe = GlyphFileName('e', Folder.string());
+    ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
+    EXPECT_FALSE(Font.LoadSymbol('e', pipe));
+    EXPECT_EQ(LoadGlyphs(Font, Folder.string()), 0);
+    EXPECT_FALSE(Font.LoadSymbol('e', "/dev/null"));
+    EXPECT_EQ(Font.GetGlyph('e'), nullptr);
+}
+
+// Scaled glyphs too large for an image (an 8 x 12 glyph at scale 1e9) are not made: the
+// 64-bit size check overflowed and the resampling then wrote past a small buffer.
+TEST_F(UBitmapFontTest, ScaleBeyondWhatAnImageHoldsDrawsNothing)
+{
+    ASSERT_TRUE(Font.LoadSymbol('a', WriteGlyph('a', 8, 12)));
+    for (const float scale : {1e9f, 1e6f, std::numeric_limits<float>::infinity()}) {
+        SCOPED_TRACE(scale);
+        EXPECT_TRUE(Font.SetScale(scale));
+        const UBitmap* scaled = Font.GetScaledGlyph('a');
+        EXPECT_TRUE(scaled == nullptr || scaled->IsEmpty());
+        Graphics.Text("a", 0, 0);
+        EXPECT_EQ(PaintedColumns(), std::vector<int>{});
+    }
+    EXPECT_TRUE(Font.SetScale(2.0f));
+    ASSERT_NE(Font.GetScaledGlyph('a'), nullptr);
+    EXPECT_EQ(Font.GetScaledGlyph('a')->GetWidth(), 16);
 }
 
 TEST(UCodePage, Utf8TextInWindowsCyrillicCodes)

@@ -1,5 +1,8 @@
 #include <cstdint>
 #include <cstring>
+#include <limits>
+#include <memory>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -90,6 +93,43 @@ TEST(UBitmap, SizesAndTheBufferThatOnlyGrows)
     EXPECT_EQ(image.GetData(), nullptr);
     EXPECT_EQ(image.GetByteLength(), 0);
     EXPECT_EQ(image.GetColorModel(), 3);
+}
+
+// Each of pixel count, row and buffer must fit 32 bits; the 64-bit product of row and height
+// itself overflowed for the largest sizes and let a 48-byte buffer through.
+TEST(UBitmap, SizesThatDoNotFitAreRefused)
+{
+    constexpr std::int32_t Max = std::numeric_limits<std::int32_t>::max();
+    const struct {
+        std::int32_t Width, Height, Model;
+        bool Fits;
+    } cases[] = {
+        {Max, Max, 4, false},
+        {1800000000, 1800000000, 3, false},
+        {Max, 1, 400, true},
+        {Max, 2, 400, false},
+        {Max / 4 + 1, 1, 4, false},
+        {Max / 4, 1, 4, true},
+        // Model 9 holds 8 pixels a byte: the pixel count overflows before the buffer does.
+        {65536, 65536, 9, false},
+        {46341, 46341, 400, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.Width << " x " << c.Height << " model " << c.Model);
+        if (c.Fits) {
+            // Only the verdict is checked: a buffer this large is not made in a test.
+            EXPECT_LE(std::int64_t{UBitmap::CalcByteLength(c.Width, c.Model)} * c.Height,
+                      std::int64_t{Max});
+            continue;
+        }
+        UBitmap image;
+        ASSERT_TRUE(image.SetSize(4, 3, 3));
+        EXPECT_FALSE(image.SetSize(c.Width, c.Height, c.Model));
+        EXPECT_EQ(image.GetWidth(), 4);
+        EXPECT_EQ(image.GetHeight(), 3);
+        EXPECT_EQ(image.GetByteLength(), 36);
+        EXPECT_EQ(image.GetColorModel(), 3);
+    }
 }
 
 TEST(UBitmap, ChangesOfColourModelWithAndWithoutConversion)
@@ -292,6 +332,42 @@ TEST(UBitmap, CopiesConvertIntoTheTargetsModelAndNeverChangeIt)
     const UBitmap wide = Image(1, 1, 4, {9});
     wide.CopyTo(canvas, 0, 0);
     EXPECT_EQ(BytesOf(canvas)[0], 0);
+}
+
+
+// A source whose whole conversion does not fit 32 bits (23,200 squared grey pixels into a
+// model-4 target) crashed on the missing converted copy; only the block that lands is
+// converted. The source's pixels are never touched beyond that block.
+TEST(UBitmap, CopyOfALargeSourceConvertsOnlyTheBlockThatLands)
+{
+#if defined(__SANITIZE_ADDRESS__)
+    // The suite's sanitized run keeps every allocation below 256 MB, to catch readers that
+    // trust a hostile size; this source alone needs 538 MB.
+    GTEST_SKIP() << "needs more than the sanitizer's allocation limit";
+#endif
+    constexpr std::int32_t Side = 23200;
+    UBitmap source;
+    std::unique_ptr<std::uint8_t[]> pixels(new std::uint8_t[std::size_t{Side} * Side]);
+    for (std::int32_t y = 0; y < 4; ++y)
+        for (std::int32_t x = 0; x < 4; ++x)
+            pixels[static_cast<std::size_t>(y) * Side + static_cast<std::size_t>(x)] =
+                static_cast<std::uint8_t>(10 * y + x);
+    source.AdoptBuffer(Side, Side, std::move(pixels), 400);
+    ASSERT_EQ(source.GetWidth(), Side);
+    for (const std::int32_t model : {4, 3, 1}) {
+        SCOPED_TRACE(model);
+        UBitmap target;
+        ASSERT_TRUE(target.SetSize(4, 4, model));
+        source.CopyTo(target, 0, 0);
+        EXPECT_EQ(target.GetColorModel(), model);
+        for (std::int32_t y = 0; y < 4; ++y) {
+            for (std::int32_t x = 0; x < 4; ++x) {
+                const std::uint8_t* p = target.GetData() + y * target.GetLineByteLength() +
+                                        x * target.GetPixelByteLength();
+                EXPECT_EQ(p[0], 10 * y + x) << x << "," << y;
+            }
+        }
+    }
 }
 
 }  // namespace

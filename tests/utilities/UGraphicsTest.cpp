@@ -272,6 +272,50 @@ TEST_F(UGraphicsTest, NothingIsWrittenOutsideAModel3Canvas)
     EXPECT_EQ(At(5, 5), (UBitmapColor{0, 0, 0}));
 }
 
+// Huge coordinates: the products of squared radii and offsets, and of a line's differences,
+// reach 2^124 and 2^64, so 64 bits wrapped (whole rows painted, a line losing its pixels).
+TEST_F(UGraphicsTest, HugeShapesPaintTheirExactPixels)
+{
+    constexpr std::int32_t Max = std::numeric_limits<std::int32_t>::max();
+    constexpr std::int32_t Min = std::numeric_limits<std::int32_t>::min();
+    Pixels diagonal;
+    for (int i = 0; i < 10; ++i)
+        diagonal.emplace(i, i);
+    Graphics.Line(Min, Min + 1, Max, Max);
+    EXPECT_EQ(Painted(), diagonal);
+
+    // The bottom of a circle of radius 2e9 whose lowest point is (5, 5): rows 0 to 4 lie
+    // inside in full, row 5 holds the one point, and nothing below.
+    constexpr std::int32_t R = 2000000000;
+    MakeCanvas(10, 10);
+    Graphics.Ellipse(5, 5 - R, R, R, true);
+    Pixels cap = Block(0, 0, 9, 4);
+    cap.emplace(5, 5);
+    EXPECT_EQ(Painted(), cap);
+
+    // A tall ellipse two pixels wide: the same five columns in every row.
+    MakeCanvas(10, 10);
+    Graphics.Ellipse(5, 5, 2, R, true);
+    EXPECT_EQ(Painted(), Block(3, 0, 7, 9));
+    MakeCanvas(10, 10);
+    Graphics.Ellipse(5, 5, 2, R, false);
+    EXPECT_EQ(Painted(), (Pixels{{3, 0}, {3, 1}, {3, 2}, {3, 3}, {3, 4}, {3, 5}, {3, 6},
+                                 {3, 7}, {3, 8}, {3, 9}, {7, 0}, {7, 1}, {7, 2}, {7, 3},
+                                 {7, 4}, {7, 5}, {7, 6}, {7, 7}, {7, 8}, {7, 9}}));
+
+    // The right edge of a circle centred a radius off to the left passes down column 5 (the
+    // outline walks only the offsets near the canvas, whatever the radius).
+    for (const std::int32_t r : {1000000000, Max}) {
+        SCOPED_TRACE(r);
+        MakeCanvas(10, 10);
+        Graphics.Circle(static_cast<std::int32_t>(std::int64_t{5} - r), 5, r, false);
+        const Pixels painted = Painted();
+        EXPECT_GE(painted.size(), 10u);
+        for (const auto& [x, y] : painted)
+            EXPECT_TRUE(x >= 4 && x <= 6) << x << "," << y;
+    }
+}
+
 TEST(UBAResizeEdges, AveragesTheCornersOfEachBlock)
 {
     UBitmap input;

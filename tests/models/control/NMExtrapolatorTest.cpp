@@ -1,10 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdint>
 #include <memory>
 #include <vector>
 
 #include "FixedSignal.h"
+#include "kernel/NStorage.h"
 #include "models/control/NMExtrapolator.h"
 
 namespace GLIMO::test {
@@ -90,6 +92,60 @@ TEST(NMExtrapolator, SilentForHStepsThenConstantsAndRampsExact)
         }
         EXPECT_EQ(e->GetHistorySize(), static_cast<std::uint32_t>(h));
     }
+}
+
+// The weights of the top levels reach 2^62 and cancel to the input: a plain double sum gave
+// 0.2779 for 0.3 at 55 levels and 60.06 at 65.
+TEST(NMExtrapolator, ConstantPredictsItselfAtEveryLevelCount)
+{
+    for (const std::uint32_t levels : {2u, 4u, 40u, 55u, 60u, 64u, 65u}) {
+        for (const float value : {0.3f, -1234.5f, 1e-20f}) {
+            SCOPED_TRACE(testing::Message() << "N " << levels << " value " << value);
+            FixedSignal x("X");
+            auto e = MakeExtrapolator(levels);
+            ASSERT_EQ(e->NumLevels.Value(), levels);
+            ASSERT_TRUE(Feed(x, *e, 0));
+            x.Set({value});
+            const int h = 10 * static_cast<int>(levels + 1);
+            for (int t = 0; t <= h; ++t)
+                ASSERT_TRUE(e->Step());
+            EXPECT_NEAR(OutputValue(*e, 0), value, 1e-6 * std::fabs(value));
+        }
+    }
+}
+
+// Copies pass the parameters in name order, "PredictionTime" before "TimeStep": the history
+// bound must not be judged against the copy's old "TimeStep".
+TEST(NMExtrapolator, CopyTakesEveryParameterTheSourceHolds)
+{
+    NMExtrapolator source("MExtrapolator");
+    source.SetDefaults();
+    source.TimeStep = 100;
+    source.PredictionTime = 200;
+    source.Activity = true;
+    ASSERT_EQ(source.PredictionTime.Value(), 200);
+    NMExtrapolator copy("Copy");
+    copy.SetDefaults();
+    ASSERT_TRUE(source.CopyParametersInto(&copy));
+    EXPECT_EQ(copy.TimeStep.Value(), 100);
+    EXPECT_EQ(copy.PredictionTime.Value(), 200);
+    EXPECT_EQ(copy.NumLevels.Value(), 4u);
+    EXPECT_TRUE(copy.Activity.Value());
+
+    // An edited sample registered as a class hands out objects that hold all of it.
+    NStorage storage;
+    auto sample = std::make_unique<NMExtrapolator>("Edited");
+    sample->SetDefaults();
+    sample->TimeStep = 100;
+    sample->PredictionTime = 200;
+    ASSERT_TRUE(storage.RegisterClass("NEditedExtrapolator", std::move(sample)));
+    auto* obtained = storage.ObtainAs<NMExtrapolator>("NEditedExtrapolator");
+    ASSERT_NE(obtained, nullptr);
+    EXPECT_EQ(obtained->TimeStep.Value(), 100);
+    EXPECT_EQ(obtained->PredictionTime.Value(), 200);
+    ASSERT_TRUE(obtained->SetDefaults());
+    EXPECT_EQ(obtained->PredictionTime.Value(), 200);
+    storage.ReleaseObject(obtained);
 }
 
 TEST(NMExtrapolator, HistoryFollowsParametersAndInputSize)

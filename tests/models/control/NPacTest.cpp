@@ -113,5 +113,39 @@ TEST(NPac, ShortMatricesAndZerosGiveFiniteOutputs)
     }
 }
 
+// A time constant shorter than a step ("TimeStep" 10000) overshoots at every step: 1e-5 drove
+// the trace to -3.4e38 and the output to -inf, 5e-5 swung it between 0 and 2 for good. One of a
+// step or more is taken, and the trace then stays between 0 and its target (within the float
+// rounding of a step of exactly 1 / TS).
+TEST(NPac, RefusesTimeConstantsShorterThanAStep)
+{
+    const struct {
+        bool Secretion;
+        float Tau;
+        bool Taken;
+    } cases[] = {
+        {true, 1e-5f, false},  {true, 5e-5f, false},  {true, 9.9e-5f, false},
+        {false, 1e-5f, false}, {false, 5e-5f, false}, {true, 1e-4f, true},
+        {false, 1e-4f, true},  {true, 0.0f, true},    {false, -1.0f, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << (c.Secretion ? "secretion " : "dissociation ") << c.Tau);
+        FixedSignal pulse("Pulse");
+        auto pac = MakePac();
+        ASSERT_TRUE(Feed(pulse, *pac, 0));
+        auto& property = c.Secretion ? pac->SecretionTC : pac->DissociationTC;
+        const NPac::MatrixT before = property.Value();
+        property = NPac::MatrixT(4, Utilities::Real{c.Tau, c.Tau});
+        EXPECT_EQ(property.Value() != before, c.Taken);
+        for (int i = 0; i < 100; ++i) {
+            pulse.Set(i % 2 == 0 ? 1.0f : 0.0f);
+            ASSERT_TRUE(pac->Step());
+            const float trace = pac->PreOutput.Value()[0][0];
+            EXPECT_TRUE(trace >= -1e-6f && trace <= 1.000001f) << "step " << i << ": " << trace;
+            EXPECT_TRUE(std::isfinite(OutputValue(*pac, 0)));
+        }
+    }
+}
+
 }  // namespace
 }  // namespace GLIMO::test

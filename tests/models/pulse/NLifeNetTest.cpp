@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <limits>
 #include <memory>
 #include <string>
 #include <vector>
@@ -293,6 +294,60 @@ TEST(NLifeNet, RefusesADivisionEnergyThatWouldDivideForever)
         ASSERT_TRUE(StepNet(*net, 5));
         EXPECT_EQ(Neurons(*net).size(), 2u) << limit;
     }
+}
+
+// A huge holding cost ("Ee0" -1e30) drives the energy to infinity and then NaN; an infinite
+// energy divided at every step (197,000 components after 192 steps).
+TEST(NLifeNet, EnergyThatIsNotFiniteNeverDivides)
+{
+    for (const float energy : {std::numeric_limits<float>::infinity(), std::nanf("")}) {
+        LifeStorage s;
+        NLifeNet* net = s.Net();
+        NPulseLifeNeuron* n = s.Join(*net);
+        n->GetVesplin()->Ee0 = -1e30f;
+        n->GetVesplin()->Energy = energy;
+        ASSERT_TRUE(StepNet(*net, 5));
+        EXPECT_EQ(Neurons(*net).size(), 1u) << energy;
+        EXPECT_EQ(net->RefusedDivisions(), 0) << energy;
+    }
+}
+
+// A tiny "CellDivisionEnergy" doubled the population at every step (288 neurons and 3.3 GB at
+// the fifth). At the bound the divisions are refused, counted, and cost nothing: the parent
+// keeps its energy and the network keeps stepping.
+TEST(NLifeNet, PopulationStopsAtItsBoundAndCountsTheRefusedDivisions)
+{
+    LifeStorage s;
+    NLifeNet* net = s.Net();
+    // Nobody is linked, so the population is cheap to grow.
+    net->LinkDistance = -1.0f;
+    net->CellDivisionEnergy = 1e-6f;
+    net->AvailableEnergy = 1e4f;
+    s.Join(*net);
+    std::int32_t steps = 0;
+    while (net->NeuronCount() < NLifeNet::MaxNeurons && steps < 20) {
+        ASSERT_TRUE(StepNet(*net, 1));
+        ++steps;
+    }
+    ASSERT_EQ(net->NeuronCount(), NLifeNet::MaxNeurons) << "after " << steps << " steps";
+    EXPECT_EQ(net->RefusedDivisions(), 0);
+    const float energy = net->VesplinAt(0)->Energy.Value();
+    ASSERT_TRUE(StepNet(*net, 1));
+    EXPECT_EQ(net->NeuronCount(), NLifeNet::MaxNeurons);
+    EXPECT_EQ(net->VesplinCount(), NLifeNet::MaxNeurons);
+    EXPECT_GT(net->RefusedDivisions(), 0);
+    // Not halved: the step only added its income and took its costs.
+    EXPECT_GT(net->VesplinAt(0)->Energy.Value(), 0.9f * energy);
+    const std::int64_t refused = net->RefusedDivisions();
+    ASSERT_TRUE(StepNet(*net, 1));
+    EXPECT_GT(net->RefusedDivisions(), refused);
+    EXPECT_EQ(net->NeuronCount(), NLifeNet::MaxNeurons);
+
+    // Once a neuron leaves, one division is taken again.
+    Neurons(*net).back()->Release();
+    ASSERT_EQ(net->NeuronCount(), NLifeNet::MaxNeurons - 1);
+    ASSERT_TRUE(StepNet(*net, 1));
+    EXPECT_EQ(net->NeuronCount(), NLifeNet::MaxNeurons);
 }
 
 TEST(NLifeNet, DivisionLeavesTwoHalvesThatKeepTheirEnergyAfterTheChildSteps)

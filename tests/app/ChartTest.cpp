@@ -594,8 +594,9 @@ TEST(ChartLegend, ManySeriesPageWithinHalfTheChart)
         }
         chart.show();
         ASSERT_TRUE(chart.Render());
-        if (c.Paged >= 0)
+        if (c.Paged >= 0) {
             EXPECT_EQ(chart.LegendPageCount() > 1, c.Paged == 1) << chart.LegendPageCount();
+        }
         if (c.Align == Platform::LegendAlignment::Right)
             EXPECT_GE(chart.PlotRect().height(), c.Height - 10);
         else

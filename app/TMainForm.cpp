@@ -1030,7 +1030,8 @@ void TMainForm::ClassRegistryFrameSetBitBtnClick()
     if (changes != nullptr && changes->ChildCount() > 0) {
         // Renamed, the network would be lost to the windows, and "Start" would build another.
         refused = TParameterImport::KeepChildName(*changes->ChildAt(0), NetworkPath);
-        const std::vector<TRefusedValue> more = TParameterImport::Import(*Model, *changes->ChildAt(0));
+        const std::vector<TRefusedValue> more =
+            TParameterImport::Import(*Model, *changes->ChildAt(0));
         refused.insert(refused.end(), more.begin(), more.end());
     }
     // The rebuilt tree shows what the model holds; the user also learns what it did not take.

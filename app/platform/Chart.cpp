@@ -156,13 +156,15 @@ Chart::Chart(QWidget* parent)
     Plot->yAxis->setRange(LeftAxis.Minimum, LeftAxis.Maximum);
     RebuildLayout();
     // Renders that QCustomPlot starts itself (resizes) see the same data as ours.
-    connect(Plot, &QCustomPlot::beforeReplot, this, [this] { SyncToPlot(Plot->width(), Plot->height()); });
+    connect(Plot, &QCustomPlot::beforeReplot, this,
+            [this] { SyncToPlot(Plot->width(), Plot->height()); });
     connect(Plot, &QCustomPlot::legendClick, this,
             [this](QCPLegend*, QCPAbstractLegendItem* item, QMouseEvent* event) {
                 if (dynamic_cast<LegendPagerItem*>(item) != nullptr)
                     LegendPagerClicked(item->rect(), event);
             });
-    connect(Plot, &QCustomPlot::mouseWheel, this, [this](QWheelEvent* event) { LegendWheel(event); });
+    connect(Plot, &QCustomPlot::mouseWheel, this,
+            [this](QWheelEvent* event) { LegendWheel(event); });
 
     ReplotTimer.setSingleShot(true);
     ReplotTimer.setInterval(ReplotIntervalMs);

@@ -109,8 +109,8 @@ public:
     // The plot area as last laid out, in chart coordinates.
     QRect PlotRect() const;
 
-    // Above its data the left axis leaves ValueMargin of their span free at an automatic end,
-    // so that a line at the data's maximum stands clear of the frame.
+    // At an automatic end the left axis leaves ValueMargin of the data's span free beyond the
+    // data, so that a line at the data's maximum stands clear of the frame.
     static constexpr double ValueMargin = 0.05;
     // The range the axis is drawn over at the last render.
     double DrawnMinimum(ChartAxis axis) const;

@@ -1,5 +1,6 @@
 // Draws the main window, the results window of a running default network, the series manager
-// of its chart, the link editor and the main window's net drawing into PNG files, for the
+// of its chart, the link editor, the main window's net drawing, and the inputs and outputs
+// charts of a network of 25 neurons and 25 sensors into PNG files, for the
 // README: lifenet-screenshots FOLDER, best under QT_QPA_PLATFORM=offscreen, in a working folder
 // that holds the glyph files.
 #include <cstdint>
@@ -7,13 +8,13 @@
 #include <fstream>
 #include <iterator>
 
+#include <QComboBox>
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QImage>
 #include <QPixmap>
 #include <QString>
-#include <QTabWidget>
 #include <QThread>
 
 #include "app/TLinksForm.h"
@@ -29,6 +30,7 @@
 #include "app/TWatchFrame.h"
 #include "app/platform/Application.h"
 #include "app/platform/Chart.h"
+#include "app/platform/PageControl.h"
 #include "app/platform/StringGrid.h"
 #include "models/pulse/NLifeNet.h"
 #include "models/pulse/NPulseGenerator.h"
@@ -42,6 +44,16 @@ constexpr int Ticks = 600;
 // The sensors' pulse rates, as a user would set them in the parameter tree: silent sensors
 // would leave every neuron alike.
 constexpr float SensorFrequencies[] = {10, 25, 50};
+
+constexpr int LargeTicks = 300;
+
+void SetSensorFrequencies(GLIMO::NLifeNet* net)
+{
+    std::size_t sensor = 0;
+    for (std::uint32_t i = 0; net != nullptr && i < net->ChildCount(); ++i)
+        if (auto* generator = dynamic_cast<GLIMO::NPulseGenerator*>(net->ChildAt(i)))
+            generator->Frequency = SensorFrequencies[sensor++ % std::size(SensorFrequencies)];
+}
 
 // Lets the charts' coalesced renders run.
 void Settle(const Platform::Chart& chart)
@@ -114,11 +126,7 @@ int main(int argc, char** argv)
     main.SetEnsembleActivityWindow(&activity);
     main.show();
     main.Button3Click();
-    GLIMO::NLifeNet* net = main.LifeNet();
-    std::size_t sensor = 0;
-    for (std::uint32_t i = 0; net != nullptr && i < net->ChildCount(); ++i)
-        if (auto* generator = dynamic_cast<GLIMO::NPulseGenerator*>(net->ChildAt(i)))
-            generator->Frequency = SensorFrequencies[sensor++ % std::size(SensorFrequencies)];
+    SetSensorFrequencies(main.LifeNet());
     for (int i = 0; i < Ticks; ++i)
         main.Tick();
     main.Button4Click();
@@ -143,6 +151,29 @@ int main(int argc, char** argv)
                        Save(links, folder.filePath(QStringLiteral("link-editor.png"))) &&
                        SaveCanvas(main.GetCanvas(), QStringLiteral("net-drawing.bmp"),
                                   folder.filePath(QStringLiteral("net-drawing.png")));
+    if (!saved)
+        return 1;
+
+    // The largest network: 25 neurons and 25 sensors, its inputs (100 series) and outputs.
+    seriesControl.hide();
+    main.NeuronsComboBox->setCurrentIndex(24);
+    main.SensorsComboBox->setCurrentIndex(24);
+    main.Button1Click();
+    SetSensorFrequencies(main.LifeNet());
+    for (int i = 0; i < LargeTicks; ++i)
+        main.Tick();
+    main.Button4Click();
+    const struct {
+        TWatchFrame* Chart;
+        const char* File;
+    } large[] = {{results.InputsWatchFrame, "results-25-inputs.png"},
+                 {results.OutputsWatchFrame, "results-25-outputs.png"}};
+    for (const auto& page : large) {
+        results.PageControl1->setCurrentWidget(page.Chart);
+        Settle(*page.Chart->Chart1);
+        if (!Save(results, folder.filePath(QString::fromLatin1(page.File))))
+            return 1;
+    }
     // Closing would write chart settings into the working folder; nothing here needs them.
-    return saved ? 0 : 1;
+    return 0;
 }

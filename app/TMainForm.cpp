@@ -11,6 +11,7 @@
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -36,6 +37,7 @@
 #include "app/platform/NumberConversion.h"
 #include "kernel/NClassNames.h"
 #include "kernel/NModel.h"
+#include "kernel/NModelTime.h"
 #include "kernel/NNeuron.h"
 #include "kernel/NStorage.h"
 #include "models/pulse/NFileGenerator.h"
@@ -606,6 +608,7 @@ void TMainForm::CreateNetwork(std::int32_t neurons, std::int32_t sensors)
     // Whatever refers to the old model lets go of it before the builder releases it.
     DetachWindows();
     NeuronCount = 0;
+    BatchDone = 0;
     NLifeNet* net = GLIMO::CreateLifeNetwork(Environment, options);
     if (net == nullptr)
         Fail(QStringLiteral("Не удалось создать сеть: библиотеки не дают всех её классов."));
@@ -640,9 +643,7 @@ void TMainForm::Button1Click()
     Environment.Restart();
     Environment.Step();
     NLifeNet* net = LifeNet();
-
     Model = Environment.GetModel();
-    RefreshRegistry();
 
     std::vector<TWatchFrame*> charts = ResultCharts();
     charts.push_back(SourcesChart());
@@ -661,9 +662,12 @@ void TMainForm::Button1Click()
     // The ensembles change rarely: their chart draws at every sample.
     EnsembleActivityChart()->SetUpdateInterval(0);
 
+    if (net != nullptr)
+        net->EnsembleCalculationStep = 0.01f * WatchInterval;
+    // Exported after the last value is set, so the tree shows what the model holds.
+    RefreshRegistry();
     if (net == nullptr)
         return;
-    net->EnsembleCalculationStep = 0.01f * WatchInterval;
     if (EnsembleActivityWindow) {
         EnsembleActivityWindow->SetWatchWindow(WatchInterval);
         EnsembleActivityWindow->SetNet(net);
@@ -871,21 +875,40 @@ void TMainForm::TimerTimer()
     Timer->start();
 }
 
-void TMainForm::StepBatch()
+bool TMainForm::StepBatch()
 {
     if (!Storage || Environment.GetModel() == nullptr)
-        return;
+        return true;
     NLifeNet* net = LifeNet();
     if (BatchSize() < 1)
         Fail(QStringLiteral("За такт таймера модель не делает ни одного шага: её \"TimeStep\" "
                             "(%1) меньше делителя шага (%2). Моделирование остановлено.")
                  .arg(Environment.GetModel()->TimeStep.Value())
                  .arg(StepDivisor));
-    for (std::int32_t i = 0; i < BatchSize(); ++i) {
-        Environment.Step();
+    // A batch larger than the tick's time goes on at the next tick: the windows stay
+    // responsive whatever "TimeStep" a user typed, and the batch keeps its steps.
+    QElapsedTimer clock;
+    clock.start();
+    std::int32_t sinceCheck = 0;
+    while (BatchDone < BatchSize()) {
+        // A failed step leaves the model where it stood: the timer stays off (TimerTimer) and
+        // the user is told once, rather than watching a model that no longer moves.
+        if (!Environment.Step()) {
+            Fail(QStringLiteral("Шаг модели не выполнен (модельное время %1 с): модель не может "
+                                "продолжать с нынешними параметрами. Моделирование остановлено.")
+                     .arg(static_cast<double>(GLIMO::ModelTime())));
+        }
         if (net != nullptr)
             ElapsedTime += 1.0f / static_cast<float>(net->TimeStep.Value());
+        ++BatchDone;
+        if (++sinceCheck >= StepsPerClockCheck) {
+            sinceCheck = 0;
+            if (clock.elapsed() >= TickBudgetMs && BatchDone < BatchSize())
+                return false;
+        }
     }
+    BatchDone = 0;
+    return true;
 }
 
 void TMainForm::SampleResultCharts()
@@ -898,7 +921,9 @@ void TMainForm::Tick()
 {
     if (!Storage)
         return;
-    StepBatch();
+    // The charts, sources and ensembles see only whole batches.
+    if (!StepBatch())
+        return;
     NLifeNet* net = LifeNet();
     if (ResultsForm && ResultsForm->isVisible()) {
         if (net != nullptr)
@@ -1002,8 +1027,13 @@ void TMainForm::ClassRegistryFrameSetBitBtnClick()
         return;
     Utilities::UClassRegistry* changes = ClassRegistryFrame->GetChanges();
     std::vector<TRefusedValue> refused;
-    if (changes != nullptr && changes->ChildCount() > 0)
-        refused = TParameterImport::Import(*Model, *changes->ChildAt(0));
+    if (changes != nullptr && changes->ChildCount() > 0) {
+        // Renamed, the network would be lost to the windows, and "Start" would build another.
+        refused = TParameterImport::KeepChildName(*changes->ChildAt(0), NetworkPath);
+        const std::vector<TRefusedValue> more =
+            TParameterImport::Import(*Model, *changes->ChildAt(0));
+        refused.insert(refused.end(), more.begin(), more.end());
+    }
     // The rebuilt tree shows what the model holds; the user also learns what it did not take.
     RefreshRegistry();
     if (!refused.empty())

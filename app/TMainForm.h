@@ -89,11 +89,17 @@ public:
     // One tick: a batch of model steps, the charts' samples, the population's series, the
     // sources and, at the ensemble period, the ensemble windows.
     void Tick();
-    // The parts of a tick, for the benchmark.
-    void StepBatch();
+    // The parts of a tick, for the benchmark. StepBatch steps until the batch is done or the
+    // tick's time is up, and tells whether the batch is done; the rest waits for the next call.
+    bool StepBatch();
     void SampleResultCharts();
-    // Steps in one tick for the current model; 0 without one.
+    // Steps in one batch for the current model; 0 without one.
     std::int32_t BatchSize() const;
+    // Steps of the current batch done by earlier ticks.
+    std::int32_t GetBatchDone() const { return BatchDone; }
+    // How long a tick may step before it leaves the rest of its batch to the next one.
+    static constexpr int DefaultTickBudgetMs = 50;
+    void SetTickBudgetMs(int milliseconds) { TickBudgetMs = milliseconds; }
 
     void Button3Click();  // "Start"
     void Button4Click();  // "Stop"
@@ -221,6 +227,10 @@ private:
     std::int32_t StepDivisor = 0;
     float ElapsedTime = 0;
     std::int32_t NeuronCount = 0;
+    std::int32_t BatchDone = 0;
+    int TickBudgetMs = DefaultTickBudgetMs;
+    // The clock is read after every few steps: a small network's step costs not much more.
+    static constexpr std::int32_t StepsPerClockCheck = 8;
 
     bool ShownOnce = false;
     bool ClosedOnce = false;

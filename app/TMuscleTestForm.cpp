@@ -3,11 +3,11 @@
 #include <cstring>
 
 #include <QString>
-#include <QTabWidget>
 #include <QVBoxLayout>
 
 #include "app/TWatchFrame.h"
 #include "app/platform/Chart.h"
+#include "app/platform/PageControl.h"
 
 namespace {
 
@@ -47,14 +47,11 @@ const std::array<TMuscleTestForm::Page, TMuscleTestForm::PageCount>& TMuscleTest
 }
 
 TMuscleTestForm::TMuscleTestForm(QWidget* parent)
-    : QWidget(parent, Qt::Window), PageControl1(new QTabWidget(this))
+    : QWidget(parent, Qt::Window), PageControl1(new Platform::PageControl(this))
 {
     setObjectName(QStringLiteral("MuscleTestForm"));
     setWindowTitle(QStringLiteral("Реакции нейронов"));
     PageControl1->setObjectName(QStringLiteral("PageControl1"));
-    // Qt lays tabs on one line: fifteen of them scroll rather than shrink their captions.
-    PageControl1->setUsesScrollButtons(true);
-    PageControl1->setElideMode(Qt::ElideNone);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(PageControl1);

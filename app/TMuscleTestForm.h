@@ -5,7 +5,9 @@
 
 #include <QWidget>
 
-class QTabWidget;
+namespace Platform {
+class PageControl;
+}
 class TShowProgressBarForm;
 class TWatchFrame;
 
@@ -37,7 +39,8 @@ public:
     // Charts report the progress of their settings files to the dialog.
     void SetProgressForm(TShowProgressBarForm* form);
 
-    QTabWidget* PageControl1;
+    // Its tabs on several lines, every one in view.
+    Platform::PageControl* PageControl1;
     TWatchFrame* EnergyWatchFrame;
     TWatchFrame* WearOutWatchFrame;
     TWatchFrame* QualityWatchFrame;

@@ -5,6 +5,9 @@
 #include <vector>
 
 #include <QEvent>
+#include <QFont>
+#include <QFontMetrics>
+#include <QTableWidgetItem>
 #include <QVBoxLayout>
 
 #include "app/platform/StringGrid.h"
@@ -17,6 +20,8 @@
 namespace {
 
 constexpr int NumberColWidth = 40;
+constexpr double MinHeadingPoints = 6.5;
+constexpr int MinHeadingPixels = 9;
 constexpr int CellPadding = 12;
 
 int AppendRow(Platform::StringGrid& grid)
@@ -160,10 +165,26 @@ void TNANetFrame::ShowLinks()
 
 int TNANetFrame::NumberColumnWidth(int column) const
 {
-    // Wide enough for its heading ("Out #").
-    return std::max(NumberColWidth,
-                    StringGrid->fontMetrics().horizontalAdvance(StringGrid->Cell(column, 0)) +
-                        CellPadding);
+    // The number columns keep their width; a heading wider than one ("Out #") is drawn
+    // smaller, down to a size still read, then cut short.
+    QTableWidgetItem* heading = StringGrid->item(0, column);
+    if (heading == nullptr || heading->text().isEmpty())
+        return NumberColWidth;
+    QFont font = StringGrid->font();
+    const auto fits = [&](const QFont& f) {
+        return QFontMetrics(f).horizontalAdvance(heading->text()) + CellPadding <= NumberColWidth;
+    };
+    while (!fits(font)) {
+        if (font.pointSizeF() > 0 && font.pointSizeF() - 0.5 >= MinHeadingPoints)
+            font.setPointSizeF(font.pointSizeF() - 0.5);
+        else if (font.pointSizeF() <= 0 && font.pixelSize() > MinHeadingPixels)
+            font.setPixelSize(font.pixelSize() - 1);
+        else
+            break;
+    }
+    if (heading->font() != font)
+        heading->setFont(font);
+    return NumberColWidth;
 }
 
 void TNANetFrame::FrameResize()

@@ -1,6 +1,8 @@
 #include "app/TNSourceControlFrame.h"
 
 #include <algorithm>
+#include <charconv>
+#include <cmath>
 #include <optional>
 #include <string>
 
@@ -17,6 +19,7 @@
 #include "app/TUClassRegistryFrame.h"
 #include "app/TWatchFrame.h"
 #include "app/platform/Application.h"
+#include "app/platform/NumberConversion.h"
 #include "app/platform/StringGrid.h"
 #include "kernel/NSource.h"
 #include "models/pulse/NPulseGenerator.h"
@@ -32,6 +35,8 @@ constexpr int RowColWidth = 24;
 constexpr std::int32_t SolidPen = 0;
 constexpr std::int32_t NextColor = 0;
 constexpr char EnterKey = 13;
+// Significant digits of a 32-bit float.
+constexpr int FloatDigits = 7;
 constexpr const char* TopNodeName = "Root";
 
 QSlider* MakeTrackBar(const char* name, int maximum)
@@ -65,6 +70,26 @@ QGroupBox* TrackBarGroup(QWidget* parent, const char* name, const QString& capti
 std::string ComponentPart(const std::string& nodeName)
 {
     return nodeName.substr(0, nodeName.find(':'));
+}
+
+// The value with the track bars' three decimals when they hold it exactly, else in full.
+QString ValueText(float value)
+{
+    const QString fixed = TFloatEdit::FormatFixed(value, FloatDigits, 3);
+    if (TFloatEdit::ReadFloat(fixed) == value)
+        return fixed;
+    char digits[32];
+    const auto end = std::to_chars(digits, digits + sizeof digits, value).ptr;
+    std::string text(digits, end);
+    std::replace(text.begin(), text.end(), '.', Platform::UserDecimalSeparator());
+    return QString::fromStdString(text);
+}
+
+int Position(float value, int maximum)
+{
+    if (!(value > 0))
+        return 0;
+    return value >= static_cast<float>(maximum) ? maximum : static_cast<int>(std::lround(value));
 }
 
 void ReportError(const QString& message)
@@ -149,6 +174,11 @@ TNSourceControlFrame::TNSourceControlFrame(QWidget* parent) : QWidget(parent)
             Guarded([this](int) { FrequencyTrackBarChange(); }));
     connect(FrequencyEdit, &QLineEdit::textChanged, this,
             Guarded([this](const QString&) { FrequencyEditChange(); }));
+    connect(SourcesStringGrid, &QTableWidget::currentCellChanged, this,
+            Guarded([this](int row, int, int previous, int) {
+                if (row != previous)
+                    ShowPickedValues();
+            }));
     connect(UClassRegistryFrame, &TUClassRegistryFrame::SetBitBtnClicked, this,
             Guarded([this] { UClassRegistryFrameSetBitBtnClick(); }));
     connect(UClassRegistryFrame, &TUClassRegistryFrame::LabeledEditKeyPressed, this,
@@ -181,6 +211,7 @@ bool TNSourceControlFrame::AddSource(GLIMO::NSource* source)
     source->ExportToRegistry(&SourceTree);
     UpdateSourceList();
     UpdateRegistryView();
+    ShowPickedValues();
     return true;
 }
 
@@ -210,6 +241,7 @@ bool TNSourceControlFrame::ClearSources()
     SourceWatchFrame->ClearPoints();
     UpdateSourceList();
     UpdateRegistryView();
+    ShowPickedValues();
     return true;
 }
 
@@ -273,6 +305,7 @@ void TNSourceControlFrame::RebuildTree()
         source->ExportToRegistry(&SourceTree);
     UpdateSourceList();
     UpdateRegistryView();
+    ShowPickedValues();
 }
 
 GLIMO::NPulseGenerator* TNSourceControlFrame::PickedGenerator() const
@@ -285,19 +318,38 @@ GLIMO::NPulseGenerator* TNSourceControlFrame::PickedGenerator() const
 
 // ---- Track bars and edits
 
+void TNSourceControlFrame::ShowPickedValues()
+{
+    const GLIMO::NPulseGenerator* generator = PickedGenerator();
+    const float frequency = generator != nullptr ? generator->Frequency.Value() : 0.0f;
+    const float amplitude = generator != nullptr ? generator->Amplitude.Value() : 0.0f;
+    Updating = true;
+    FrequencyTrackBar->setValue(Position(frequency, FrequencyTrackBar->maximum()));
+    AmplitudeTrackBar->setValue(Position(amplitude, AmplitudeTrackBar->maximum()));
+    FrequencyEdit->setText(generator != nullptr ? ValueText(frequency) : QStringLiteral("0"));
+    AmplitudeEdit->setText(generator != nullptr ? ValueText(amplitude) : QStringLiteral("0"));
+    Updating = false;
+}
+
 void TNSourceControlFrame::AmplitudeTrackBarChange()
 {
+    if (Updating)
+        return;
     AmplitudeEdit->setText(TFloatEdit::FormatFixed(AmplitudeTrackBar->value(), 3, 3));
 }
 
 void TNSourceControlFrame::FrequencyTrackBarChange()
 {
+    if (Updating)
+        return;
     FrequencyEdit->setText(TFloatEdit::FormatFixed(FrequencyTrackBar->value(), 3, 3));
 }
 
 // Bad text changes nothing; the edit tells the user once the editing ends.
 void TNSourceControlFrame::AmplitudeEditChange()
 {
+    if (Updating)
+        return;
     GLIMO::NPulseGenerator* generator = PickedGenerator();
     const std::optional<float> value = AmplitudeEdit->Value();
     if (generator == nullptr || !value)
@@ -307,6 +359,8 @@ void TNSourceControlFrame::AmplitudeEditChange()
 
 void TNSourceControlFrame::FrequencyEditChange()
 {
+    if (Updating)
+        return;
     GLIMO::NPulseGenerator* generator = PickedGenerator();
     const std::optional<float> value = FrequencyEdit->Value();
     if (generator == nullptr || !value)

@@ -56,6 +56,9 @@ public:
 
     // The pulse generator of the list's current row; null for a row without one.
     GLIMO::NPulseGenerator* PickedGenerator() const;
+    // The edits and track bars show the picked generator's "Frequency" and "Amplitude" (the
+    // values they start with when no generator is picked); nothing is set while they fill.
+    void ShowPickedValues();
 
     // Handlers.
     void AmplitudeTrackBarChange();
@@ -88,5 +91,6 @@ private:
 
     std::vector<GLIMO::NSource*> Sources;
     Utilities::UClassRegistry SourceTree;
+    bool Updating = false;
     float WatchWindow = 0.5f;
 };

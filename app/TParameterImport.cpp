@@ -147,6 +147,29 @@ std::vector<TRefusedValue> TParameterImport::Import(GLIMO::NAContainer& componen
     return refused;
 }
 
+std::vector<TRefusedValue> TParameterImport::KeepChildName(UClassRegistry& node,
+                                                           const std::string& child)
+{
+    constexpr const char* NameParameter = "Name";
+    std::vector<TRefusedValue> refused;
+    for (std::int32_t i = 0; i < node.ChildCount(); ++i) {
+        UClassRegistry* childNode = node.ChildAt(i);
+        if (ComponentName(childNode->GetName()) != child)
+            continue;
+        for (auto& [section, keys] : childNode->GetOwnData()) {
+            const auto key = keys.find(NameParameter);
+            if (key == keys.end())
+                continue;
+            if (!SameValueText(key->second, child))
+                refused.push_back({ComponentName(node.GetName()) + '.' + child, NameParameter,
+                                   key->second, child});
+            keys.erase(key);
+        }
+    }
+    node.Find({});
+    return refused;
+}
+
 QString TParameterImport::Message(const std::vector<TRefusedValue>& refused)
 {
     if (refused.empty())

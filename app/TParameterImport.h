@@ -30,6 +30,10 @@ public:
     // every edited value whose text differs in meaning from what the component then holds.
     static std::vector<TRefusedValue> Import(GLIMO::NAContainer& component,
                                              Utilities::UClassRegistry& node);
+    // Takes out of node every edit of the "Name" of its child component named child, and lists
+    // each as refused: the windows reach that component by its name.
+    static std::vector<TRefusedValue> KeepChildName(Utilities::UClassRegistry& node,
+                                                    const std::string& child);
     // The one message for the user about the refused values; "" when there are none.
     static QString Message(const std::vector<TRefusedValue>& refused);
     // Whether two value texts mean the same value: blanks between parts do not count, and

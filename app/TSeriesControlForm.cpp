@@ -33,6 +33,7 @@ namespace {
 
 constexpr int ClientWidth = 529;
 constexpr int ClientHeight = 401;
+constexpr int ComboBoxChars = 8;
 constexpr int DefaultLegendPosition = 5;
 
 // The manager installed for every chart; null when none is.
@@ -219,6 +220,13 @@ TSeriesControlForm::TSeriesControlForm(TListInputForm* listInput, QWidget* paren
                              static_cast<QObject*>(StringGrid2->viewport())})
         watched->installEventFilter(this);
 
+    // The lists' long items show whole in their pop-ups: the boxes themselves stay narrow
+    // enough for the window's width.
+    for (QComboBox* box : {ComboBox1, ComboBox2, ComboBox3}) {
+        box->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+        box->setMinimumContentsLength(ComboBoxChars);
+    }
+
     resize(ClientWidth, ClientHeight);
     FillWatchLists();
 }
@@ -248,6 +256,10 @@ void TSeriesControlForm::ShowFor(TWatchFrame* frame)
     FillWatchLists();
     ChartChanged = ColorChanged = LegendChanged = MembershipChanged = StyleChanged =
         WidthChanged = YShiftChanged = false;
+    // Centred at the size it opens with, which the layout settles first.
+    if (layout() != nullptr)
+        layout()->activate();
+    resize(size().expandedTo(minimumSizeHint()));
     if (const QScreen* screen = this->screen()) {
         QRect place = frameGeometry();
         place.moveCenter(screen->availableGeometry().center());

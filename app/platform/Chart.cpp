@@ -8,7 +8,9 @@
 #include <QContextMenuEvent>
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QMouseEvent>
 #include <QShowEvent>
+#include <QWheelEvent>
 #include <QVBoxLayout>
 #include <qcustomplot.h>
 
@@ -58,6 +60,35 @@ private:
     mutable int Padding = 0;
     mutable QMargins Margins;
     mutable QSize Size;
+};
+
+// The last entry of a legend with several pages: the page shown and the arrows that turn it.
+class LegendPagerItem : public QCPAbstractLegendItem {
+public:
+    using QCPAbstractLegendItem::QCPAbstractLegendItem;
+
+    static QString TextFor(int page, int pages)
+    {
+        return QStringLiteral("\u25B2 %1/%2 \u25BC").arg(page + 1).arg(pages);
+    }
+    void SetText(const QString& text) { Text = text; }
+
+protected:
+    void draw(QCPPainter* painter) override
+    {
+        painter->setFont(mParentLegend->font());
+        painter->setPen(QPen(mParentLegend->textColor()));
+        painter->drawText(mRect, Qt::AlignCenter, Text);
+    }
+    QSize minimumOuterSizeHint() const override
+    {
+        const QFontMetrics metrics(mParentLegend->font());
+        return QSize(metrics.horizontalAdvance(Text) + mMargins.left() + mMargins.right(),
+                     metrics.height() + mMargins.top() + mMargins.bottom());
+    }
+
+private:
+    QString Text;
 };
 
 }  // namespace
@@ -125,7 +156,15 @@ Chart::Chart(QWidget* parent)
     Plot->yAxis->setRange(LeftAxis.Minimum, LeftAxis.Maximum);
     RebuildLayout();
     // Renders that QCustomPlot starts itself (resizes) see the same data as ours.
-    connect(Plot, &QCustomPlot::beforeReplot, this, [this] { SyncToPlot(Plot->width()); });
+    connect(Plot, &QCustomPlot::beforeReplot, this,
+            [this] { SyncToPlot(Plot->width(), Plot->height()); });
+    connect(Plot, &QCustomPlot::legendClick, this,
+            [this](QCPLegend*, QCPAbstractLegendItem* item, QMouseEvent* event) {
+                if (dynamic_cast<LegendPagerItem*>(item) != nullptr)
+                    LegendPagerClicked(item->rect(), event);
+            });
+    connect(Plot, &QCustomPlot::mouseWheel, this,
+            [this](QWheelEvent* event) { LegendWheel(event); });
 
     ReplotTimer.setSingleShot(true);
     ReplotTimer.setInterval(ReplotIntervalMs);
@@ -236,6 +275,14 @@ void Chart::SetAxisMaximum(ChartAxis axis, double value)
 }
 
 double Chart::AxisMinimum(ChartAxis axis) const { return Axis(axis).Minimum; }
+double Chart::DrawnMinimum(ChartAxis axis) const
+{
+    return (axis == ChartAxis::Bottom ? Plot->xAxis : Plot->yAxis)->range().lower;
+}
+double Chart::DrawnMaximum(ChartAxis axis) const
+{
+    return (axis == ChartAxis::Bottom ? Plot->xAxis : Plot->yAxis)->range().upper;
+}
 double Chart::AxisMaximum(ChartAxis axis) const { return Axis(axis).Maximum; }
 
 void Chart::SetAxisTitle(ChartAxis axis, const QString& title)
@@ -400,10 +447,115 @@ void Chart::RebuildLayout()
 void Chart::RebuildLegend()
 {
     Legend->clearItems();
-    for (auto it = SeriesList.rbegin(); it != SeriesList.rend(); ++it)
-        if ((*it)->IsVisible())
+    int shown = 0;
+    int index = 0;
+    for (auto it = SeriesList.rbegin(); it != SeriesList.rend(); ++it) {
+        if (!(*it)->IsVisible())
+            continue;
+        if (index >= LegendFirst && shown < LegendCount) {
             Legend->addItem(new SeriesLegendItem(Legend, (*it)->Graph));
+            ++shown;
+        }
+        ++index;
+    }
+    if (LegendPages > 1) {
+        auto* pager = new LegendPagerItem(Legend);
+        pager->SetText(LegendPagerItem::TextFor(LegendPageIndex, LegendPages));
+        Legend->addItem(pager);
+    }
     LegendDirty = false;
+}
+
+int Chart::LegendRowHeight() const
+{
+    const QMargins itemMargins(8, 2, 8, 2);  // QCustomPlot's margins of every legend entry
+    return std::max(QFontMetrics(Legend->font()).height(), Legend->iconSize().height()) +
+           itemMargins.top() + itemMargins.bottom();
+}
+
+void Chart::FitLegendPages(int height)
+{
+    int entries = 0;
+    for (const auto& series : SeriesList)
+        if (series->IsVisible())
+            ++entries;
+    const bool rows = LegendAlign == LegendAlignment::Top || LegendAlign == LegendAlignment::Bottom;
+    // Above or below the plot the legend keeps to its share; beside it, to the plot's row.
+    int room = rows ? static_cast<int>(height * LegendShare) : height;
+    if (!rows && !LeftAxis.Title.isEmpty())
+        room -= QFontMetrics(LeftTitle->font()).height() + LeftTitle->margins().top() +
+                LeftTitle->margins().bottom();
+    room -= LegendHolder->margins().top() + LegendHolder->margins().bottom() +
+            Legend->margins().top() + Legend->margins().bottom();
+    const int spacing = Legend->rowSpacing();
+    const int lines = std::max(1, (room + spacing) / std::max(LegendRowHeight() + spacing, 1));
+    const int columns = rows ? std::max(Legend->wrap(), 1) : 1;
+    const int capacity = lines * columns;
+
+    int pages = 1;
+    int first = 0;
+    int count = entries;
+    if (entries > capacity) {
+        // The pager takes the last place of a page.
+        const int perPage = std::max(capacity - 1, 1);
+        pages = (entries + perPage - 1) / perPage;
+        LegendPageIndex = std::clamp(LegendPageIndex, 0, pages - 1);
+        first = LegendPageIndex * perPage;
+        count = std::min(perPage, entries - first);
+    } else {
+        LegendPageIndex = 0;
+    }
+    if (pages != LegendPages || first != LegendFirst || count != LegendCount)
+        LegendDirty = true;
+    LegendPages = pages;
+    LegendFirst = first;
+    LegendCount = count;
+    if (LegendDirty)
+        RebuildLegend();
+}
+
+void Chart::SetLegendPage(int page)
+{
+    if (page == LegendPageIndex)
+        return;
+    LegendPageIndex = std::max(page, 0);
+    LegendDirty = true;
+    Invalidate();
+}
+
+std::vector<int> Chart::LegendEntries() const
+{
+    std::vector<int> shown;
+    int index = 0;
+    for (int i = SeriesCount() - 1; i >= 0; --i) {
+        if (!SeriesList[static_cast<std::size_t>(i)]->IsVisible())
+            continue;
+        if (LegendShown && index >= LegendFirst && index < LegendFirst + LegendCount)
+            shown.push_back(i);
+        ++index;
+    }
+    return shown;
+}
+
+void Chart::LegendPagerClicked(const QRect& pager, const QMouseEvent* event)
+{
+    const bool back = event->position().x() < pager.center().x();
+    SetLegendPage(LegendPageIndex + (back ? -1 : 1));
+}
+
+void Chart::LegendWheel(const QWheelEvent* event)
+{
+    if (LegendPages <= 1 || !Legend->visible() ||
+        !Legend->outerRect().contains(event->position().toPoint()))
+        return;
+    const int step = event->angleDelta().y() > 0 ? -1 : event->angleDelta().y() < 0 ? 1 : 0;
+    if (step != 0)
+        SetLegendPage(std::clamp(LegendPageIndex + step, 0, LegendPages - 1));
+}
+
+QRect Chart::PlotRect() const
+{
+    return PlotArea->outerRect();
 }
 
 void Chart::FitLegendColumns(int width)
@@ -464,18 +616,24 @@ void Chart::ApplyAxis(ChartAxis which)
         else
             high = low + 1;
     }
+    if (which == ChartAxis::Left) {
+        const double margin = (high - low) * ValueMargin;
+        if (axis.AutomaticMaximum)
+            high += margin;
+        if (axis.AutomaticMinimum)
+            low -= margin;
+    }
     QCPAxis* plotAxis = which == ChartAxis::Bottom ? Plot->xAxis : Plot->yAxis;
     if (QCPRange::validRange(low, high))
         plotAxis->setRange(low, high);
 }
 
-void Chart::SyncToPlot(int width)
+void Chart::SyncToPlot(int width, int height)
 {
     for (const auto& series : SeriesList)
         series->SyncData();
-    if (LegendDirty)
-        RebuildLegend();
     FitLegendColumns(width);
+    FitLegendPages(height);
     ApplyAxis(ChartAxis::Bottom);
     ApplyAxis(ChartAxis::Left);
 }
@@ -489,7 +647,7 @@ QImage Chart::ToImage()
 {
     const QSize size = PictureSize();
     const PictureMode picture(*this);
-    SyncToPlot(size.width());
+    SyncToPlot(size.width(), size.height());
     QImage image(size, QImage::Format_RGB32);
     image.fill(ToQColor(BackgroundColor));
     QCPPainter painter(&image);
@@ -519,7 +677,7 @@ bool Chart::SaveToMetafile(const QString& fileName)
         return false;
     const QSize size = PictureSize();
     const PictureMode picture(*this);
-    SyncToPlot(size.width());
+    SyncToPlot(size.width(), size.height());
     EmfPaintDevice metafile(size.width(), size.height());
     QCPPainter painter(&metafile);
     painter.setMode(QCPPainter::pmVectorized);

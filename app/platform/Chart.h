@@ -18,6 +18,8 @@ class QCPLayoutElement;
 class QCPLayoutGrid;
 class QCPLegend;
 class QCPTextElement;
+class QMouseEvent;
+class QWheelEvent;
 
 namespace Platform {
 
@@ -93,6 +95,26 @@ public:
     void SetLegendPlacement(LegendAlignment alignment, bool resizeChart);
     LegendAlignment LegendPlacement() const { return LegendAlign; }
     bool LegendResizesChart() const { return LegendResize; }
+    // A legend with more entries than its share of the chart holds shows them a page at a
+    // time: above or below the plot it takes at most LegendShare of the chart's height, beside
+    // it at most the height. The last entry of a page is a pager: a click on its left half turns
+    // back, on its right half on; the wheel over the legend turns the pages too.
+    static constexpr double LegendShare = 0.5;
+    int LegendPageCount() const { return LegendPages; }
+    int LegendPage() const { return LegendPageIndex; }
+    // Kept within the pages at the next render.
+    void SetLegendPage(int page);
+    // The series (by index) that the legend shows now, in its order: last series first.
+    std::vector<int> LegendEntries() const;
+    // The plot area as last laid out, in chart coordinates.
+    QRect PlotRect() const;
+
+    // At an automatic end the left axis leaves ValueMargin of the data's span free beyond the
+    // data, so that a line at the data's maximum stands clear of the frame.
+    static constexpr double ValueMargin = 0.05;
+    // The range the axis is drawn over at the last render.
+    double DrawnMinimum(ChartAxis axis) const;
+    double DrawnMaximum(ChartAxis axis) const;
 
     // Queues a render; cheap enough to call after every drawing of the caller.
     void Invalidate();
@@ -143,9 +165,14 @@ private:
     void RebuildLayout();
     void RebuildLegend();
     void FitLegendColumns(int width);
+    // The legend's pages at the chart's height; the page's entries go into the legend.
+    void FitLegendPages(int height);
+    int LegendRowHeight() const;
+    void LegendPagerClicked(const QRect& pager, const QMouseEvent* event);
+    void LegendWheel(const QWheelEvent* event);
     void ApplyAxis(ChartAxis axis);
-    // width: the width the chart is about to be drawn at.
-    void SyncToPlot(int width);
+    // The size the chart is about to be drawn at.
+    void SyncToPlot(int width, int height);
     void ReplotTimeout();
     QSize PictureSize() const;
 
@@ -170,6 +197,11 @@ private:
     // series.
     int LegendWidest = 0;
     bool LegendWidestDirty = true;
+    int LegendPages = 1;
+    int LegendPageIndex = 0;
+    // The entries of the legend as last filled: first index into the visible series and count.
+    int LegendFirst = -1;
+    int LegendCount = -1;
     QTimer ReplotTimer;
     bool NeedsReplot = false;
     int Replots = 0;

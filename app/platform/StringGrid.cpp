@@ -26,6 +26,8 @@ StringGrid::StringGrid(QWidget* parent) : QTableWidget(DefaultCount, DefaultCoun
     verticalHeader()->hide();
     verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     verticalHeader()->setDefaultSectionSize(DefaultRowHeight);
+    // The style's minimum would override a row height given from the font.
+    verticalHeader()->setMinimumSectionSize(1);
     horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
     horizontalHeader()->setDefaultSectionSize(DefaultColWidth);
     horizontalHeader()->setMinimumSectionSize(1);

@@ -11,6 +11,9 @@
 #include <QImage>
 #include <QTemporaryDir>
 #include <QThread>
+#include <QWheelEvent>
+#include <QtTest/QTest>
+#include <qcustomplot.h>
 #include <gtest/gtest.h>
 
 #include "app/platform/Chart.h"
@@ -559,4 +562,110 @@ TEST_F(FixedChart, DashesShowOnScreenHoweverDenseThePoints)
         EXPECT_NEAR(coverage(PenDash, drawAll) / solid, 4.0 / 6, 0.06);
         EXPECT_NEAR(coverage(PenDot, drawAll) / solid, 1.0 / 3, 0.06);
     }
+}
+
+// However many series, a legend above or below keeps to half of the chart and pages the rest;
+// every series is on exactly one page.
+TEST(ChartLegend, ManySeriesPageWithinHalfTheChart)
+{
+    struct Case {
+        int Series;
+        int Height;
+        Platform::LegendAlignment Align;
+        int Paged;  // 1 paged, 0 one page, -1 as the font decides
+    };
+    const Case cases[] = {
+        {100, 320, Platform::LegendAlignment::Bottom, 1},
+        {25, 320, Platform::LegendAlignment::Bottom, -1},
+        {100, 600, Platform::LegendAlignment::Top, 1},
+        {100, 320, Platform::LegendAlignment::Right, 1},
+        {3, 320, Platform::LegendAlignment::Bottom, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.Series) + " series, height " + std::to_string(c.Height));
+        Chart chart;
+        chart.resize(1001, c.Height);
+        chart.SetLegendPlacement(c.Align, true);
+        for (int i = 0; i < c.Series; ++i) {
+            ChartSeries& series = chart.AddSeries();
+            series.SetTitle(QString("LifeControl.N%1[%2:0]").arg(i / 4 + 2).arg(i % 4));
+            series.AddPoint(0, i);
+            series.AddPoint(1, i);
+        }
+        chart.show();
+        ASSERT_TRUE(chart.Render());
+        if (c.Paged >= 0) {
+            EXPECT_EQ(chart.LegendPageCount() > 1, c.Paged == 1) << chart.LegendPageCount();
+        }
+        if (c.Align == Platform::LegendAlignment::Right)
+            EXPECT_GE(chart.PlotRect().height(), c.Height - 10);
+        else
+            EXPECT_GE(chart.PlotRect().height(), c.Height / 2);
+        std::vector<int> seen;
+        for (int page = 0; page < chart.LegendPageCount(); ++page) {
+            chart.SetLegendPage(page);
+            ASSERT_TRUE(chart.Render());
+            EXPECT_EQ(chart.LegendPage(), page);
+            const std::vector<int> entries = chart.LegendEntries();
+            EXPECT_FALSE(entries.empty());
+            seen.insert(seen.end(), entries.begin(), entries.end());
+        }
+        std::vector<int> all;
+        for (int i = c.Series - 1; i >= 0; --i)
+            all.push_back(i);
+        EXPECT_EQ(seen, all);
+        // Past the last page the legend stays on the last.
+        chart.SetLegendPage(chart.LegendPageCount() + 3);
+        chart.Render();
+        EXPECT_EQ(chart.LegendPage(), chart.LegendPageCount() - 1);
+    }
+}
+
+TEST(ChartLegend, ThePagerAndTheWheelTurnThePages)
+{
+    Chart chart;
+    chart.resize(600, 240);
+    for (int i = 0; i < 60; ++i)
+        chart.AddSeries().SetTitle(QString("Series %1").arg(i));
+    chart.show();
+    ASSERT_TRUE(chart.Render());
+    ASSERT_GT(chart.LegendPageCount(), 2);
+    QCustomPlot* plot = chart.findChild<QCustomPlot*>();
+    ASSERT_NE(plot, nullptr);
+    QCPAbstractLegendItem* pager = plot->legend->item(plot->legend->itemCount() - 1);
+    ASSERT_NE(pager, nullptr);
+    const QRect rect = pager->rect();
+    QTest::mouseClick(plot, Qt::LeftButton, {}, QPoint(rect.right() - 2, rect.center().y()));
+    chart.Render();
+    EXPECT_EQ(chart.LegendPage(), 1);
+    QTest::mouseClick(plot, Qt::LeftButton, {}, QPoint(rect.left() + 2, rect.center().y()));
+    chart.Render();
+    EXPECT_EQ(chart.LegendPage(), 0);
+
+    const QPointF inside = plot->legend->outerRect().center();
+    QWheelEvent down(inside, plot->mapToGlobal(inside), QPoint(), QPoint(0, -120), Qt::NoButton,
+                     Qt::NoModifier, Qt::NoScrollPhase, false);
+    QCoreApplication::sendEvent(plot, &down);
+    chart.Render();
+    EXPECT_EQ(chart.LegendPage(), 1);
+}
+
+// A line at the data's maximum stands below the top of the plot; a fixed end stays as set.
+TEST(ChartAxis, AnAutomaticValueEndLeavesRoomAboveTheData)
+{
+    Chart chart;
+    chart.resize(320, 200);
+    chart.SetAxisAutomaticMinimum(ChartAxis::Left, false);
+    chart.SetAxisMinimum(ChartAxis::Left, 0);
+    ChartSeries& series = chart.AddSeries();
+    series.AddPoint(0, 1);
+    series.AddPoint(5, 1);
+    chart.show();
+    ASSERT_TRUE(chart.Render());
+    EXPECT_EQ(chart.AxisMaximum(ChartAxis::Left), 1);
+    EXPECT_GT(chart.DrawnMaximum(ChartAxis::Left), 1.02);
+    EXPECT_LT(chart.DrawnMaximum(ChartAxis::Left), 1.2);
+    EXPECT_EQ(chart.DrawnMinimum(ChartAxis::Left), 0);
+    // The time axis ends at its data.
+    EXPECT_EQ(chart.DrawnMaximum(ChartAxis::Bottom), 5);
 }

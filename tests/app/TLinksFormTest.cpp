@@ -2,7 +2,10 @@
 #include <string>
 #include <vector>
 
+#include <QCoreApplication>
+#include <QFontMetrics>
 #include <QPushButton>
+#include <QTableWidgetItem>
 #include <gtest/gtest.h>
 
 #include "app/TLinksForm.h"
@@ -201,4 +204,31 @@ TEST_F(MainWindowLinksTest, TheEditorLetsGoOfEveryReleasedModel)
     frame.CreateLinkButton->click();
     frame.BreakLinkButton->click();
     EXPECT_TRUE(Errors.isEmpty()) << Errors.join(QLatin1Char('\n')).toStdString();
+}
+
+// The number columns keep 40 pixels, headings included, and the two paths share the rest.
+TEST_F(LinkEditorTest, NumberColumnsKeepTheirWidthWithTheirHeadingsInView)
+{
+    Form.show();
+    Form.SetNet(&Net);
+    QCoreApplication::processEvents();
+    for (TNANetFrame* list : {&Inputs(), &Outputs(), &Links()}) {
+        const Platform::StringGrid& grid = *list->StringGrid;
+        const int numbers = list == &Links() ? 3 : 2;
+        for (int c = 0; c < numbers; ++c) {
+            SCOPED_TRACE(grid.Cell(c, 0).toStdString());
+            EXPECT_EQ(grid.ColWidth(c), 40);
+            const QTableWidgetItem* heading = grid.item(0, c);
+            if (heading != nullptr && !heading->text().isEmpty()) {
+                EXPECT_LE(QFontMetrics(heading->font()).horizontalAdvance(heading->text()), 40 - 4);
+            }
+        }
+        const int width = grid.viewport()->width();
+        if (list == &Links()) {
+            EXPECT_EQ(grid.ColWidth(3), (width - 120) / 2);
+            EXPECT_EQ(grid.ColWidth(3) + grid.ColWidth(4), width - 120);
+        } else {
+            EXPECT_EQ(grid.ColWidth(2), width - 80);
+        }
+    }
 }

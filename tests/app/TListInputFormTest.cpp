@@ -2,6 +2,7 @@
 #include <vector>
 
 #include <QCoreApplication>
+#include <QHeaderView>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPushButton>
@@ -159,4 +160,24 @@ TEST(ListInputForm, DoubleClickInModeOneAccepts)
     EXPECT_TRUE(form.IsMessageShown());
     form.Button1Click();
     form.hide();
+}
+
+// Rows as high as the font size in points at the screen's density, plus 5: 17 pixels for a
+// 9-point font at 96 dots per inch, whatever minimum the style would keep.
+TEST(ListInputForm, RowsTakeTheirHeightFromTheFont)
+{
+    TListInputForm form;
+    std::vector<std::string> names = {"A", "B", "C"};
+    form.Init(names, "Names", "");
+    form.show();
+    QCoreApplication::processEvents();
+    const int expected = form.List->fontInfo().pixelSize() + 5;
+    for (int r = 0; r < form.List->RowCount(); ++r)
+        EXPECT_EQ(form.List->rowHeight(r), expected) << r;
+    // A grid keeps any height given, however small the style's own rows.
+    Platform::StringGrid grid;
+    grid.verticalHeader()->setDefaultSectionSize(11);
+    grid.SetRowCount(3);
+    for (int r = 0; r < grid.RowCount(); ++r)
+        EXPECT_EQ(grid.rowHeight(r), 11) << r;
 }

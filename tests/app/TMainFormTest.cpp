@@ -8,7 +8,9 @@
 #include <vector>
 
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QImage>
 #include <QLineEdit>
@@ -27,6 +29,7 @@
 #include "app/platform/Chart.h"
 #include "app/platform/NumberConversion.h"
 #include "tests/FileSizeLimit.h"
+#include "tests/kernel/KernelTestComponents.h"
 #include "tests/app/MetafileCheck.h"
 #include "tests/app/OwnFolderTest.h"
 #include "kernel/NModel.h"
@@ -987,4 +990,142 @@ TEST_F(MainWindowTest, SavedPicturesReadWithIndependentReaders)
     }
     for (const QString& name : Files(metafiles))
         EXPECT_TRUE(IsValidMetafile(ReadAll(metafiles + QLatin1Char('/') + name))) << name.toStdString();
+}
+
+// ---- The tree and the network's name
+
+TEST_F(MainWindowTest, TreeShowsWhatTheModelHoldsAfterCreationAndKeepsTheNetworksName)
+{
+    AttachFakes();
+    Main->WatchIntervalLabeledEdit->setText(QStringLiteral("300"));
+    Main->Button1Click();
+    const std::string net = "Model: NModel.LifeControl: NLifeNet";
+    Utilities::UClassRegistry* node = Main->GetRegistry().Find(net);
+    ASSERT_NE(node, nullptr);
+    // A hundredth of the watch interval, set after the restart.
+    EXPECT_FLOAT_EQ(Net().EnsembleCalculationStep.Value(), 3.0f);
+    EXPECT_EQ(node->GetOwnData()["NLifeNet"]["EnsembleCalculationStep"], "3");
+
+    NLifeNet* before = &Net();
+    Main->Tick();
+    const float time = GLIMO::ModelTime();
+    Parameters.Edit(net, "NAContainer", "Name", "Other");
+    Parameters.Edit(net, "NLifeNet", "AvailableEnergy", "5");
+    Main->ClassRegistryFrameSetBitBtnClick();
+    ASSERT_EQ(Errors.size(), 1);
+    EXPECT_TRUE(Errors[0].contains(QStringLiteral("Name"))) << Errors[0].toStdString();
+    EXPECT_TRUE(Errors[0].contains(QStringLiteral("«Other»"))) << Errors[0].toStdString();
+    EXPECT_EQ(Main->LifeNet(), before);
+    EXPECT_EQ(before->GetName(), "LifeControl");
+    // The other edit of the same change is taken.
+    EXPECT_FLOAT_EQ(before->AvailableEnergy.Value(), 5.0f);
+    ASSERT_NE(Main->GetRegistry().Find(net), nullptr);
+    // "Start" goes on with the same network and its time.
+    Main->Button3Click();
+    EXPECT_EQ(Main->LifeNet(), before);
+    EXPECT_FLOAT_EQ(GLIMO::ModelTime(), time);
+    Main->Button4Click();
+
+    // Its own name again is no rename.
+    Errors.clear();
+    Parameters.Edit(net, "NAContainer", "Name", "LifeControl");
+    Main->ClassRegistryFrameSetBitBtnClick();
+    EXPECT_TRUE(Errors.isEmpty());
+}
+
+// ---- A tick always returns
+
+namespace {
+
+std::vector<std::int32_t> AllPointCounts(TMuscleTestForm& results)
+{
+    std::vector<std::int32_t> counts;
+    for (const TMuscleTestForm::Page& page : TMuscleTestForm::Pages()) {
+        const Platform::Chart& chart = *(results.*page.Frame)->Chart1;
+        for (int i = 0; i < chart.SeriesCount(); ++i)
+            counts.push_back(chart.Series(i)->Count());
+    }
+    return counts;
+}
+
+}  // namespace
+
+TEST_F(MainWindowTest, ABatchLongerThanATickGoesOnAtTheNextWithItsStepsAndTime)
+{
+    AttachFakes();
+    Main->Button1Click();
+    Main->Tick();
+    ASSERT_EQ(Main->BatchSize(), 1000);
+    const std::vector<std::int32_t> pointsBefore = AllPointCounts(Results);
+
+    // With no time at all a tick still steps a little, and leaves the rest of its batch.
+    Main->SetTickBudgetMs(0);
+    const float start = GLIMO::ModelTime();
+    Main->Tick();
+    EXPECT_GT(Main->GetBatchDone(), 0);
+    EXPECT_LT(Main->GetBatchDone(), 1000);
+    EXPECT_GT(GLIMO::ModelTime(), start);
+    // Charts, sources and ensembles wait for the whole batch.
+    EXPECT_EQ(AllPointCounts(Results), pointsBefore);
+    EXPECT_EQ(Sources.Samples, 1);
+    int ticks = 1;
+    while (Main->GetBatchDone() != 0 && ticks < 2000) {
+        Main->Tick();
+        ++ticks;
+    }
+    EXPECT_GT(ticks, 1);
+    EXPECT_EQ(Sources.Samples, 2);
+    const float carriedTime = GLIMO::ModelTime();
+    const float carriedElapsed = Main->GetElapsedTime();
+
+    // The same two batches in whole ticks.
+    Main->SetTickBudgetMs(TMainForm::DefaultTickBudgetMs);
+    Main->Button6Click();
+    Main->Tick();
+    Main->Tick();
+    EXPECT_EQ(Main->GetBatchDone(), 0);
+    EXPECT_EQ(GLIMO::ModelTime(), carriedTime);
+    EXPECT_EQ(Main->GetElapsedTime(), carriedElapsed);
+}
+
+TEST_F(MainWindowTest, AHugeTimeStepTypedInTheTreeLeavesTheTickFreeAndStopActs)
+{
+    AttachFakes();
+    Main->Button3Click();
+    const std::string model = "Model: NModel";
+    Parameters.Edit(model, "NAContainer", "TimeStep", "2147483647");
+    Main->ClassRegistryFrameSetBitBtnClick();
+    ASSERT_EQ(Main->GetModel()->TimeStep.Value(), 2147483647);
+    ASSERT_EQ(Main->BatchSize(), 214748364);
+    Main->TimerTimer();
+    // It came back with most of the batch still to do, and the timer on again.
+    EXPECT_GT(Main->GetBatchDone(), 0);
+    EXPECT_LT(Main->GetBatchDone(), Main->BatchSize());
+    EXPECT_TRUE(Main->IsRunning());
+    Main->Button4->click();
+    EXPECT_FALSE(Main->IsRunning());
+    EXPECT_TRUE(Errors.isEmpty());
+}
+
+TEST_F(MainWindowTest, AFailedStepStopsTheRunAndSaysSoOnce)
+{
+    AttachFakes();
+    Main->Button3->click();
+    ASSERT_TRUE(Main->IsRunning());
+    auto* failing = GLIMO::test::AddNew<GLIMO::test::TestItem>(*Main->GetModel(), "Failing");
+    ASSERT_NE(failing, nullptr);
+    failing->StepResult = false;
+    failing->Activity = true;
+    const float time = GLIMO::ModelTime();
+    const int samples = Sources.Samples;
+    QElapsedTimer clock;
+    clock.start();
+    while (clock.elapsed() < 200)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    EXPECT_FALSE(Main->IsRunning());
+    ASSERT_EQ(Errors.size(), 1);
+    EXPECT_TRUE(Errors[0].contains(QStringLiteral("остановлено"))) << Errors[0].toStdString();
+    EXPECT_FLOAT_EQ(GLIMO::ModelTime(), time);
+    EXPECT_EQ(Sources.Samples, samples);
+    EXPECT_EQ(failing->Steps, 1);
 }

@@ -9,24 +9,28 @@
 #include <QSize>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSlider>
 #include <QStringList>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 #include "app/TMainForm.h"
 #include "app/TMuscleTestForm.h"
+#include "app/platform/PageControl.h"
 #include "app/TNEnsembleActivityForm.h"
 #include "app/TNEnsembleActivityFrame.h"
 #include "app/TNEnsembleControlForm.h"
 #include "app/TNEnsembleControlFrame.h"
 #include "app/TNSourceControlFrame.h"
 #include "app/TSaveResultsForm.h"
+#include "app/TFloatEdit.h"
 #include "app/TSourcesControlForm.h"
 #include "app/TUClassRegistryFrame.h"
 #include "app/TWatchFrame.h"
 #include "app/platform/Application.h"
 #include "app/platform/StringGrid.h"
 #include "kernel/NSource.h"
+#include "models/pulse/NPulseGenerator.h"
 #include "models/pulse/NLifeNet.h"
 #include "tests/app/OwnFolderTest.h"
 
@@ -225,6 +229,29 @@ TEST_F(MainWindowWithWindowsTest, ResetAndRecreateWithTheWindowsOpenAreSafe)
     Sources.NSourceControlFrame->UClassRegistryFrame->UpdateView();
     EXPECT_EQ(Sources.Chart()->GetWatchCount(), 0);
     EXPECT_EQ(Sources.NSourceControlFrame->GetSourceTree().ChildCount(), 0);
+    EXPECT_TRUE(Errors.isEmpty()) << Errors.join(QLatin1Char('\n')).toStdString();
+}
+
+// After "Reset" the sources window's edits show the new generators' values, not the ones the
+// user typed for the network that went.
+TEST_F(MainWindowWithWindowsTest, SourcesEditsShowTheNewNetworksGeneratorAfterReset)
+{
+    Main->Button1Click();
+    Sources.ShowWindow();
+    TNSourceControlFrame& frame = *Sources.NSourceControlFrame;
+    ASSERT_NE(frame.PickedGenerator(), nullptr);
+    EXPECT_EQ(frame.FrequencyEdit->text().toStdString(), "0.000");
+    EXPECT_EQ(frame.AmplitudeEdit->text().toStdString(), "1.000");
+    frame.FrequencyTrackBar->setValue(33);
+    frame.AmplitudeEdit->setText(QStringLiteral("4"));
+    ASSERT_EQ(frame.PickedGenerator()->Frequency.Value(), 33.0f);
+    Main->Button6Click();
+    ASSERT_NE(frame.PickedGenerator(), nullptr);
+    EXPECT_EQ(frame.PickedGenerator()->Frequency.Value(), 0.0f);
+    EXPECT_EQ(frame.FrequencyEdit->text().toStdString(), "0.000");
+    EXPECT_EQ(frame.FrequencyTrackBar->value(), 0);
+    EXPECT_EQ(frame.AmplitudeEdit->text().toStdString(), "1.000");
+    EXPECT_EQ(frame.AmplitudeTrackBar->value(), 1);
     EXPECT_TRUE(Errors.isEmpty()) << Errors.join(QLatin1Char('\n')).toStdString();
 }
 

@@ -5,14 +5,15 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QLineEdit>
-#include <QTabWidget>
 #include <QThread>
 #include <QFont>
 #include <QFontMetrics>
 #include <QGuiApplication>
+#include <QtTest/QTest>
 #include <gtest/gtest.h>
 
 #include "app/TMuscleTestForm.h"
+#include "app/platform/PageControl.h"
 #include "app/TSaveResultsForm.h"
 #include "app/TWatchFrame.h"
 #include "app/platform/Chart.h"
@@ -131,4 +132,39 @@ TEST(SaveResultsDialog, DefaultsAndTheResultsFolderRule)
             EXPECT_EQ(*folder, QString::fromUtf8(c.Folder));
         }
     }
+}
+
+// At the window's default size every tab stands in view, on as many lines as they need, and a
+// click on any of them opens its page.
+TEST(ResultsWindow, EveryTabIsInViewAtTheDefaultSizeAndOpensItsPage)
+{
+    TMuscleTestForm form;
+    form.show();
+    QCoreApplication::processEvents();
+    const Platform::PageControl& pages = *form.PageControl1;
+    QWidget* tabs = pages.TabBar();
+    ASSERT_EQ(form.width(), 1001);
+    EXPECT_GT(pages.TabLineCount(), 1);
+    EXPECT_EQ(tabs->height() % pages.TabLineCount(), 0);
+    for (int i = 0; i < pages.count(); ++i) {
+        SCOPED_TRACE(pages.tabText(i).toStdString());
+        const QRect rect = pages.TabRect(i);
+        EXPECT_FALSE(rect.isEmpty());
+        EXPECT_TRUE(tabs->rect().contains(rect)) << rect.x() << "," << rect.y();
+        // Wide enough for the caption.
+        EXPECT_GE(rect.width(), tabs->fontMetrics().horizontalAdvance(pages.tabText(i)));
+        QTest::mouseClick(tabs, Qt::LeftButton, {}, rect.center());
+        EXPECT_EQ(pages.currentIndex(), i);
+    }
+    // No two tabs overlap.
+    for (int i = 0; i < pages.count(); ++i)
+        for (int j = i + 1; j < pages.count(); ++j)
+            EXPECT_FALSE(pages.TabRect(i).intersects(pages.TabRect(j))) << i << " " << j;
+    // Narrower, the tabs take more lines and still stay in view.
+    const int lines = pages.TabLineCount();
+    form.resize(500, 351);
+    QCoreApplication::processEvents();
+    EXPECT_GT(pages.TabLineCount(), lines);
+    for (int i = 0; i < pages.count(); ++i)
+        EXPECT_TRUE(tabs->rect().contains(pages.TabRect(i))) << i;
 }

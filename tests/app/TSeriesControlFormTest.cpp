@@ -1,4 +1,5 @@
 #include <array>
+#include <cstdlib>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -11,13 +12,14 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
-#include <QTabWidget>
+#include <QScreen>
 #include <QTimer>
 #include <QtTest/QTest>
 #include <gtest/gtest.h>
 
 #include "app/TListInputForm.h"
 #include "app/TMuscleTestForm.h"
+#include "app/platform/PageControl.h"
 #include "app/TNEnsembleActivityForm.h"
 #include "app/TSeriesControlForm.h"
 #include "app/TSourcesControlForm.h"
@@ -360,5 +362,26 @@ TEST(SeriesControl, EveryChartOpensItsMenuAndTheManager)
         EXPECT_EQ(manager.GetFrame(), frame);
         manager.BitBtn2Click();
         window->hide();
+    }
+}
+
+// The manager opens at its own size, centred at that size, with every control within it.
+TEST_F(SeriesControlTest, OpensAtItsSizeCentredOnTheScreen)
+{
+    Open();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(Manager.width(), 529);
+    EXPECT_EQ(Manager.height(), 401);
+    EXPECT_LE(Manager.minimumSizeHint().width(), 529);
+    const QRect screen = Manager.screen()->availableGeometry();
+    // Within the frame the window system adds once it is shown.
+    const int frame = Manager.frameGeometry().width() - Manager.width();
+    EXPECT_LE(std::abs(Manager.frameGeometry().center().x() - screen.center().x()), frame + 1);
+    for (const QWidget* control : {static_cast<QWidget*>(Manager.ComboBox1),
+                                   static_cast<QWidget*>(Manager.ComboBox2),
+                                   static_cast<QWidget*>(Manager.ComboBox3),
+                                   static_cast<QWidget*>(Manager.BitBtn2)}) {
+        const QRect place(control->mapTo(&Manager, QPoint(0, 0)), control->size());
+        EXPECT_TRUE(Manager.rect().contains(place)) << control->metaObject()->className();
     }
 }

@@ -257,3 +257,56 @@ TEST(SourcesWindow, FileGeneratorsAreListedButNotSetByTheControls)
 }
 
 }  // namespace
+
+// The edits and bars show what the picked generator holds, and filling them sets nothing.
+TEST_F(SourcesWindowTest, EditsAndBarsShowThePickedGeneratorsValues)
+{
+    Form.AddSources(Life.Net);
+    std::vector<NPulseGenerator*> generators = Generators();
+    ASSERT_EQ(generators.size(), 3u);
+    generators[1]->Frequency = 123.25f;
+    generators[1]->Amplitude = 2.5f;
+    generators[2]->Frequency = 0.1234f;
+    generators[2]->Amplitude = 40.0f;
+    for (NPulseGenerator* g : generators)
+        g->Activity = false;
+    struct Case {
+        int Row;
+        const char* Frequency;
+        const char* Amplitude;
+        int FrequencyBar, AmplitudeBar;
+    };
+    const Case cases[] = {
+        {2, "123.250", "2.500", 123, 3},
+        // A value the three decimals do not hold is shown whole; the bars stop at their ends.
+        {3, "0.1234", "40.000", 0, 10},
+        {1, "0.000", "1.000", 0, 1},
+        // A row without a generator shows the values the controls start with.
+        {4, "0", "0", 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Row);
+        Frame.SourcesStringGrid->SetRow(c.Row);
+        EXPECT_EQ(Frame.FrequencyEdit->text().toStdString(), c.Frequency);
+        EXPECT_EQ(Frame.AmplitudeEdit->text().toStdString(), c.Amplitude);
+        EXPECT_EQ(Frame.FrequencyTrackBar->value(), c.FrequencyBar);
+        EXPECT_EQ(Frame.AmplitudeTrackBar->value(), c.AmplitudeBar);
+    }
+    EXPECT_EQ(generators[1]->Frequency.Value(), 123.25f);
+    EXPECT_EQ(generators[2]->Frequency.Value(), 0.1234f);
+    EXPECT_EQ(generators[2]->Amplitude.Value(), 40.0f);
+    for (NPulseGenerator* g : generators)
+        EXPECT_FALSE(g->Activity.Value());
+
+    // Clearing shows the starting values; listing anew, those of the row's generator.
+    Frame.SourcesStringGrid->SetRow(2);
+    Form.ClearSources();
+    EXPECT_EQ(Frame.FrequencyEdit->text().toStdString(), "0");
+    EXPECT_EQ(Frame.AmplitudeEdit->text().toStdString(), "0");
+    generators[1]->Frequency = 7.0f;
+    Form.AddSources(Life.Net);
+    ASSERT_EQ(Frame.SourcesStringGrid->Row(), 2);
+    EXPECT_EQ(Frame.FrequencyEdit->text().toStdString(), "7.000");
+    EXPECT_EQ(Frame.AmplitudeEdit->text().toStdString(), "2.500");
+    EXPECT_TRUE(Messages.isEmpty());
+}

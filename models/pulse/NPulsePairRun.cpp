@@ -664,7 +664,7 @@ PULSE_LANES_INLINE auto LoadLearned(const L& lanes)
     PulseLanes::LearningStateT<V> state;
     [&]<std::size_t... I>(std::index_sequence<I...>) {
         ((state.*to[I].Field = lanes.Load([&](auto& b) { return b.Learned.*from[I].Field; })), ...);
-    }(std::make_index_sequence<to.size()>{});
+    }(std::make_index_sequence<std::tuple_size_v<decltype(to)>>{});
     return state;
 }
 
@@ -681,7 +681,7 @@ PULSE_LANES_INLINE void KeepLearned(const L& lanes, M learns,
                       Select(learns, state.*from[I].Field,
                              lanes.Load([&](auto& b) { return b.Learned.*to[I].Field; })))),
          ...);
-    }(std::make_index_sequence<to.size()>{});
+    }(std::make_index_sequence<std::tuple_size_v<decltype(to)>>{});
 }
 
 // Ones added one by one to an integer below 2^24 give the integer that adds them at once; a
@@ -822,18 +822,23 @@ void NPulsePairRun::AllowAvx2(bool allowed)
 
 void NPulsePairRun::StepHeld()
 {
+#if PULSE_LANES_X86
     static const bool avx2 = __builtin_cpu_supports("avx2");
-    if (avx2 && Avx2Allowed)
+    if (avx2 && Avx2Allowed) {
         StepHeldWithAvx2();
-    else
-        StepHeldHere<false>();
+        return;
+    }
+#endif
+    StepHeldHere<false>();
 }
 
+#if PULSE_LANES_X86
 // Flattened: every step it calls is compiled again for the instructions it may use.
 __attribute__((target("avx2"), flatten)) void NPulsePairRun::StepHeldWithAvx2()
 {
     StepHeldHere<true>();
 }
+#endif
 
 // Wide: blocks that twin step side by side as eight lanes.
 template <bool Wide>

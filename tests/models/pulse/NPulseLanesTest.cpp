@@ -125,6 +125,18 @@ struct Picks {
     }
 };
 
+// Clang rewrites a - b as a + -b where that saves an operation, which keeps every number but
+// the sign of a NaN (its IR leaves that open); there any NaN stands for any other.
+bool SameBits(std::uint32_t got, std::uint32_t want)
+{
+#if defined(__clang__)
+    const auto isNaN = [](std::uint32_t bits) { return (bits & 0x7FFFFFFFu) > 0x7F800000u; };
+    if (isNaN(got) && isNaN(want))
+        return true;
+#endif
+    return got == want;
+}
+
 std::string Describe(const Io& io, std::size_t args, std::size_t lane)
 {
     std::ostringstream text;
@@ -178,7 +190,7 @@ void ExpectEveryLaneAsItsFloats(const Shape& shape, const F& f)
                 for (std::size_t r = 0; r < shape.Results; ++r) {
                     const auto got = std::bit_cast<std::uint32_t>(lanes.Out[r][l]);
                     const auto want = std::bit_cast<std::uint32_t>(alone.Out[r][l]);
-                    if (got != want) {
+                    if (!SameBits(got, want)) {
                         ADD_FAILURE() << "result " << r << " is " << lanes.Out[r][l] << " (0x"
                                       << std::hex << got << "), its float form gives "
                                       << alone.Out[r][l] << " (0x" << want << std::dec

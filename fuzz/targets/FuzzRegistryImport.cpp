@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <initializer_list>
 #include <cstdint>
 #include <string_view>
 
@@ -7,38 +8,49 @@
 #include "kernel/NEnvironment.h"
 #include "kernel/NModel.h"
 #include "kernel/NStorage.h"
+#include "kernel/NBCLLibrary.h"
 #include "models/pulse/NLifeNet.h"
-#include "models/control/NProgramLibraries.h"
 #include "models/pulse/NLifeNetworkBuilder.h"
 #include "models/pulse/NPulseGenerator.h"
+#include "models/pulse/NPulseLibrary.h"
+#include "models/pulse/NPulseNeuronLibrary.h"
+#include "models/pulse/NSensorLibrary.h"
 
 namespace {
 
 using namespace GLIMO;
 
-// Enough steps for every component to run its step hook on the imported values, and for a
-// setter that cleared Ready to have its object prepared and restarted again.
-constexpr int StepsAfterImport = 8;
+// Enough steps for every component to run its step hook on the imported values, the first
+// after a setter that cleared Ready having its object prepared and restarted again.
+constexpr int StepsAfterImport = 2;
 // A model that asks for much more work per step than the default network (about 200 step
 // hooks) is not stepped on: a low "CellDivisionEnergy" or a wide "LinkDistance" grows thousands
 // of linked neurons, and a "TimeStep" far above its owner's runs its hook that many times per
 // owner step. The model does both as told, only slowly.
-constexpr std::uint64_t MaxSteppedComponents = 1000;
-constexpr std::uint64_t MaxHookRunsPerStep = 20000;
+constexpr std::uint64_t MaxSteppedComponents = 256;
+constexpr std::uint64_t MaxHookRunsPerStep = 2000;
+// Each node of a tree imported as the whole model may create a neuron of a dozen parts.
+constexpr std::int32_t MaxCreatingNodes = 64;
 
-// The libraries are loaded once; each input gets a freshly built default network, which is
-// cheaper to build than to set back, and as deterministic as a run of it can be.
+// The libraries of the life network, loaded once; each input gets a freshly built small
+// network, which is cheaper to build than to set back, and as deterministic as a run of it can
+// be. The other libraries' classes (classifiers of thousands of weights, motion-control
+// networks) are in no seed, and only a structural import could create them.
 struct Program {
     NStorage Storage;
-    NProgramLibraries Libraries;
+    NBCLLibrary BCL;
+    NSensorLibrary Sensor;
+    NPulseLibrary Pulse;
+    NPulseNeuronLibrary PulseNeuron;
     NEnvironment Environment;
 
     Program()
     {
         Environment.AttachStorage(&Storage);
-        // Without the motion-control networks: none is in the seeds, and each is thousands of
-        // components that a structural import could create by class name.
-        LoadProgramLibraries(Environment, Libraries, false);
+        // In the program's order: a library that assembles samples takes earlier ones' classes.
+        for (NLibrary* library : std::initializer_list<NLibrary*>{&BCL, &Sensor, &Pulse, &PulseNeuron})
+            Environment.AddLibrary(library);
+        Environment.LoadLibraries();
     }
 };
 
@@ -46,6 +58,25 @@ Program& TheProgram()
 {
     static Program program;
     return program;
+}
+
+// One neuron fed by one sensor: every kind of part of the default network at a twentieth of
+// its size, so that an input costs little. Neurons that an import adds link as they would
+// there.
+LifeNetworkOptions SmallNetwork()
+{
+    LifeNetworkOptions options;
+    options.Neurons = 1;
+    options.Sensors = 1;
+    return options;
+}
+
+std::int32_t CountNodes(Utilities::UClassRegistry& node)
+{
+    std::int32_t count = 1;
+    for (std::int32_t i = 0; i < node.ChildCount(); ++i)
+        count += CountNodes(*node.ChildAt(i));
+    return count;
 }
 
 // Structural imports create generators seeded from the clock; runs must repeat.
@@ -100,7 +131,7 @@ int FuzzRegistryImport(const std::uint8_t* data, std::size_t size)
 {
     Program& program = TheProgram();
     NEnvironment& environment = program.Environment;
-    NLifeNet* net = CreateLifeNetwork(environment, LifeNetworkOptions{});
+    NLifeNet* net = CreateLifeNetwork(environment, SmallNetwork());
     NModel* model = environment.GetModel();
     if (!net || !model)
         return TearDown(environment);
@@ -126,6 +157,8 @@ int FuzzRegistryImport(const std::uint8_t* data, std::size_t size)
     Run(environment);
 
     // The tree as the whole model: components vanish and appear by class name.
+    if (CountNodes(*top) > MaxCreatingNodes)
+        return TearDown(environment);
     model->ImportFromRegistry(top, &program.Storage, false);
     FixSeeds(*model);
     Run(environment);

@@ -20,6 +20,15 @@ namespace PulseLanes {
 #define PULSE_LANES_INLINE [[gnu::always_inline]] inline
 #define PULSE_LANES_LAMBDA __attribute__((always_inline))
 
+// On x86 a mask's lanes are tested at once and a long run may step eight lanes with AVX2.
+// Elsewhere, or with LIFENET_PORTABLE_LANES, the same vector types take the compiler's own
+// code for the processor at hand, and a run steps four lanes; the bits are the same.
+#if (defined(__x86_64__) || defined(__i386__)) && defined(__SSE__) && !defined(LIFENET_PORTABLE_LANES)
+#define PULSE_LANES_X86 1
+#else
+#define PULSE_LANES_X86 0
+#endif
+
 using Floats = float __attribute__((vector_size(16)));
 using Mask = std::int32_t __attribute__((vector_size(16)));
 static_assert(sizeof(Floats) == sizeof(float) * 4, "a run steps four lanes");
@@ -75,6 +84,16 @@ PULSE_LANES_INLINE WideFloats Choose(WideMask taken, A&& a, B&& b)
     return ChooseLanes<WideFloats>(taken, a, b);
 }
 
+// The lanes of a mask whose sign bit is set, lane 0 the lowest bit.
+PULSE_LANES_INLINE int MaskBits(Mask m)
+{
+#if PULSE_LANES_X86
+    return __builtin_ia32_movmskps(reinterpret_cast<Floats>(m));
+#else
+    return (m[0] < 0 ? 1 : 0) | (m[1] < 0 ? 2 : 0) | (m[2] < 0 ? 4 : 0) | (m[3] < 0 ? 8 : 0);
+#endif
+}
+
 // The same choice for branches that cost more than the test (a division): lanes that all take
 // one branch compute only that one. The lanes' results are those of Choose.
 template <class A, class B>
@@ -97,11 +116,9 @@ PULSE_LANES_INLINE auto ChooseSparing(M taken, A&& a, B&& b)
         all = low & high;
         any = low | high;
     }
-    const int allBits = __builtin_ia32_movmskps(reinterpret_cast<Floats>(all));
-    const int anyBits = __builtin_ia32_movmskps(reinterpret_cast<Floats>(any));
-    if (allBits == 0xF)
+    if (MaskBits(all) == 0xF)
         return Spread<T>(a());
-    if (anyBits == 0)
+    if (MaskBits(any) == 0)
         return Spread<T>(b());
     return Choose(taken, a, b);
 }

@@ -822,18 +822,23 @@ void NPulsePairRun::AllowAvx2(bool allowed)
 
 void NPulsePairRun::StepHeld()
 {
+#if PULSE_LANES_X86
     static const bool avx2 = __builtin_cpu_supports("avx2");
-    if (avx2 && Avx2Allowed)
+    if (avx2 && Avx2Allowed) {
         StepHeldWithAvx2();
-    else
-        StepHeldHere<false>();
+        return;
+    }
+#endif
+    StepHeldHere<false>();
 }
 
+#if PULSE_LANES_X86
 // Flattened: every step it calls is compiled again for the instructions it may use.
 __attribute__((target("avx2"), flatten)) void NPulsePairRun::StepHeldWithAvx2()
 {
     StepHeldHere<true>();
 }
+#endif
 
 // Wide: blocks that twin step side by side as eight lanes.
 template <bool Wide>

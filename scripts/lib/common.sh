@@ -6,8 +6,9 @@ JOBS="$(nproc 2>/dev/null || echo 2)"
 
 # Debian packages the build and the tests need.
 # fonts-dejavu-core: the glyph files of the bitmap font are drawn from DejaVu Sans.
+# clang-14, libclang-rt-14-dev: the fuzz targets (libFuzzer and the sanitizers' runtimes).
 PACKAGES=(cmake ninja-build g++ libgtest-dev libgmock-dev libbenchmark-dev qt6-base-dev libqcustomplot-dev
-  libuemf-dev fonts-dejavu-core qt6-translations-l10n)
+  libuemf-dev fonts-dejavu-core qt6-translations-l10n clang-14 libclang-rt-14-dev)
 
 ensure_packages() {
   local missing=()

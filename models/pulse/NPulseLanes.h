@@ -250,11 +250,25 @@ PULSE_LANES_INLINE ChannelDriveT<T> ChannelDrive(T u, T feedback, T g, const Cha
     return {u, tau, k};
 }
 
+// The time constant in steps, with the time step ts.
+template <class T, class S>
+PULSE_LANES_INLINE T ChannelSteps(const ChannelDriveT<T>& drive, S ts)
+{
+    return ts * drive.Tau;
+}
+
+// The output y after a step that relaxes it towards u, with k and the time constant in steps.
+template <class T>
+PULSE_LANES_INLINE T RelaxedChannelOutput(T y, T u, T k, T steps)
+{
+    return y + (u - y * k) / steps;
+}
+
 // The output y after the step, with the time step ts.
 template <class T, class S>
 PULSE_LANES_INLINE T NextChannelOutput(T y, const ChannelDriveT<T>& drive, S ts)
 {
-    return y + (drive.U - y * drive.K) / (ts * drive.Tau);
+    return RelaxedChannelOutput(y, drive.U, drive.K, ChannelSteps(drive, ts));
 }
 
 // ---- Membrane

@@ -114,6 +114,28 @@ PULSE_LANES_INLINE T SumOfOne(T value)
     return T{} + value;
 }
 
+// The sum of n floats, each read through its pointer (none where it is null), in one fixed
+// order: float i goes into the (i % 8)-th of eight sums, each added to from 0 in order, and
+// those are added as ((0 + 4) + (2 + 6)) + ((1 + 5) + (3 + 7)), so that eight chains of adds
+// run side by side rather than one. A sum from 0 is never -0, so a missing float, added as 0,
+// changes none.
+PULSE_LANES_INLINE float SumInTree(const float* const* values, std::uint32_t n)
+{
+    constexpr std::uint32_t Ways = 8;
+    float sums[Ways] = {};
+    const auto at = [values](std::uint32_t i) PULSE_LANES_LAMBDA {
+        return values[i] ? *values[i] : 0.0f;
+    };
+    std::uint32_t i = 0;
+    for (; i + Ways <= n; i += Ways) {
+        for (std::uint32_t w = 0; w < Ways; ++w)
+            sums[w] += at(i + w);
+    }
+    for (std::uint32_t w = 0; i + w < n; ++w)
+        sums[w] += at(i + w);
+    return ((sums[0] + sums[4]) + (sums[2] + sums[6])) + ((sums[1] + sums[5]) + (sums[3] + sums[7]));
+}
+
 // ---- Transmitter of a pulse synapse
 
 template <class T>

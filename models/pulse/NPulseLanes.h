@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <type_traits>
+#include <utility>
 
 #include "utilities/UProperty.h"
 
@@ -126,13 +127,13 @@ PULSE_LANES_INLINE float SumInTree(const float* const* values, std::uint32_t n)
     const auto at = [values](std::uint32_t i) PULSE_LANES_LAMBDA {
         return values[i] ? *values[i] : 0.0f;
     };
-    std::uint32_t i = 0;
-    for (; i + Ways <= n; i += Ways) {
-        for (std::uint32_t w = 0; w < Ways; ++w)
-            sums[w] += at(i + w);
-    }
-    for (std::uint32_t w = 0; i + w < n; ++w)
-        sums[w] += at(i + w);
+    // Every sum by a constant index, so that they stay in registers.
+    [&]<std::uint32_t... W>(std::integer_sequence<std::uint32_t, W...>) PULSE_LANES_LAMBDA {
+        std::uint32_t i = 0;
+        for (; i + Ways <= n; i += Ways)
+            ((sums[W] += at(i + W)), ...);
+        ((sums[W] += i + W < n ? at(i + W) : 0.0f), ...);
+    }(std::make_integer_sequence<std::uint32_t, Ways>{});
     return ((sums[0] + sums[4]) + (sums[2] + sums[6])) + ((sums[1] + sums[5]) + (sums[3] + sums[7]));
 }
 

@@ -739,8 +739,7 @@ constexpr auto RestKFed = [](auto& b) { return b.Rest->K[1]; };
 // Whether a and b hold the same bits in every lane.
 PULSE_LANES_INLINE bool SameBits(Floats a, Floats b)
 {
-    const Mask same = reinterpret_cast<Mask>(a) == reinterpret_cast<Mask>(b);
-    return __builtin_ia32_movmskps(reinterpret_cast<Floats>(same)) == 0xF;
+    return std::memcmp(&a, &b, sizeof a) == 0;
 }
 
 // A block that only decays comes to rest when its step left every transmitter level and

@@ -134,7 +134,8 @@ PULSE_LANES_INLINE float SumInTree(const float* const* values, std::uint32_t n)
             ((sums[W] += at(i + W)), ...);
         ((sums[W] += i + W < n ? at(i + W) : 0.0f), ...);
     }(std::make_integer_sequence<std::uint32_t, Ways>{});
-    return ((sums[0] + sums[4]) + (sums[2] + sums[6])) + ((sums[1] + sums[5]) + (sums[3] + sums[7]));
+    return ((sums[0] + sums[4]) + (sums[2] + sums[6])) +
+           ((sums[1] + sums[5]) + (sums[3] + sums[7]));
 }
 
 // ---- Transmitter of a pulse synapse

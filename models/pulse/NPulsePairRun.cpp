@@ -746,23 +746,23 @@ PULSE_LANES_INLINE bool SameBits(Floats a, Floats b)
 // conductance as they were: it then keeps what its channels compute alike at every step from
 // there on, the same operations on the same values.
 template <class B, class P>
-PULSE_LANES_INLINE void SettleIfSame(B& block, Floats oldPre, Floats pre, Floats oldOut, Floats out,
-                                     const P& params)
+PULSE_LANES_INLINE void SettleIfSame(B& block, Floats oldPre, Floats pre, Floats oldOut,
+                                     Floats out, const P& params)
 {
     if (!SameBits(oldPre, pre) || !SameBits(oldOut, out))
         return;
     const Floats g = PulseLanes::SumOfOne(out);
     for (const std::uint32_t fed : {0u, 1u}) {
-        const auto drive = PulseLanes::ChannelDrive(Floats{}, PulseLanes::Spread<Floats>(fed ? 1.0f : 0.0f),
-                                                    g, params.Channel);
+        const Floats feedback = PulseLanes::Spread<Floats>(fed ? 1.0f : 0.0f);
+        const auto drive = PulseLanes::ChannelDrive(Floats{}, feedback, g, params.Channel);
         StoreFour(block.Rest->Steps[fed], PulseLanes::ChannelSteps(drive, params.ChannelTimeStep));
         StoreFour(block.Rest->K[fed], drive.K);
     }
     block.Settled = true;
 }
 template <class B, class P>
-PULSE_LANES_INLINE void SettleIfSame(const OneBlock<B>& lanes, Floats oldPre, Floats pre, Floats oldOut,
-                                     Floats out, const P& params)
+PULSE_LANES_INLINE void SettleIfSame(const OneBlock<B>& lanes, Floats oldPre, Floats pre,
+                                     Floats oldOut, Floats out, const P& params)
 {
     SettleIfSame(lanes.A, oldPre, pre, oldOut, out, params);
 }
@@ -798,7 +798,8 @@ PULSE_LANES_INLINE void StepDecaying(const L& lanes, const P& params, V input, V
         const V k = Select(fed, lanes.Load(RestKFed), lanes.Load(RestK));
         const V steps = Select(fed, lanes.Load(RestStepsFed), lanes.Load(RestSteps));
         const V y = lanes.Load(ChannelOutput);
-        lanes.Store(ChannelOutput, PulseLanes::RelaxedChannelOutput(y, input - feedback, k, steps));
+        lanes.Store(ChannelOutput,
+                    PulseLanes::RelaxedChannelOutput(y, input - feedback, k, steps));
         return;
     }
     const V oldPre = lanes.Load(PreOutput);

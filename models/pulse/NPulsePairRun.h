@@ -112,7 +112,7 @@ private:
         // Whether a long run may step it beside the next one as eight lanes: both learn or
         // both only decay, and both keep the same parameters once.
         bool TwinsNext;
-        // Set once a block that only decays has come to rest (see Settle).
+        // Set once a block that only decays has come to rest (see SettledT).
         bool Settled;
         ParamsT<float> Shared;
         // Where a block that only decays keeps what its channels compute alike at rest.

@@ -890,7 +890,8 @@ TEST_F(LifeNetworkTest, SynapsesThatLoseTheirNeighbourComeToRestAsThePartsDo)
     const NPulseLTZone* zone = Neurons(*net)[0]->GetLTZone();
     std::vector<NPulseHebbSynapse*> readers;
     for (NPulseHebbSynapse* synapse : AllBelow<NPulseHebbSynapse>(*net)) {
-        if (synapse->GetNumInputs() > 0 && synapse->InputAt(NPulseSynapse::PresynapticInput).Item == zone)
+        if (synapse->GetNumInputs() > 0 &&
+            synapse->InputAt(NPulseSynapse::PresynapticInput).Item == zone)
             readers.push_back(synapse);
     }
     ASSERT_FALSE(readers.empty());

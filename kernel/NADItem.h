@@ -125,6 +125,8 @@ protected:
     }
     // Whether SumInputs adds one float of each input.
     bool SumsSingleFloats() const { return InputsSingle; }
+    // Every input's float pointer (null where it holds no float), InputCount of them.
+    const float* const* InputFloats() const { return PInputFloats; }
 
 private:
     bool GrowBuffers(std::size_t count);

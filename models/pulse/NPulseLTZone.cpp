@@ -6,6 +6,7 @@
 
 #include "kernel/NModelTime.h"
 #include "models/pulse/NPulseIO.h"
+#include "models/pulse/NPulseLanes.h"
 #include "models/pulse/NPulseNames.h"
 #include "models/pulse/NPulseNeuron.h"
 
@@ -141,7 +142,9 @@ bool NPulseLTZone::OnStep()
     StepT& step = StepData;
     float potential = 0.0f;
     if (InputTableCount > 0) {
-        potential = SumInputs().Sum;
+        // A zone adds many channels: in a fixed tree order when each gives one float.
+        potential = SumsSingleFloats() ? PulseLanes::SumInTree(InputFloats(), InputTableCount)
+                                       : SumInputs().Sum;
         potential = potential / (0.5f * static_cast<float>(InputTableCount));
     }
     step.NeuralPotential = potential;

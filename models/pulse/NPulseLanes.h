@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <type_traits>
+#include <utility>
 
 #include "utilities/UProperty.h"
 
@@ -129,6 +130,29 @@ template <class T>
 PULSE_LANES_INLINE T SumOfOne(T value)
 {
     return T{} + value;
+}
+
+// The sum of n floats, each read through its pointer (none where it is null), in one fixed
+// order: float i goes into the (i % 8)-th of eight sums, each added to from 0 in order, and
+// those are added as ((0 + 4) + (2 + 6)) + ((1 + 5) + (3 + 7)), so that eight chains of adds
+// run side by side rather than one. A sum from 0 is never -0, so a missing float, added as 0,
+// changes none.
+PULSE_LANES_INLINE float SumInTree(const float* const* values, std::uint32_t n)
+{
+    constexpr std::uint32_t Ways = 8;
+    float sums[Ways] = {};
+    const auto at = [values](std::uint32_t i) PULSE_LANES_LAMBDA {
+        return values[i] ? *values[i] : 0.0f;
+    };
+    // Every sum by a constant index, so that they stay in registers.
+    [&]<std::uint32_t... W>(std::integer_sequence<std::uint32_t, W...>) PULSE_LANES_LAMBDA {
+        std::uint32_t i = 0;
+        for (; i + Ways <= n; i += Ways)
+            ((sums[W] += at(i + W)), ...);
+        ((sums[W] += i + W < n ? at(i + W) : 0.0f), ...);
+    }(std::make_integer_sequence<std::uint32_t, Ways>{});
+    return ((sums[0] + sums[4]) + (sums[2] + sums[6])) +
+           ((sums[1] + sums[5]) + (sums[3] + sums[7]));
 }
 
 // ---- Transmitter of a pulse synapse
@@ -267,11 +291,25 @@ PULSE_LANES_INLINE ChannelDriveT<T> ChannelDrive(T u, T feedback, T g, const Cha
     return {u, tau, k};
 }
 
+// The time constant in steps, with the time step ts.
+template <class T, class S>
+PULSE_LANES_INLINE T ChannelSteps(const ChannelDriveT<T>& drive, S ts)
+{
+    return ts * drive.Tau;
+}
+
+// The output y after a step that relaxes it towards u, with k and the time constant in steps.
+template <class T>
+PULSE_LANES_INLINE T RelaxedChannelOutput(T y, T u, T k, T steps)
+{
+    return y + (u - y * k) / steps;
+}
+
 // The output y after the step, with the time step ts.
 template <class T, class S>
 PULSE_LANES_INLINE T NextChannelOutput(T y, const ChannelDriveT<T>& drive, S ts)
 {
-    return y + (drive.U - y * drive.K) / (ts * drive.Tau);
+    return RelaxedChannelOutput(y, drive.U, drive.K, ChannelSteps(drive, ts));
 }
 
 // ---- Membrane

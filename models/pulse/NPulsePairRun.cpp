@@ -221,6 +221,15 @@ std::unique_ptr<NPulsePairRun> NPulsePairRun::Make(const std::vector<NPulseMembr
     }
     for (std::size_t b = 0; b < run->BlockCount; ++b)
         run->FindSameInputs(b);
+    const auto decaying = static_cast<std::size_t>(
+        std::count_if(run->Blocks.get(), run->Blocks.get() + run->BlockCount,
+                      [](const Block& block) { return !block.AnyLinked; }));
+    if (decaying) {
+        run->RestStore = std::make_unique<SettledT[]>(decaying);
+        SettledT* rest = run->RestStore.get();
+        for (std::size_t b = 0; b < run->BlockCount; ++b)
+            run->Blocks[b].Rest = run->Blocks[b].AnyLinked ? nullptr : rest++;
+    }
     if (run->Held) {
         run->TwinBlocks();
         for (std::size_t p = 0; p < run->Pairs.size(); ++p) {
@@ -722,16 +731,85 @@ PULSE_LANES_INLINE void StepChannels(const L& lanes, const P& params, V conducta
     lanes.Store(ChannelOutput, PulseLanes::NextChannelOutput(y, drive, params.ChannelTimeStep));
 }
 
+constexpr auto RestSteps = [](auto& b) { return b.Rest->Steps[0]; };
+constexpr auto RestStepsFed = [](auto& b) { return b.Rest->Steps[1]; };
+constexpr auto RestK = [](auto& b) { return b.Rest->K[0]; };
+constexpr auto RestKFed = [](auto& b) { return b.Rest->K[1]; };
+
+// Whether a and b hold the same bits in every lane.
+PULSE_LANES_INLINE bool SameBits(Floats a, Floats b)
+{
+    return std::memcmp(&a, &b, sizeof a) == 0;
+}
+
+// A block that only decays comes to rest when its step left every transmitter level and
+// conductance as they were: it then keeps what its channels compute alike at every step from
+// there on, the same operations on the same values.
+template <class B, class P>
+PULSE_LANES_INLINE void SettleIfSame(B& block, Floats oldPre, Floats pre, Floats oldOut,
+                                     Floats out, const P& params)
+{
+    if (!SameBits(oldPre, pre) || !SameBits(oldOut, out))
+        return;
+    const Floats g = PulseLanes::SumOfOne(out);
+    for (const std::uint32_t fed : {0u, 1u}) {
+        const Floats feedback = PulseLanes::Spread<Floats>(fed ? 1.0f : 0.0f);
+        const auto drive = PulseLanes::ChannelDrive(Floats{}, feedback, g, params.Channel);
+        StoreFour(block.Rest->Steps[fed], PulseLanes::ChannelSteps(drive, params.ChannelTimeStep));
+        StoreFour(block.Rest->K[fed], drive.K);
+    }
+    block.Settled = true;
+}
+template <class B, class P>
+PULSE_LANES_INLINE void SettleIfSame(const OneBlock<B>& lanes, Floats oldPre, Floats pre,
+                                     Floats oldOut, Floats out, const P& params)
+{
+    SettleIfSame(lanes.A, oldPre, pre, oldOut, out, params);
+}
+template <class B, class P>
+PULSE_LANES_INLINE void SettleIfSame(const TwoBlocks<B>& lanes, WideFloats oldPre, WideFloats pre,
+                                     WideFloats oldOut, WideFloats out, const P& params)
+{
+    const auto low = [](WideFloats v) { return __builtin_shufflevector(v, v, 0, 1, 2, 3); };
+    const auto high = [](WideFloats v) { return __builtin_shufflevector(v, v, 4, 5, 6, 7); };
+    SettleIfSame(lanes.A, low(oldPre), low(pre), low(oldOut), low(out), params);
+    SettleIfSame(lanes.Next, high(oldPre), high(pre), high(oldOut), high(out), params);
+}
+
+template <class B>
+PULSE_LANES_INLINE bool AtRest(const OneBlock<B>& lanes)
+{
+    return lanes.A.Settled;
+}
+template <class B>
+PULSE_LANES_INLINE bool AtRest(const TwoBlocks<B>& lanes)
+{
+    return lanes.A.Settled && lanes.Next.Settled;
+}
+
 // No synapse of the lanes reads pulses: each reads 0, decays, counts nothing and learns
-// nothing, as its own step does without input 0.
+// nothing, as its own step does without input 0. At rest, only the channels step, on what
+// they kept.
 template <class L, class P, class V>
 PULSE_LANES_INLINE void StepDecaying(const L& lanes, const P& params, V input, V feedback)
 {
-    const V pre = PulseLanes::Dissociated(lanes.Load(PreOutput), params.Transmitter);
+    if (AtRest(lanes)) {
+        const auto fed = feedback != 0.0f;
+        const V k = Select(fed, lanes.Load(RestKFed), lanes.Load(RestK));
+        const V steps = Select(fed, lanes.Load(RestStepsFed), lanes.Load(RestSteps));
+        const V y = lanes.Load(ChannelOutput);
+        lanes.Store(ChannelOutput,
+                    PulseLanes::RelaxedChannelOutput(y, input - feedback, k, steps));
+        return;
+    }
+    const V oldPre = lanes.Load(PreOutput);
+    const V oldOut = lanes.Load(OutputOf<HebbSynapseOutput::Conductance>);
+    const V pre = PulseLanes::Dissociated(oldPre, params.Transmitter);
     lanes.Store(PreOutput, pre);
     const V out = PulseLanes::TransmitterOutput(pre, params.Transmitter);
     lanes.Store(OutputOf<HebbSynapseOutput::Conductance>, out);
     StepChannels(lanes, params, out, input, feedback);
+    SettleIfSame(lanes, oldPre, pre, oldOut, out, params);
 }
 
 }  // namespace

@@ -73,6 +73,14 @@ private:
         PulseLanes::ChannelT<T> Channel;
         T ChannelTimeStep{};
     };
+    // A block that only decays is at rest once a step leaves each transmitter level and
+    // conductance as they were, bit for bit: they stay so while the run lasts (nothing else
+    // changes them), and so does every value its channels compute from them but the output.
+    // Each channel's time constant in steps and its K, without feedback and with it.
+    struct SettledT {
+        Lanes Steps[2];
+        Lanes K[2];
+    };
     struct alignas(64) Block {
         // The parameters: one value each (Shared, at the end) when every pair of the block
         // has the same, as the pairs of a built network do, so that a step reads a few lines
@@ -104,7 +112,11 @@ private:
         // Whether a long run may step it beside the next one as eight lanes: both learn or
         // both only decay, and both keep the same parameters once.
         bool TwinsNext;
+        // Set once a block that only decays has come to rest (see SettledT).
+        bool Settled;
         ParamsT<float> Shared;
+        // Where a block that only decays keeps what its channels compute alike at rest.
+        SettledT* Rest;
     };
     static_assert(sizeof(Block) == 8 * 64, "a block keeps to eight cache lines");
     enum SameInput : std::uint8_t {
@@ -181,6 +193,7 @@ private:
     std::unique_ptr<Block[]> Blocks;
     std::size_t BlockCount = 0;
     std::unique_ptr<ParamsT<Floats>[]> LaneParamStore;
+    std::unique_ptr<SettledT[]> RestStore;
     // Kept by a long run only.
     std::unique_ptr<Totals> Held;
 };

@@ -853,6 +853,67 @@ TEST_F(LifeNetworkTest, RunsOfMembranesGiveTheNumbersOfThePartsSteppedOneByOne)
     }
 }
 
+// A neighbour released, as the main window releases the dead, leaves the synapses that read it
+// without input: their transmitter decays until a step no longer changes it, at a level that
+// need not be 0, and the runs give the numbers of the parts all the way there and after.
+TEST_F(LifeNetworkTest, SynapsesThatLoseTheirNeighbourComeToRestAsThePartsDo)
+{
+    Compared compared;
+    CreateCompared(compared, NineAllToAll());
+    if (HasFatalFailure())
+        return;
+    LoadedProgram& reference = compared.Reference;
+    NLifeNet* plain = compared.Plain;
+    NLifeNet* net = compared.Net;
+    // Fast dissociation, so that the decay comes to rest within the test; worn out fast for a
+    // tenth of a second, so that neurons fire.
+    for (NLifeNet* n : {plain, net}) {
+        for (NPulseHebbSynapse* synapse : AllBelow<NPulseHebbSynapse>(*n))
+            synapse->DissociationTC = 0.0005f;
+        WearOut(*n, 100.0f);
+    }
+    reference.Environment.Restart();
+    Program.Environment.Restart();
+    std::int64_t since = 0;
+    const auto step = [&](int steps) {
+        for (int i = 0; i < steps; ++i, ++since) {
+            StepAt(reference.Environment, since);
+            StepAt(Program.Environment, since);
+            ExpectSameNumbers(*plain, *net);
+            if (HasFatalFailure()) {
+                ADD_FAILURE() << "at step " << since;
+                return;
+            }
+        }
+    };
+    // Until the first neuron's transmitters on its partners are up.
+    const NPulseLTZone* zone = Neurons(*net)[0]->GetLTZone();
+    std::vector<NPulseHebbSynapse*> readers;
+    for (NPulseHebbSynapse* synapse : AllBelow<NPulseHebbSynapse>(*net)) {
+        if (synapse->GetNumInputs() > 0 &&
+            synapse->InputAt(NPulseSynapse::PresynapticInput).Item == zone)
+            readers.push_back(synapse);
+    }
+    ASSERT_FALSE(readers.empty());
+    step(1100);
+    WearOut(*plain, 0.5f);
+    WearOut(*net, 0.5f);
+    for (int i = 0; i < 50 && readers.front()->PreOutput.Value() == 0.0f; ++i)
+        step(20);
+    ASSERT_GT(readers.front()->PreOutput.Value(), 0.0f);
+
+    Neurons(*plain)[0]->Release();
+    Neurons(*net)[0]->Release();
+    step(3000);
+    if (HasFatalFailure())
+        return;
+    // At rest, not at 0.
+    const float rest = readers.front()->PreOutput.Value();
+    EXPECT_NE(rest, 0.0f);
+    step(100);
+    EXPECT_EQ(readers.front()->PreOutput.Value(), rest);
+}
+
 // Whether the value of state points outside part: a run holds the part's state.
 template <class Part, class State>
 bool HeldByRun(const Part& part, const State& state)

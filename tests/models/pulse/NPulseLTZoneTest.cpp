@@ -90,6 +90,10 @@ TEST(NPulseLTZone, PotentialSumsEveryElementOverHalfTheInputCount)
         {{{1.0f}, {}, {1.0f}}, 2.0f / 1.5f},  // unlinked inputs count too
         {{{1.0f, 2.0f, 3.0f}}, 6.0f / 0.5f},  // elements do not
         {{{-0.5f}, {0.25f, 0.25f}}, 0.0f},
+        // Input i goes into the (i % 8)-th of eight sums: 1e8 meets -1e8 before the 1 is
+        // added, which one chain would have lost to the 1e8.
+        {{{1e8f}, {1.0f}, {0.0f}, {0.0f}, {0.0f}, {0.0f}, {0.0f}, {0.0f}, {-1e8f}, {0.0f}},
+         1.0f / 5.0f},
     };
     for (const Case& c : cases) {
         auto zone = MakeZone();

@@ -127,26 +127,7 @@ std::unique_ptr<NPulsePairRun> NPulsePairRun::Make(const std::vector<NPulseMembr
                            before >= membranes.size()))
         return nullptr;
     std::unique_ptr<NPulsePairRun> run(new NPulsePairRun);
-    for (NPulseMembrane* membrane : membranes) {
-        if (typeid(*membrane) != typeid(NPulseMembrane) || !InputsFromOutside(*membrane) ||
-            membrane->GetNumInputs() > 1 || !membrane->SumsSingleFloats() || membrane->InPairRun)
-            return nullptr;
-        for (std::uint32_t i = 0; i < membrane->ChildCount(); ++i) {
-            NAContainer* child = membrane->ChildAt(i);
-            if (!child->Activity.Value())
-                continue;
-            auto* channel = dynamic_cast<NPulseChannel*>(child);
-            if (!channel || typeid(*channel) != typeid(NPulseChannel) || channel->ChildCount() != 1)
-                return nullptr;
-            auto* synapse = dynamic_cast<NPulseHebbSynapse*>(channel->ChildAt(0));
-            if (!synapse || typeid(*synapse) != typeid(NPulseHebbSynapse) ||
-                !synapse->Activity.Value() || !run->Add(*synapse, *channel))
-                return nullptr;
-        }
-        run->Membranes.push_back(membrane);
-        run->MembraneEnds.push_back(run->Pairs.size());
-    }
-    if (run->Pairs.empty())
+    if (!run->Gather(membranes))
         return nullptr;
     run->GroupUnlinked();
     Totals totals;
@@ -157,42 +138,100 @@ std::unique_ptr<NPulsePairRun> NPulsePairRun::Make(const std::vector<NPulseMembr
     if (run->BlockCount >= HeldFrom)
         run->Held = std::make_unique<Totals>(totals);
     run->Blocks = std::make_unique<Block[]>(run->BlockCount);
-    // Every block's parameters lane by lane first; each then keeps them as one value each or
-    // takes a place in the store.
-    const auto staged = std::make_unique<ParamsT<Floats>[]>(run->BlockCount);
-    // The parts learn of their run only once it has moved their fields, so that the moves
-    // do not end it.
-    run->Slots = std::make_unique<MembraneSlot[]>(run->Membranes.size());
-    for (std::size_t m = 0; m < run->Membranes.size(); ++m) {
-        NPulseMembrane& membrane = *run->Membranes[m];
+    run->TakeMembranes();
+    run->TakeParams();
+    run->TakePairs(totals);
+    for (std::size_t b = 0; b < run->BlockCount; ++b)
+        run->FindSameInputs(b);
+    run->KeepRest();
+    if (run->Held) {
+        run->TwinBlocks();
+        run->ListSumLanes();
+    }
+    for (NPulseMembrane* membrane : run->Membranes)
+        membrane->InPairRun = true;
+    if (lead.Component) {
+        run->Lead = lead;
+        *lead.Run = run.get();
+    } else {
+        run->First()->PairRun = run.get();
+    }
+    return run;
+}
+
+// The membranes' synapse-channel pairs, in step order; false where a part is not one a run can
+// step.
+bool NPulsePairRun::Gather(const std::vector<NPulseMembrane*>& membranes)
+{
+    for (NPulseMembrane* membrane : membranes) {
+        if (typeid(*membrane) != typeid(NPulseMembrane) || !InputsFromOutside(*membrane) ||
+            membrane->GetNumInputs() > 1 || !membrane->SumsSingleFloats() || membrane->InPairRun)
+            return false;
+        for (std::uint32_t i = 0; i < membrane->ChildCount(); ++i) {
+            NAContainer* child = membrane->ChildAt(i);
+            if (!child->Activity.Value())
+                continue;
+            auto* channel = dynamic_cast<NPulseChannel*>(child);
+            if (!channel || typeid(*channel) != typeid(NPulseChannel) || channel->ChildCount() != 1)
+                return false;
+            auto* synapse = dynamic_cast<NPulseHebbSynapse*>(channel->ChildAt(0));
+            if (!synapse || typeid(*synapse) != typeid(NPulseHebbSynapse) ||
+                !synapse->Activity.Value() || !Add(*synapse, *channel))
+                return false;
+        }
+        Membranes.push_back(membrane);
+        MembraneEnds.push_back(Pairs.size());
+    }
+    return !Pairs.empty();
+}
+
+// The parts learn of their run only once it has moved their fields, so that the moves do not
+// end it.
+void NPulsePairRun::TakeMembranes()
+{
+    Slots = std::make_unique<MembraneSlot[]>(Membranes.size());
+    for (std::size_t m = 0; m < Membranes.size(); ++m) {
+        NPulseMembrane& membrane = *Membranes[m];
         const float* input = membrane.InputFloat(0);
-        MembraneSlot& slot = run->Slots[m];
+        MembraneSlot& slot = Slots[m];
         slot.Input = input ? input : &Zero;
         for (const auto& entry : NPulseMembrane::RunParams<float>())
             slot.Params.*entry.Field = membrane.StepData.Params.*entry.Field;
         slot.Feedback = membrane.StepData.Feedback;
         membrane.Feedback.Rebind(slot.Feedback);
     }
-    for (std::size_t b = 0; b < run->BlockCount; ++b) {
+}
+
+// Every block's parameters lane by lane first; each then keeps them as one value each or
+// takes a place in the store.
+void NPulsePairRun::TakeParams()
+{
+    const auto staged = std::make_unique<ParamsT<Floats>[]>(BlockCount);
+    for (std::size_t b = 0; b < BlockCount; ++b) {
         for (std::uint32_t l = 0; l < Width; ++l)
-            run->Pack(run->Blocks[b], l, staged[b]);
+            Pack(Blocks[b], l, staged[b]);
     }
-    std::vector<bool> same(run->BlockCount);
+    std::vector<bool> same(BlockCount);
     std::size_t differing = 0;
-    for (std::size_t b = 0; b < run->BlockCount; ++b) {
-        same[b] = run->SameParams(b, staged[b]);
+    for (std::size_t b = 0; b < BlockCount; ++b) {
+        same[b] = SameParams(b, staged[b]);
         differing += same[b] ? 0 : 1;
     }
     if (differing)
-        run->LaneParamStore = std::make_unique<ParamsT<Floats>[]>(differing);
-    ParamsT<Floats>* spare = run->LaneParamStore.get();
-    for (std::size_t b = 0; b < run->BlockCount; ++b)
-        PlaceParams(run->Blocks[b], staged[b], same[b], spare);
-    for (std::size_t p = 0; p < run->Pairs.size(); ++p) {
-        Block& block = run->Blocks[p / Width];
+        LaneParamStore = std::make_unique<ParamsT<Floats>[]>(differing);
+    ParamsT<Floats>* spare = LaneParamStore.get();
+    for (std::size_t b = 0; b < BlockCount; ++b)
+        PlaceParams(Blocks[b], staged[b], same[b], spare);
+}
+
+// Each pair's inputs, counters and sums in its block's lane.
+void NPulsePairRun::TakePairs(const Totals& totals)
+{
+    for (std::size_t p = 0; p < Pairs.size(); ++p) {
+        Block& block = Blocks[p / Width];
         const auto l = static_cast<std::uint32_t>(p % Width);
-        NPulseHebbSynapse& synapse = *run->Pairs[p].first;
-        NPulseChannel& channel = *run->Pairs[p].second;
+        NPulseHebbSynapse& synapse = *Pairs[p].first;
+        NPulseChannel& channel = *Pairs[p].second;
         // Its inputs come from outside every run, so these pointers hold while it lasts.
         const float* pre = synapse.InputFloat(NPulseSynapse::PresynapticInput);
         const float* post = synapse.InputFloat(NPulseHebbSynapse::PostsynapticInput);
@@ -202,7 +241,7 @@ std::unique_ptr<NPulsePairRun> NPulsePairRun::Make(const std::vector<NPulseMembr
         block.Postsynaptic[l] = post ? post : &Zero;
         block.Motivation[l] = motivation ? motivation : &One;
         block.ChannelInput[l] = input ? input : &Zero;
-        block.Feedback[l] = channel.Feedback ? run->FeedbackOf(channel) : &Zero;
+        block.Feedback[l] = channel.Feedback ? FeedbackOf(channel) : &Zero;
         block.AnyLinked = block.AnyLinked || pre;
         const auto bit = static_cast<std::uint8_t>(1u << l);
         block.Learns |= pre && post ? bit : 0;
@@ -216,40 +255,36 @@ std::unique_ptr<NPulsePairRun> NPulsePairRun::Make(const std::vector<NPulseMembr
             block.Sums[s] = sums;
             block.SumsIn[s] |= bit;
         }
-        synapse.PairRun = run.get();
-        channel.PairRun = run.get();
+        synapse.PairRun = this;
+        channel.PairRun = this;
     }
-    for (std::size_t b = 0; b < run->BlockCount; ++b)
-        run->FindSameInputs(b);
+}
+
+// The blocks whose synapses read no pulses keep room to come to rest.
+void NPulsePairRun::KeepRest()
+{
     const auto decaying = static_cast<std::size_t>(
-        std::count_if(run->Blocks.get(), run->Blocks.get() + run->BlockCount,
+        std::count_if(Blocks.get(), Blocks.get() + BlockCount,
                       [](const Block& block) { return !block.AnyLinked; }));
     if (decaying) {
-        run->RestStore = std::make_unique<SettledT[]>(decaying);
-        SettledT* rest = run->RestStore.get();
-        for (std::size_t b = 0; b < run->BlockCount; ++b)
-            run->Blocks[b].Rest = run->Blocks[b].AnyLinked ? nullptr : rest++;
+        RestStore = std::make_unique<SettledT[]>(decaying);
+        SettledT* rest = RestStore.get();
+        for (std::size_t b = 0; b < BlockCount; ++b)
+            Blocks[b].Rest = Blocks[b].AnyLinked ? nullptr : rest++;
     }
-    if (run->Held) {
-        run->TwinBlocks();
-        for (std::size_t p = 0; p < run->Pairs.size(); ++p) {
-            const Block& block = run->Blocks[p / Width];
-            for (std::uint32_t s = 0; s < 2; ++s) {
-                if (block.SumsIn[s] & (1u << (p % Width)))
-                    run->Held->SumLanes[s].push_back(static_cast<std::uint32_t>(p));
-            }
+}
+
+// The lanes that add to each of the neuron's sums, in step order, and room for what they add.
+void NPulsePairRun::ListSumLanes()
+{
+    for (std::size_t p = 0; p < Pairs.size(); ++p) {
+        const Block& block = Blocks[p / Width];
+        for (std::uint32_t s = 0; s < 2; ++s) {
+            if (block.SumsIn[s] & (1u << (p % Width)))
+                Held->SumLanes[s].push_back(static_cast<std::uint32_t>(p));
         }
-        run->Held->Weighted.resize(3 * run->BlockCount * Width);
     }
-    for (NPulseMembrane* membrane : run->Membranes)
-        membrane->InPairRun = true;
-    if (lead.Component) {
-        run->Lead = lead;
-        *lead.Run = run.get();
-    } else {
-        run->First()->PairRun = run.get();
-    }
-    return run;
+    Held->Weighted.resize(3 * BlockCount * Width);
 }
 
 // The inputs that every pair of block b reads from one float; a lane without a pair reads

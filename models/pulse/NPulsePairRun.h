@@ -129,6 +129,7 @@ private:
     using Pair = std::pair<NPulseHebbSynapse*, NPulseChannel*>;
 
     NPulsePairRun() = default;
+    bool Gather(const std::vector<NPulseMembrane*>& membranes);
     bool Add(NPulseHebbSynapse& synapse, NPulseChannel& channel);
     template <class A, class B, class Visit>
     static void ForEachParam(A& a, B& b, Visit visit);
@@ -174,8 +175,13 @@ private:
     template <bool Held, class L, class P>
     static void StepPairs(const L& lanes, const P& params, const WeightedLanes& weighted);
     void StepMembranes(std::size_t& membrane, std::size_t block);
+    void TakeMembranes();
+    void TakeParams();
+    void TakePairs(const Totals& totals);
     void FindSameInputs(std::size_t b);
+    void KeepRest();
     void TwinBlocks();
+    void ListSumLanes();
 
     // Each membrane's one input, its parameters, and its feedback, which its channels read and
     // its state field shows while the run lasts.

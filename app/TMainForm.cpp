@@ -194,7 +194,32 @@ void TMainForm::BuildControls()
     Panel1 = new QWidget(client);
     Panel1->setObjectName(QStringLiteral("Panel1"));
     auto* grid = new QGridLayout(Panel1);
+    BuildNetworkSettings();
+    BuildCommandButtons();
+    LayOutPanel(*grid);
+    ClientLayout->addWidget(Panel1);
 
+    // The parameter-tree frame takes this place when it is given.
+    ClassRegistryPlace = new QWidget(client);
+    ClientLayout->addWidget(ClassRegistryPlace, 1);
+
+    StatusBar = new QStatusBar(this);
+    StatusBar->setObjectName(QStringLiteral("StatusBar"));
+    setStatusBar(StatusBar);
+
+    Timer = new QTimer(this);
+    Timer->setObjectName(QStringLiteral("Timer"));
+    Timer->setInterval(TimerIntervalMs);
+
+    ConnectCommands();
+    EmbedOwnRegistryFrame(*client);
+
+    resize(ClientWidth, ClientHeight);
+    PlaceAtTopLeft();
+}
+
+void TMainForm::BuildNetworkSettings()
+{
     auto makeCountBox = [this](const char* name, int selected) {
         auto* box = new QComboBox(Panel1);
         box->setObjectName(QString::fromLatin1(name));
@@ -238,7 +263,10 @@ void TMainForm::BuildControls()
         radioLayout->addWidget(radio);
     }
     SetNetworkTypeIndex(LayeredNetwork);
+}
 
+void TMainForm::BuildCommandButtons()
+{
     auto makeButton = [this](const char* name, const QString& caption) {
         auto* button = new QPushButton(caption, Panel1);
         button->setObjectName(QString::fromLatin1(name));
@@ -254,38 +282,32 @@ void TMainForm::BuildControls()
     LinksButton = makeButton("LinksButton", QStringLiteral("Связи"));
     Button5 = makeButton("Button5", QStringLiteral("Источники"));
     SaveResultsButton = makeButton("SaveResultsButton", QStringLiteral("Сохранить"));
+}
 
-    grid->addWidget(Label1, 0, 0);
-    grid->addWidget(NeuronsComboBox, 0, 1);
-    grid->addWidget(Label2, 0, 2);
-    grid->addWidget(SensorsComboBox, 0, 3);
-    grid->addWidget(Label3, 0, 4);
-    grid->addWidget(GenTypeComboBox, 0, 5);
-    grid->addWidget(WatchIntervalLabel, 1, 0, 1, 2);
-    grid->addWidget(WatchIntervalLabeledEdit, 1, 2, 1, 2);
-    grid->addWidget(CellDivisionCheckBox, 2, 0, 1, 6);
-    grid->addWidget(NetworkTypeRadioGroup, 0, 6, 3, 2);
+// The settings in three rows beside the network type, the buttons in two rows of five below.
+void TMainForm::LayOutPanel(QGridLayout& grid)
+{
+    grid.addWidget(Label1, 0, 0);
+    grid.addWidget(NeuronsComboBox, 0, 1);
+    grid.addWidget(Label2, 0, 2);
+    grid.addWidget(SensorsComboBox, 0, 3);
+    grid.addWidget(Label3, 0, 4);
+    grid.addWidget(GenTypeComboBox, 0, 5);
+    grid.addWidget(WatchIntervalLabel, 1, 0, 1, 2);
+    grid.addWidget(WatchIntervalLabeledEdit, 1, 2, 1, 2);
+    grid.addWidget(CellDivisionCheckBox, 2, 0, 1, 6);
+    grid.addWidget(NetworkTypeRadioGroup, 0, 6, 3, 2);
     QPushButton* const buttons[] = {Button1,  Button3, Button4, Button6, ResultsButton,
                                     Button2,  EnsembleActivityButton, LinksButton, Button5,
                                     SaveResultsButton};
     auto* buttonRows = new QGridLayout;
     for (int i = 0; i < 10; ++i)
         buttonRows->addWidget(buttons[i], i / 5, i % 5);
-    grid->addLayout(buttonRows, 3, 0, 1, 8);
-    ClientLayout->addWidget(Panel1);
+    grid.addLayout(buttonRows, 3, 0, 1, 8);
+}
 
-    // The parameter-tree frame takes this place when it is given.
-    ClassRegistryPlace = new QWidget(client);
-    ClientLayout->addWidget(ClassRegistryPlace, 1);
-
-    StatusBar = new QStatusBar(this);
-    StatusBar->setObjectName(QStringLiteral("StatusBar"));
-    setStatusBar(StatusBar);
-
-    Timer = new QTimer(this);
-    Timer->setObjectName(QStringLiteral("Timer"));
-    Timer->setInterval(TimerIntervalMs);
-
+void TMainForm::ConnectCommands()
+{
     using Platform::Guarded;
     connect(Button1, &QPushButton::clicked, this, Guarded([this] { Button1Click(); }));
     connect(Button3, &QPushButton::clicked, this, Guarded([this] { Button3Click(); }));
@@ -301,16 +323,17 @@ void TMainForm::BuildControls()
     connect(SaveResultsButton, &QPushButton::clicked, this,
             Guarded([this] { SaveResultsButtonClick(); }));
     connect(Timer, &QTimer::timeout, this, Guarded([this] { TimerTimer(); }));
+}
 
-    RegistryFrame = new TUClassRegistryFrame(client);
+void TMainForm::EmbedOwnRegistryFrame(QWidget& client)
+{
+    using Platform::Guarded;
+    RegistryFrame = new TUClassRegistryFrame(&client);
     connect(RegistryFrame, &TUClassRegistryFrame::SetBitBtnClicked, this,
             Guarded([this] { ClassRegistryFrameSetBitBtnClick(); }));
     connect(RegistryFrame, &TUClassRegistryFrame::LabeledEditKeyPressed, this,
             Guarded([this](char key) { ClassRegistryFrameLabeledEditKeyPress(key); }));
     SetClassRegistryFrame(RegistryFrame);
-
-    resize(ClientWidth, ClientHeight);
-    PlaceAtTopLeft();
 }
 
 void TMainForm::PlaceAtTopLeft()
@@ -411,22 +434,23 @@ void TMainForm::SetClassRegistryFrame(TParameterFrameHook* frame)
         ClassRegistryFrame->SetRegistry(&Registry);
 }
 
-TWatchFrame* TMainForm::SourcesChart() const
+TWatchFrame* TMainForm::ChartOrBlank(TWatchFrame* chart) const
 {
-    if (SourcesWindow && SourcesWindow->Chart())
-        return SourcesWindow->Chart();
+    if (chart != nullptr)
+        return chart;
     if (!BlankChart)
         BlankChart = std::make_unique<TWatchFrame>();
     return BlankChart.get();
 }
 
+TWatchFrame* TMainForm::SourcesChart() const
+{
+    return ChartOrBlank(SourcesWindow ? SourcesWindow->Chart() : nullptr);
+}
+
 TWatchFrame* TMainForm::EnsembleActivityChart() const
 {
-    if (EnsembleActivityWindow && EnsembleActivityWindow->Chart())
-        return EnsembleActivityWindow->Chart();
-    if (!BlankChart)
-        BlankChart = std::make_unique<TWatchFrame>();
-    return BlankChart.get();
+    return ChartOrBlank(EnsembleActivityWindow ? EnsembleActivityWindow->Chart() : nullptr);
 }
 
 std::vector<TWatchFrame*> TMainForm::Charts(const std::vector<const char*>& names) const
@@ -609,6 +633,7 @@ void TMainForm::CreateNetwork(std::int32_t neurons, std::int32_t sensors)
     DetachWindows();
     NeuronCount = 0;
     BatchDone = 0;
+    BoundReported = false;
     NLifeNet* net = GLIMO::CreateLifeNetwork(Environment, options);
     if (net == nullptr)
         Fail(QStringLiteral("Не удалось создать сеть: библиотеки не дают всех её классов."));
@@ -917,6 +942,18 @@ void TMainForm::SampleResultCharts()
         chart->SampleAndDraw(true);
 }
 
+// The network refuses divisions at its bound and goes on stepping: the user is told once per
+// network, so that a population that stopped growing is not taken for the model's own doing.
+void TMainForm::ReportPopulationBound(const NLifeNet& net)
+{
+    if (BoundReported || net.RefusedDivisions() <= 0)
+        return;
+    BoundReported = true;
+    ReportError(QStringLiteral("Сеть достигла предела в %1 нейронов: деление остановлено, "
+                               "моделирование продолжается.")
+                    .arg(NLifeNet::MaxNeurons));
+}
+
 void TMainForm::Tick()
 {
     if (!Storage)
@@ -925,6 +962,8 @@ void TMainForm::Tick()
     if (!StepBatch())
         return;
     NLifeNet* net = LifeNet();
+    if (net != nullptr)
+        ReportPopulationBound(*net);
     if (ResultsForm && ResultsForm->isVisible()) {
         if (net != nullptr)
             UpdatePopulation(*net);

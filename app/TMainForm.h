@@ -22,6 +22,7 @@ class QButtonGroup;
 class QCheckBox;
 class QCloseEvent;
 class QComboBox;
+class QGridLayout;
 class QGroupBox;
 class QLabel;
 class QLineEdit;
@@ -206,12 +207,20 @@ private:
     void AddPopulationSeries(GLIMO::NLifeNet& net);
     void AddNetworkSeries(GLIMO::NLifeNet& net);
     void UpdatePopulation(GLIMO::NLifeNet& net);
+    void ReportPopulationBound(const GLIMO::NLifeNet& net);
     void RefreshRegistry();
     static QStringList UnloadedTables(const GLIMO::NLifeNet& net);
     std::vector<TWatchFrame*> ResultCharts() const;
+    // The chart, or the blank stand-in when there is none.
+    TWatchFrame* ChartOrBlank(TWatchFrame* chart) const;
     // The charts in the order of the names.
     std::vector<TWatchFrame*> Charts(const std::vector<const char*>& names) const;
     void BuildControls();
+    void BuildNetworkSettings();
+    void BuildCommandButtons();
+    void LayOutPanel(QGridLayout& grid);
+    void ConnectCommands();
+    void EmbedOwnRegistryFrame(QWidget& client);
     void PlaceAtTopLeft();
     void PlaceFrameAtTopLeft(int attempts);
     void UpdateButtons();
@@ -228,6 +237,8 @@ private:
     float ElapsedTime = 0;
     std::int32_t NeuronCount = 0;
     std::int32_t BatchDone = 0;
+    // Whether the current network's refused divisions were reported.
+    bool BoundReported = false;
     int TickBudgetMs = DefaultTickBudgetMs;
     // The clock is read after every few steps: a small network's step costs not much more.
     static constexpr std::int32_t StepsPerClockCheck = 8;

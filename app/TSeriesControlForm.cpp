@@ -53,6 +53,44 @@ TSeriesControlForm::TSeriesControlForm(TListInputForm* listInput, QWidget* paren
     setObjectName(QStringLiteral("SeriesControlForm"));
     setWindowTitle(QStringLiteral("Добавление/удаление/настройка наблюдений"));
 
+    QBoxLayout* lists = BuildWatchLists();
+    BuildChartSettings();
+    BuildSeriesSettings();
+    BitBtn1 = new QPushButton(QStringLiteral("Применить"), this);
+    BitBtn1->setObjectName(QStringLiteral("BitBtn1"));
+    BitBtn2 = new QPushButton(QStringLiteral("Отмена"), this);
+    BitBtn2->setObjectName(QStringLiteral("BitBtn2"));
+    ColorDialog1 = new QColorDialog(this);
+    ColorDialog1->setObjectName(QStringLiteral("ColorDialog1"));
+
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch(1);
+    buttons->addWidget(BitBtn1);
+    buttons->addWidget(BitBtn2);
+    auto* settings = new QHBoxLayout;
+    settings->addWidget(GroupBox2, 1);
+    settings->addWidget(GroupBox1, 1);
+    auto* layout = new QVBoxLayout(this);
+    layout->addLayout(lists, 1);
+    layout->addLayout(settings);
+    layout->addLayout(buttons);
+
+    ConnectHandlers();
+
+    // The lists' long items show whole in their pop-ups: the boxes themselves stay narrow
+    // enough for the window's width.
+    for (QComboBox* box : {ComboBox1, ComboBox2, ComboBox3}) {
+        box->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+        box->setMinimumContentsLength(ComboBoxChars);
+    }
+
+    resize(ClientWidth, ClientHeight);
+    FillWatchLists();
+}
+
+// The two lists side by side with the buttons that move series between them.
+QBoxLayout* TSeriesControlForm::BuildWatchLists()
+{
     const auto makeGrid = [this](const char* name) {
         auto* grid = new Platform::StringGrid(this);
         grid->setObjectName(QString::fromLatin1(name));
@@ -84,6 +122,21 @@ TSeriesControlForm::TSeriesControlForm(TListInputForm* listInput, QWidget* paren
     Button4 = makeButton("Button4", QStringLiteral("<<<"),
                          QStringLiteral("Прервать наблюдение за всеми точками"));
 
+    auto* moves = new QVBoxLayout;
+    moves->addStretch(1);
+    for (QPushButton* button : {Button1, Button2, Button3, Button4})
+        moves->addWidget(button);
+    moves->addStretch(1);
+    auto* lists = new QHBoxLayout;
+    lists->addWidget(availableGroup, 1);
+    lists->addLayout(moves);
+    lists->addWidget(watchedGroup, 1);
+    return lists;
+}
+
+// The chart's axes and legend.
+void TSeriesControlForm::BuildChartSettings()
+{
     GroupBox2 = new QGroupBox(QStringLiteral(" Параметры окна "), this);
     GroupBox2->setObjectName(QStringLiteral("GroupBox2"));
     CheckBox3 = new QCheckBox(QStringLiteral("Шкала по оси X"), GroupBox2);
@@ -114,7 +167,11 @@ TSeriesControlForm::TSeriesControlForm(TListInputForm* listInput, QWidget* paren
     windowLayout->addWidget(Label7, 3, 0);
     windowLayout->addWidget(ComboBox3, 3, 1);
     windowLayout->addWidget(CheckBox5, 4, 0, 1, 2);
+}
 
+// The selected series' legend, shift, colour, pen style and width.
+void TSeriesControlForm::BuildSeriesSettings()
+{
     GroupBox1 = new QGroupBox(QStringLiteral(" Параметры наблюдения "), this);
     GroupBox1->setObjectName(QStringLiteral("GroupBox1"));
     Label2 = new QLabel(QStringLiteral("Подпись: "), GroupBox1);
@@ -159,35 +216,10 @@ TSeriesControlForm::TSeriesControlForm(TListInputForm* listInput, QWidget* paren
     seriesLayout->addWidget(ComboBox1, 3, 1);
     seriesLayout->addWidget(Label6, 4, 0);
     seriesLayout->addWidget(ComboBox2, 4, 1);
+}
 
-    BitBtn1 = new QPushButton(QStringLiteral("Применить"), this);
-    BitBtn1->setObjectName(QStringLiteral("BitBtn1"));
-    BitBtn2 = new QPushButton(QStringLiteral("Отмена"), this);
-    BitBtn2->setObjectName(QStringLiteral("BitBtn2"));
-    ColorDialog1 = new QColorDialog(this);
-    ColorDialog1->setObjectName(QStringLiteral("ColorDialog1"));
-
-    auto* moves = new QVBoxLayout;
-    moves->addStretch(1);
-    for (QPushButton* button : {Button1, Button2, Button3, Button4})
-        moves->addWidget(button);
-    moves->addStretch(1);
-    auto* lists = new QHBoxLayout;
-    lists->addWidget(availableGroup, 1);
-    lists->addLayout(moves);
-    lists->addWidget(watchedGroup, 1);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    buttons->addWidget(BitBtn1);
-    buttons->addWidget(BitBtn2);
-    auto* settings = new QHBoxLayout;
-    settings->addWidget(GroupBox2, 1);
-    settings->addWidget(GroupBox1, 1);
-    auto* layout = new QVBoxLayout(this);
-    layout->addLayout(lists, 1);
-    layout->addLayout(settings);
-    layout->addLayout(buttons);
-
+void TSeriesControlForm::ConnectHandlers()
+{
     using Platform::Guarded;
     connect(StringGrid2, &QTableWidget::cellClicked, this, Guarded([this] { StringGrid2Click(); }));
     connect(StringGrid2, &QTableWidget::currentCellChanged, this,
@@ -219,16 +251,6 @@ TSeriesControlForm::TSeriesControlForm(TListInputForm* listInput, QWidget* paren
                              static_cast<QObject*>(StringGrid1->viewport()),
                              static_cast<QObject*>(StringGrid2->viewport())})
         watched->installEventFilter(this);
-
-    // The lists' long items show whole in their pop-ups: the boxes themselves stay narrow
-    // enough for the window's width.
-    for (QComboBox* box : {ComboBox1, ComboBox2, ComboBox3}) {
-        box->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
-        box->setMinimumContentsLength(ComboBoxChars);
-    }
-
-    resize(ClientWidth, ClientHeight);
-    FillWatchLists();
 }
 
 TSeriesControlForm::~TSeriesControlForm()

@@ -8,6 +8,7 @@
 
 #include "app/TWatchFrame.h"
 
+class QBoxLayout;
 class QCheckBox;
 class QColorDialog;
 class QComboBox;
@@ -121,6 +122,10 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    QBoxLayout* BuildWatchLists();
+    void BuildChartSettings();
+    void BuildSeriesSettings();
+    void ConnectHandlers();
     // The Watched entry of the watched grid's current row, or null.
     OutGateWatchData* SelectedWatch();
     static bool RowHoldsEntry(const Platform::StringGrid& grid);

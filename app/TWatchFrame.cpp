@@ -5,8 +5,10 @@
 #include <charconv>
 #include <cmath>
 #include <limits>
+#include <functional>
 #include <optional>
 #include <stdexcept>
+#include <type_traits>
 #include <utility>
 
 #include <QAction>
@@ -258,56 +260,50 @@ bool TWatchFrame::ValidIndex(std::int32_t index) const
     return index >= 0 && index < GetWatchCount() && index < Chart1->SeriesCount();
 }
 
-void TWatchFrame::SetWatchLegend(std::int32_t index, const std::string& legend)
+template <typename Field, typename Show>
+void TWatchFrame::SetWatchField(std::int32_t index, Field OutGateWatchData::*field,
+                                std::type_identity_t<Field> value, Show show, bool marksModified)
 {
     if (!ValidIndex(index))
         return;
-    Chart1->Series(index)->SetTitle(QString::fromStdString(legend));
-    Watches[static_cast<std::size_t>(index)].Legend = legend;
-    Modified = true;
+    if constexpr (!std::is_null_pointer_v<Show>)
+        std::invoke(show, *Chart1->Series(index), value);
+    Watches[static_cast<std::size_t>(index)].*field = std::move(value);
+    if (marksModified)
+        Modified = true;
+}
+
+void TWatchFrame::SetWatchLegend(std::int32_t index, const std::string& legend)
+{
+    SetWatchField(index, &OutGateWatchData::Legend, legend,
+                  [](ChartSeries& series, const std::string& title) {
+                      series.SetTitle(QString::fromStdString(title));
+                  });
 }
 
 void TWatchFrame::SetWatchColor(std::int32_t index, std::int32_t color)
 {
-    if (!ValidIndex(index))
-        return;
-    Chart1->Series(index)->SetColor(color);
-    Watches[static_cast<std::size_t>(index)].Color = color;
-    Modified = true;
+    SetWatchField(index, &OutGateWatchData::Color, color, &ChartSeries::SetColor);
 }
 
 void TWatchFrame::SetWatchStyle(std::int32_t index, std::int32_t style)
 {
-    if (!ValidIndex(index))
-        return;
-    Chart1->Series(index)->SetPenStyle(style);
-    Watches[static_cast<std::size_t>(index)].Style = style;
-    Modified = true;
+    SetWatchField(index, &OutGateWatchData::Style, style, &ChartSeries::SetPenStyle);
 }
 
 void TWatchFrame::SetWatchVisible(std::int32_t index, bool visible)
 {
-    if (!ValidIndex(index))
-        return;
-    Watches[static_cast<std::size_t>(index)].Visible = visible;
-    Chart1->Series(index)->SetVisible(visible);
+    SetWatchField(index, &OutGateWatchData::Visible, visible, &ChartSeries::SetVisible, false);
 }
 
 void TWatchFrame::SetWatchYShift(std::int32_t index, float shift)
 {
-    if (!ValidIndex(index))
-        return;
-    Watches[static_cast<std::size_t>(index)].YShift = shift;
-    Modified = true;
+    SetWatchField(index, &OutGateWatchData::YShift, shift, nullptr);
 }
 
 void TWatchFrame::SetWatchLineWidth(std::int32_t index, std::int32_t width)
 {
-    if (!ValidIndex(index))
-        return;
-    Chart1->Series(index)->SetWidth(width);
-    Watches[static_cast<std::size_t>(index)].LineWidth = width;
-    Modified = true;
+    SetWatchField(index, &OutGateWatchData::LineWidth, width, &ChartSeries::SetWidth);
 }
 
 // ---- Chart-wide settings

@@ -5,6 +5,7 @@
 #include <map>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <vector>
 
 #include <QString>
@@ -21,6 +22,7 @@ class NADItem;
 
 namespace Platform {
 class Chart;
+class ChartSeries;
 class MemIniFile;
 }  // namespace Platform
 
@@ -206,6 +208,11 @@ private:
     };
 
     bool ValidIndex(std::int32_t index) const;
+    // The per-series setters' common part: at a valid index the series shows the value through
+    // show (when not null) and the record keeps it.
+    template <typename Field, typename Show>
+    void SetWatchField(std::int32_t index, Field OutGateWatchData::*field,
+                       std::type_identity_t<Field> value, Show show, bool marksModified = true);
     void WriteSettings(Platform::MemIniFile& ini, bool withPoints) const;
     bool ReadSettings(const Platform::MemIniFile& ini, bool withPoints,
                       std::vector<SeriesSettings>& out);

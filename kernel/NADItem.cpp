@@ -380,11 +380,10 @@ bool NADItem::FitsTypedLimit(const std::vector<std::uint32_t>& sizes,
     return total <= MaxTypedOutputBytes;
 }
 
-bool NADItem::SetOutputSize(const std::vector<std::uint32_t>& sizes)
+template <typename Take, typename Apply>
+bool NADItem::SetTypedSizes(const std::vector<std::uint32_t>& sizes, Take take, Apply apply)
 {
     // Checked whole first, so that a size that cannot be held leaves every buffer as it was.
-    // The sizes come from typed text: a size the step would write past, or one that would take
-    // a huge block, is refused.
     if (sizes.size() > MaxOutputs)
         return false;
     std::vector<std::uint32_t> counts = GetOutputSize();
@@ -394,20 +393,34 @@ bool NADItem::SetOutputSize(const std::vector<std::uint32_t>& sizes)
         elements.resize(sizes.size(), 4);
     }
     for (std::size_t k = 0; k < sizes.size(); ++k) {
-        if (!NIOData::CanHold(sizes[k], elements[k]) ||
-            sizes[k] < RequiredOutputSize(static_cast<std::uint32_t>(k)))
+        if (!take(k, sizes[k], counts[k], elements[k]))
             return false;
-        counts[k] = sizes[k];
     }
     if (!FitsTypedLimit(counts, elements))
         return false;
     if (!GrowBuffers(sizes.size()))
         return false;
     for (std::size_t k = 0; k < sizes.size(); ++k) {
-        if (!ResizeOutput(static_cast<std::int32_t>(k), sizes[k], false))
+        if (!apply(static_cast<std::int32_t>(k), sizes[k]))
             return false;
     }
     return true;
+}
+
+bool NADItem::SetOutputSize(const std::vector<std::uint32_t>& sizes)
+{
+    // The sizes come from typed text: a size the step would write past, or one that would take
+    // a huge block, is refused.
+    return SetTypedSizes(
+        sizes,
+        [this](std::size_t k, std::uint32_t size, std::uint32_t& count, std::uint32_t element) {
+            if (!NIOData::CanHold(size, element) ||
+                size < RequiredOutputSize(static_cast<std::uint32_t>(k)))
+                return false;
+            count = size;
+            return true;
+        },
+        [this](std::int32_t k, std::uint32_t size) { return ResizeOutput(k, size, false); });
 }
 
 std::vector<std::uint32_t> NADItem::GetDataOutputSize() const
@@ -421,31 +434,18 @@ std::vector<std::uint32_t> NADItem::GetDataOutputSize() const
 
 bool NADItem::SetDataOutputSize(const std::vector<std::uint32_t>& sizes)
 {
-    if (sizes.size() > MaxOutputs)
-        return false;
-    std::vector<std::uint32_t> counts = GetOutputSize();
-    std::vector<std::uint32_t> elements = GetDataOutputSize();
-    if (counts.size() < sizes.size()) {
-        counts.resize(sizes.size(), 0);
-        elements.resize(sizes.size(), 4);
-    }
-    for (std::size_t k = 0; k < sizes.size(); ++k) {
-        // 0 leaves the element size as it is.
-        if (sizes[k] == 0)
-            continue;
-        if (sizes[k] < MinTypedElementSize || !NIOData::CanHold(counts[k], sizes[k]))
-            return false;
-        elements[k] = sizes[k];
-    }
-    if (!FitsTypedLimit(counts, elements))
-        return false;
-    if (!GrowBuffers(sizes.size()))
-        return false;
-    for (std::size_t k = 0; k < sizes.size(); ++k) {
-        if (!SetOutputElementSize(static_cast<std::int32_t>(k), sizes[k]))
-            return false;
-    }
-    return true;
+    return SetTypedSizes(
+        sizes,
+        [](std::size_t, std::uint32_t size, std::uint32_t count, std::uint32_t& element) {
+            // 0 leaves the element size as it is.
+            if (size == 0)
+                return true;
+            if (size < MinTypedElementSize || !NIOData::CanHold(count, size))
+                return false;
+            element = size;
+            return true;
+        },
+        [this](std::int32_t k, std::uint32_t size) { return SetOutputElementSize(k, size); });
 }
 
 void NADItem::BeforeSetDefaults()

@@ -139,6 +139,11 @@ private:
     // Whether buffers of these element counts and sizes stay within MaxTypedOutputBytes.
     bool FitsTypedLimit(const std::vector<std::uint32_t>& sizes,
                         const std::vector<std::uint32_t>& elementSizes) const;
+    // The typed sizes' common path: take(k, size, count, elementSize) checks entry k and
+    // writes it into the buffers' would-be counts or element sizes; when every entry is taken
+    // and all fit the limit, the buffers grow and apply(k, size) sets each.
+    template <typename Take, typename Apply>
+    bool SetTypedSizes(const std::vector<std::uint32_t>& sizes, Take take, Apply apply);
 
     std::vector<std::uint32_t> RequiredOutputs;
     // The buffers in output order. They live in blocks added as the outputs grow, the first

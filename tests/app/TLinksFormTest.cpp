@@ -16,7 +16,7 @@
 #include "app/platform/Application.h"
 #include "app/platform/StringGrid.h"
 #include "kernel/NModel.h"
-#include "tests/app/OwnFolderTest.h"
+#include "tests/app/MainWindowFixture.h"
 #include "tests/kernel/KernelTestComponents.h"
 
 namespace {
@@ -150,27 +150,16 @@ TEST_F(LinkEditorTest, NumberCellsThatAreNoIntegersRaiseTheConversionError)
 
 namespace {
 
-class MainWindowLinksTest : public OwnFolderTest {
+class MainWindowLinksTest : public MainWindowFixture {
 protected:
-    void SetUp() override
+    void JoinWindows(TMainForm& main) override
     {
-        OwnFolderTest::SetUp();
-        if (HasFatalFailure())
-            return;
-        Main = std::make_unique<TMainForm>();
-        Main->SetResultsForm(&Results);
-        Main->SetLinksWindow(&Form);
-        Main->show();
-    }
-    void TearDown() override
-    {
-        Main.reset();
-        OwnFolderTest::TearDown();
+        main.SetResultsForm(&Results);
+        main.SetLinksWindow(&Form);
     }
 
     TMuscleTestForm Results;
     TLinksForm Form;
-    std::unique_ptr<TMainForm> Main;
 };
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QDir>
@@ -31,7 +32,7 @@
 #include "tests/FileSizeLimit.h"
 #include "tests/kernel/KernelTestComponents.h"
 #include "tests/app/MetafileCheck.h"
-#include "tests/app/OwnFolderTest.h"
+#include "tests/app/MainWindowFixture.h"
 #include "kernel/NModel.h"
 #include "kernel/NModelTime.h"
 #include "kernel/NStorage.h"
@@ -163,23 +164,12 @@ public:
 
 // The main window with its results window and save dialog, in a folder of its own (the
 // settings files and the generator table live in the current folder).
-class MainWindowTest : public OwnFolderTest {
+class MainWindowTest : public MainWindowFixture {
 protected:
-    void SetUp() override
+    void JoinWindows(TMainForm& main) override
     {
-        OwnFolderTest::SetUp();
-        if (HasFatalFailure())
-            return;
-        Main = std::make_unique<TMainForm>();
-        Main->SetResultsForm(&Results);
-        Main->SetSaveResultsForm(&SaveDialog);
-        Main->show();
-    }
-
-    void TearDown() override
-    {
-        Main.reset();
-        OwnFolderTest::TearDown();
+        main.SetResultsForm(&Results);
+        main.SetSaveResultsForm(&SaveDialog);
     }
 
     void AttachFakes()
@@ -222,7 +212,6 @@ protected:
     FakeParameterFrame Parameters;
     TMuscleTestForm Results;
     TSaveResultsForm SaveDialog;
-    std::unique_ptr<TMainForm> Main;
 };
 
 }  // namespace
@@ -1128,4 +1117,44 @@ TEST_F(MainWindowTest, AFailedStepStopsTheRunAndSaysSoOnce)
     EXPECT_FLOAT_EQ(GLIMO::ModelTime(), time);
     EXPECT_EQ(Sources.Samples, samples);
     EXPECT_EQ(failing->Steps, 1);
+}
+
+// A tiny "CellDivisionEnergy" doubles the population at every step until the network refuses
+// divisions at its bound. The user is told once, the run goes on, and a new network is told
+// again.
+TEST_F(MainWindowTest, ThePopulationBoundIsReportedOncePerNetworkAndTheRunGoesOn)
+{
+    AttachFakes();
+    Main->CellDivisionCheckBox->setChecked(true);
+    for (int network = 1; network <= 2; ++network) {
+        SCOPED_TRACE(network);
+        Main->Button3Click();
+        ASSERT_TRUE(Main->IsRunning());
+        NLifeNet& net = Net();
+        ASSERT_TRUE(net.CellDivisionFlag.Value());
+        // Nobody is linked, so the population is cheap to grow.
+        net.LinkDistance = -1.0f;
+        net.CellDivisionEnergy = 1e-6f;
+        net.AvailableEnergy = 1e4f;
+        int ticks = 0;
+        while (net.RefusedDivisions() == 0 && ticks < 50) {
+            Main->TimerTimer();
+            ++ticks;
+        }
+        ASSERT_GT(net.RefusedDivisions(), 0) << "after " << ticks << " ticks";
+        EXPECT_EQ(net.NeuronCount(), NLifeNet::MaxNeurons);
+        const std::int64_t refused = net.RefusedDivisions();
+        for (int i = 0; i < 3; ++i)
+            Main->TimerTimer();
+        EXPECT_GT(net.RefusedDivisions(), refused);
+        EXPECT_TRUE(Main->IsRunning());
+        ASSERT_EQ(Errors.size(), network) << Errors.join(QLatin1Char('\n')).toStdString();
+        EXPECT_TRUE(Errors.back().contains(QStringLiteral("128 нейронов")))
+            << Errors.back().toStdString();
+        EXPECT_TRUE(Errors.back().contains(QStringLiteral("деление остановлено")))
+            << Errors.back().toStdString();
+        // A new network is built at the next "Start".
+        Main->Button4Click();
+        Main->Button1Click();
+    }
 }

@@ -32,7 +32,7 @@
 #include "kernel/NSource.h"
 #include "models/pulse/NPulseGenerator.h"
 #include "models/pulse/NLifeNet.h"
-#include "tests/app/OwnFolderTest.h"
+#include "tests/app/MainWindowFixture.h"
 
 namespace {
 
@@ -45,20 +45,22 @@ QByteArray ReadAll(const QString& path)
 // The main window with the sources and ensemble windows as the program joins them, in a folder
 // of its own. A watch interval of 10 s makes a tick 0.01 model seconds and the ensemble period
 // 0.1 s; with every neuron linked and a threshold of -1 the nine neurons are one ensemble.
-class MainWindowWithWindowsTest : public OwnFolderTest {
+class MainWindowWithWindowsTest : public MainWindowFixture {
 protected:
+    void JoinWindows(TMainForm& main) override
+    {
+        main.SetResultsForm(&Results);
+        main.SetSaveResultsForm(&SaveDialog);
+        main.SetSourcesWindow(&Sources);
+        main.SetEnsembleStatisticsWindow(&Statistics);
+        main.SetEnsembleActivityWindow(&Activity);
+    }
+
     void SetUp() override
     {
-        OwnFolderTest::SetUp();
+        MainWindowFixture::SetUp();
         if (HasFatalFailure())
             return;
-        Main = std::make_unique<TMainForm>();
-        Main->SetResultsForm(&Results);
-        Main->SetSaveResultsForm(&SaveDialog);
-        Main->SetSourcesWindow(&Sources);
-        Main->SetEnsembleStatisticsWindow(&Statistics);
-        Main->SetEnsembleActivityWindow(&Activity);
-        Main->show();
         Main->WatchIntervalLabeledEdit->setText(QStringLiteral("10"));
         Main->SetNetworkTypeIndex(TMainForm::AllToAllNetwork);
     }
@@ -67,8 +69,7 @@ protected:
     {
         if (Main)
             Main->close();
-        Main.reset();
-        OwnFolderTest::TearDown();
+        MainWindowFixture::TearDown();
     }
 
     // Every ensemble found from now on passes.
@@ -100,7 +101,6 @@ protected:
     TSourcesControlForm Sources;
     TNEnsembleControlForm Statistics;
     TNEnsembleActivityForm Activity;
-    std::unique_ptr<TMainForm> Main;
 };
 
 TEST_F(MainWindowWithWindowsTest, ButtonsShowTheWindowsAndTheSavedChartsAreTheirs)

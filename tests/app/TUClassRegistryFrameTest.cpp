@@ -20,7 +20,7 @@
 #include "app/TUClassRegistryFrame.h"
 #include "app/platform/Application.h"
 #include "models/pulse/NLifeNet.h"
-#include "tests/app/OwnFolderTest.h"
+#include "tests/app/MainWindowFixture.h"
 
 namespace {
 
@@ -321,15 +321,13 @@ TEST(TParameterImport, SameValueTextComparesValuesAsTheTreeShowsThem)
 }
 
 // The main window with its own frame, on a network of two neurons.
-class MainWindowFrameTest : public OwnFolderTest {
+class MainWindowFrameTest : public MainWindowFixture {
 protected:
     void SetUp() override
     {
-        OwnFolderTest::SetUp();
+        MainWindowFixture::SetUp();
         if (HasFatalFailure())
             return;
-        Main = std::make_unique<TMainForm>();
-        Main->show();
         Main->NeuronsComboBox->setCurrentIndex(1);
         Main->SensorsComboBox->setCurrentIndex(0);
         Main->Button1->click();
@@ -338,12 +336,6 @@ protected:
         ASSERT_NE(Frame, nullptr);
         Frame->ComponentsListViewDblClick();
         Select(*Frame, "LifeControl: NLifeNet");
-    }
-
-    void TearDown() override
-    {
-        Main.reset();
-        OwnFolderTest::TearDown();
     }
 
     // Types the text into the value edit key by key and presses Enter.
@@ -356,7 +348,6 @@ protected:
 
     GLIMO::NLifeNet& Net() { return *Main->LifeNet(); }
 
-    std::unique_ptr<TMainForm> Main;
     TUClassRegistryFrame* Frame = nullptr;
 };
 

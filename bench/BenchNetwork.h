@@ -7,8 +7,25 @@
 #include "kernel/NEnvironment.h"
 #include "models/pulse/NLifeNet.h"
 #include "models/pulse/NPulseGenerator.h"
+#include "models/pulse/NPulseLifeNeuron.h"
+#include "models/pulse/NVesplin.h"
 
 namespace BenchNetwork {
+
+// As the main window's population bookkeeping, without the charts: dead neurons are released
+// while more live than were created.
+inline void ReleaseDeadNeurons(GLIMO::NLifeNet& net, std::int32_t created)
+{
+    if (!(net.SummaryLiveNeurons.Value() > static_cast<float>(created)))
+        return;
+    for (std::int32_t j = 0; j < net.VesplinCount(); ++j) {
+        GLIMO::NVesplin* controller = net.VesplinAt(j);
+        auto* neuron = controller ? dynamic_cast<GLIMO::NPulseLifeNeuron*>(controller->GetOwner())
+                                  : nullptr;
+        if (neuron && !neuron->Activity.Value())
+            neuron->Release();
+    }
+}
 
 // The component and everything below it.
 inline std::uint64_t ComponentCount(const GLIMO::NAContainer& c)

@@ -46,20 +46,6 @@ std::uint64_t ConnectorCount(const NAContainer& c)
     return n;
 }
 
-// As the main window's population bookkeeping, without the charts.
-void ReleaseDeadNeurons(NLifeNet& net, std::int32_t created)
-{
-    if (!(net.SummaryLiveNeurons.Value() > static_cast<float>(created)))
-        return;
-    for (std::int32_t j = 0; j < net.VesplinCount(); ++j) {
-        NVesplin* controller = net.VesplinAt(j);
-        auto* neuron =
-            controller ? dynamic_cast<NPulseLifeNeuron*>(controller->GetOwner()) : nullptr;
-        if (neuron && !neuron->Activity.Value())
-            neuron->Release();
-    }
-}
-
 double Seconds(Clock::duration d)
 {
     return std::chrono::duration<double>(d).count();
@@ -98,7 +84,7 @@ int Run(std::int32_t seconds, std::int32_t every, std::int32_t countFrom)
         const Clock::time_point start = Clock::now();
         for (std::int32_t i = 0; i < batch; ++i)
             environment.Step();
-        ReleaseDeadNeurons(*net, options.Neurons);
+        BenchNetwork::ReleaseDeadNeurons(*net, options.Neurons);
         const Clock::duration took = Clock::now() - start;
         interval += took;
         minute += took;

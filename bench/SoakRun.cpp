@@ -76,20 +76,6 @@ std::int32_t NeuronCount(const NLifeNet& net)
     return n;
 }
 
-// As the main window's population bookkeeping, without the charts.
-void ReleaseDeadNeurons(NLifeNet& net, std::int32_t created)
-{
-    if (!(net.SummaryLiveNeurons.Value() > static_cast<float>(created)))
-        return;
-    for (std::int32_t j = 0; j < net.VesplinCount(); ++j) {
-        NVesplin* controller = net.VesplinAt(j);
-        auto* neuron =
-            controller ? dynamic_cast<NPulseLifeNeuron*>(controller->GetOwner()) : nullptr;
-        if (neuron && !neuron->Activity.Value())
-            neuron->Release();
-    }
-}
-
 struct Sample {
     std::int32_t Seconds = 0;
     float Live = 0;
@@ -143,7 +129,7 @@ int Run(std::int32_t seconds, std::int32_t every)
         const std::int32_t batch = environment.GetModel()->TimeStep.Value() / StepDivisor;
         for (std::int32_t i = 0; i < batch; ++i)
             environment.Step();
-        ReleaseDeadNeurons(*net, options.Neurons);
+        BenchNetwork::ReleaseDeadNeurons(*net, options.Neurons);
         if (tick % (every * ticksPerSecond) == 0)
             record(tick / ticksPerSecond);
     }

@@ -10,7 +10,13 @@
 //
 // Under callgrind (--instr-atstart=no) instructions are counted from "count from" model
 // seconds on, so that two builds can be compared late in a run.
+// valgrind's header is there only where valgrind is installed; elsewhere nothing is counted.
+#if __has_include(<valgrind/callgrind.h>)
 #include <valgrind/callgrind.h>
+#else
+#define CALLGRIND_START_INSTRUMENTATION
+#define CALLGRIND_STOP_INSTRUMENTATION
+#endif
 
 #include <chrono>
 #include <cstdint>

@@ -24,7 +24,8 @@ fuzz_target_flags() {
 
 # run_fuzz_target DIR TARGET SECONDS ARTIFACTS: from a scratch corpus in DIR, the seeds and the
 # inputs that once failed the target; an input that fails it goes to ARTIFACTS/. Non-zero on a
-# finding (crash, sanitizer report, leak, timeout or running out of memory).
+# finding (crash, sanitizer report, leak, timeout or running out of memory). FUZZ_SEED, when
+# set, fixes libFuzzer's random choices, so that a short run tries the same inputs every time.
 run_fuzz_target() {
   local dir="$1" t="$2" seconds="$3" artifacts="$4"
   local work="$dir/corpus/$t" regressions="$ROOT/fuzz/regressions/$t"
@@ -36,5 +37,5 @@ run_fuzz_target() {
   [ -f "$ROOT/fuzz/corpus/$t.dict" ] && dict=(-dict="$ROOT/fuzz/corpus/$t.dict")
   # shellcheck disable=SC2046
   "$dir/fuzz/$t" $(fuzz_target_flags "$t") -max_total_time="$seconds" -max_len=8192 -timeout=10 \
-    -rss_limit_mb=2048 -artifact_prefix="$artifacts/" -print_final_stats=1 "${dict[@]}" "${inputs[@]}"
+    -rss_limit_mb=2048 ${FUZZ_SEED:+-seed="$FUZZ_SEED"} -artifact_prefix="$artifacts/" -print_final_stats=1 "${dict[@]}" "${inputs[@]}"
 }

@@ -36,6 +36,14 @@ std::int64_t RootOf(std::int64_t value)
 
 }  // namespace
 
+UOffsetSpan OutlineCircleOffsets(std::int64_t centre, std::int64_t extent, std::int32_t radius,
+                                 std::int64_t margin)
+{
+    // Each axis takes the octants within r / sqrt(2) of the centre, and one offset more.
+    const auto e = static_cast<std::int64_t>(static_cast<float>(radius) * 1.414f * 0.5f);
+    return {std::max(-(e + 1), -centre - margin), std::min(e + 1, extent - 1 - centre + margin)};
+}
+
 // ---- UAGraphics
 
 bool UAGraphics::SetFont(UAFont* font)
@@ -232,15 +240,11 @@ void UGraphics::Circle(std::int32_t x, std::int32_t y, std::int32_t r, bool fill
         }
         return;
     }
-    const auto e = static_cast<std::int64_t>(static_cast<float>(r) * 1.414f * 0.5f);
-    // Offset i puts two points in column cx + i and two in row cy + i: only the offsets that
-    // bring a column or a row near the canvas are walked, so the work is bounded by the canvas
-    // whatever the radius and the centre.
+    // Offset i puts two points in column cx + i and two in row cy + i.
     const std::int64_t margin = PenWidth + 1;
     const auto walk = [&](std::int64_t centre, std::int64_t extent, bool columns) {
-        const std::int64_t from = std::max(-(e + 1), -centre - margin);
-        const std::int64_t to = std::min(e + 1, extent - 1 - centre + margin);
-        for (std::int64_t i = from; i <= to; ++i) {
+        const UOffsetSpan span = OutlineCircleOffsets(centre, extent, r, margin);
+        for (std::int64_t i = span.From; i <= span.To; ++i) {
             // Past the radius (radius 0, at i = -1 and 1) the root has no value.
             if (i * i > rr)
                 continue;

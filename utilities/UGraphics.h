@@ -7,6 +7,17 @@
 
 namespace Utilities {
 
+// The offsets i from an outline circle's centre that its drawing walks along one axis: offset i
+// puts points in column (or row) centre + i, so only the offsets that bring it within margin of
+// the extent's pixels are walked, however large the radius or far the centre. Empty when From
+// is above To.
+struct UOffsetSpan {
+    std::int64_t From;
+    std::int64_t To;
+};
+UOffsetSpan OutlineCircleOffsets(std::int64_t centre, std::int64_t extent, std::int32_t radius,
+                                 std::int64_t margin);
+
 // Draws in software on a model-3 canvas, three bytes per pixel; it owns neither the canvas nor
 // the font. Every operation takes the canvas's size anew, and draws nothing on a canvas that
 // has meanwhile taken another colour model.

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <cmath>
 #include <cstdint>
+#include <limits>
 #include <type_traits>
 #include <utility>
 
@@ -122,6 +124,25 @@ PULSE_LANES_INLINE auto ChooseSparing(M taken, A&& a, B&& b)
     if (MaskBits(any) == 0)
         return Spread<T>(b());
     return Choose(taken, a, b);
+}
+
+// |v|, bit for bit: the sign bit cleared (NaN stays NaN).
+template <class T>
+PULSE_LANES_INLINE T Magnitude(T v)
+{
+    if constexpr (std::is_same_v<T, float>) {
+        return std::fabs(v);
+    } else {
+        using M = decltype(v < v);
+        return reinterpret_cast<T>(reinterpret_cast<M>(v) & 0x7FFFFFFF);
+    }
+}
+
+// Whether v is finite, lane by lane (NaN is not).
+template <class T>
+PULSE_LANES_INLINE auto IsFinite(T v)
+{
+    return Magnitude(v) <= std::numeric_limits<float>::max();
 }
 
 // A sum that starts from 0 and adds the one value: the sum of one input, or of one synapse's
@@ -299,10 +320,31 @@ PULSE_LANES_INLINE T ChannelSteps(const ChannelDriveT<T>& drive, S ts)
 }
 
 // The output y after a step that relaxes it towards u, with k and the time constant in steps.
+// The explicit step y (1 - k / steps) + u / steps contracts while 0 < k / steps < 2, that is
+// (g R + 1)^2 < 2 R TS C, and diverges beyond: g is the synapses' summed conductance, an input,
+// so no bound on the parameters keeps it there. The step is taken where |steps - k| <= |steps|
+// (no division; it also holds at the two bounds, where y is not multiplied up, and, rounded,
+// for k far below steps) and it gives a finite value. Elsewhere the output goes to where it
+// would settle, u / k, or where that is not finite keeps its value, or else is 0.
 template <class T>
 PULSE_LANES_INLINE T RelaxedChannelOutput(T y, T u, T k, T steps)
 {
-    return y + (u - y * k) / steps;
+    const T next = y + (u - y * k) / steps;
+    const auto contracts = Magnitude(steps - k) <= Magnitude(steps);
+    const auto finite = IsFinite(next);
+    const decltype(contracts) stepped = contracts & finite;
+    return ChooseSparing(
+        stepped, [&]() PULSE_LANES_LAMBDA { return next; },
+        [&]() PULSE_LANES_LAMBDA {
+            const T settled = u / k;
+            return Choose(
+                IsFinite(settled), [&]() PULSE_LANES_LAMBDA { return settled; },
+                [&]() PULSE_LANES_LAMBDA {
+                    return Choose(
+                        IsFinite(y), [&]() PULSE_LANES_LAMBDA { return y; },
+                        []() PULSE_LANES_LAMBDA { return T{}; });
+                });
+        });
 }
 
 // The output y after the step, with the time step ts.

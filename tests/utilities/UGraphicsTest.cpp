@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -313,6 +314,33 @@ TEST_F(UGraphicsTest, HugeShapesPaintTheirExactPixels)
         EXPECT_GE(painted.size(), 10u);
         for (const auto& [x, y] : painted)
             EXPECT_TRUE(x >= 4 && x <= 6) << x << "," << y;
+    }
+}
+
+// The offsets an outline circle walks along one axis of a 10-pixel canvas: every one that
+// brings a column or row of the circle onto the canvas, and no more than the canvas and its
+// margins hold, however large the radius and far off the centre (walking all 2 r / sqrt(2) of
+// them took seconds).
+TEST(OutlineCircleOffsets, SpanOnlyTheCanvasWhateverTheRadius)
+{
+    constexpr std::int64_t Extent = 10;
+    constexpr std::int64_t Margin = 2;
+    constexpr std::int32_t Max = std::numeric_limits<std::int32_t>::max();
+    for (const std::int32_t r : {3, 1000, 1000000000, Max}) {
+        const auto e = static_cast<std::int64_t>(static_cast<float>(r) * 1.414f * 0.5f);
+        for (const std::int64_t centre : {std::int64_t{5}, std::int64_t{-3}, std::int64_t{12},
+                                          std::int64_t{5} - r, std::int64_t{5} + r,
+                                          std::int64_t{-2} * Max, std::int64_t{2} * Max}) {
+            SCOPED_TRACE(testing::Message() << "radius " << r << ", centre " << centre);
+            const auto span = Utilities::OutlineCircleOffsets(centre, Extent, r, Margin);
+            EXPECT_LE(std::max<std::int64_t>(span.To - span.From + 1, 0), Extent + 2 * Margin);
+            for (std::int64_t at = 0; at < Extent; ++at) {
+                const std::int64_t i = at - centre;
+                if (i >= -e && i <= e) {
+                    EXPECT_TRUE(i >= span.From && i <= span.To) << "offset " << i;
+                }
+            }
+        }
     }
 }
 

@@ -914,6 +914,71 @@ TEST_F(LifeNetworkTest, SynapsesThatLoseTheirNeighbourComeToRestAsThePartsDo)
     EXPECT_EQ(readers.front()->PreOutput.Value(), rest);
 }
 
+// A neuron whose channels' explicit step would diverge ("Resistance" and "FBResistance" of
+// 1e20 with any conducting synapse), in a network that fires and learns, and later with
+// synapses that have lost their neighbour and come to rest at once, still conducting (their
+// transmitter dissociates too slowly to change): every output stays finite, and the runs give
+// the numbers of the parts.
+TEST_F(LifeNetworkTest, ChannelsWhoseStepWouldDivergeStayFiniteInRunsAsInParts)
+{
+    Compared compared;
+    CreateCompared(compared, NineAllToAll());
+    if (HasFatalFailure())
+        return;
+    LoadedProgram& reference = compared.Reference;
+    NLifeNet* plain = compared.Plain;
+    NLifeNet* net = compared.Net;
+    for (NLifeNet* n : {plain, net}) {
+        for (NPulseHebbSynapse* synapse : AllBelow<NPulseHebbSynapse>(*n)) {
+            synapse->DissociationTC = 1e4f;
+            ASSERT_EQ(synapse->DissociationTC.Value(), 1e4f);
+        }
+        for (NPulseChannel* channel : AllBelow<NPulseChannel>(*Neurons(*n)[2])) {
+            channel->Resistance = 1e20f;
+            channel->FBResistance = 1e20f;
+            ASSERT_EQ(channel->Resistance.Value(), 1e20f);
+            ASSERT_EQ(channel->FBResistance.Value(), 1e20f);
+        }
+        WearOut(*n, 100.0f);
+    }
+    reference.Environment.Restart();
+    Program.Environment.Restart();
+    std::int64_t since = 0;
+    SeenActivity seen;
+    const auto step = [&](int steps) {
+        for (int i = 0; i < steps; ++i, ++since) {
+            StepAt(reference.Environment, since);
+            StepAt(Program.Environment, since);
+            ASSERT_EQ(FirstNonFiniteOutput(*net), "") << "at step " << since;
+            ExpectSameNumbers(*plain, *net);
+            if (HasFatalFailure()) {
+                ADD_FAILURE() << "at step " << since;
+                return;
+            }
+            seen.Sample(*net);
+        }
+    };
+    step(1100);
+    WearOut(*plain, 0.5f);
+    WearOut(*net, 0.5f);
+    step(2000);
+    if (HasFatalFailure())
+        return;
+    EXPECT_GT(seen.Pulses, 0);
+    // The first neuron's transmitters on the second are up when it goes.
+    const NPulseLTZone* zone = Neurons(*net)[0]->GetLTZone();
+    bool conducting = false;
+    for (NPulseHebbSynapse* synapse : AllBelow<NPulseHebbSynapse>(*Neurons(*net)[2])) {
+        conducting = conducting || (synapse->GetNumInputs() > 0 &&
+                                    synapse->InputAt(NPulseSynapse::PresynapticInput).Item == zone &&
+                                    Output(*synapse, HebbSynapseOutput::Conductance) > 0.0f);
+    }
+    ASSERT_TRUE(conducting);
+    Neurons(*plain)[0]->Release();
+    Neurons(*net)[0]->Release();
+    step(1000);
+}
+
 // Whether the value of state points outside part: a run holds the part's state.
 template <class Part, class State>
 bool HeldByRun(const Part& part, const State& state)

@@ -322,6 +322,65 @@ TEST(NPulseChannel, LinksNothingOutsideAPulseNeuron)
     EXPECT_EQ(hebb->GetNumInputs(), 2u);
 }
 
+// The explicit step contracts only while (G R + 1)^2 < 2 R TS C; beyond, it went to +-inf
+// within steps and then NaN. There the output takes its settled value at once.
+TEST(NPulseChannel, WhereTheStepWouldDivergeTheOutputSettlesAndStaysFinite)
+{
+    struct Case {
+        float Resistance;
+        float G;
+        float Input;
+    };
+    const Case cases[] = {
+        {1e20f, 1e-7f, -1.0f},
+        {1e20f, 1e-12f, -1.0f},
+        {1e7f, 1e-5f, -1.0f},
+        {1e7f, 1e-5f, 3e38f},
+        {1e20f, 1e-7f, std::numeric_limits<float>::max()},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "R " << c.Resistance << " G " << c.G << " input "
+                                        << c.Input);
+        FixedSignal rest{"Rest"};
+        rest.Set(c.Input);
+        auto ch = MakePart<NPulseChannel>("Channel");
+        ch->Resistance = c.Resistance;
+        ASSERT_EQ(ch->Resistance.Value(), c.Resistance);
+        AddPart<FixedConductance>(*ch, "Synapse")->Value = c.G;
+        ASSERT_TRUE(Feed(rest, *ch, -1));
+        ch->Activity = true;
+        for (int n = 1; n <= 2000; ++n) {
+            ASSERT_TRUE(ch->Step());
+            ASSERT_TRUE(std::isfinite(Y(*ch))) << "step " << n;
+        }
+        const double settled = static_cast<double>(c.Input) /
+                               (static_cast<double>(c.G) * c.Resistance + 1.0);
+        EXPECT_TRUE(NearRelative(Y(*ch), settled, 1e-5)) << Y(*ch);
+    }
+
+    // Inputs that are not finite leave the output where it was.
+    FixedSignal rest{"Rest"};
+    rest.Set(-1.0f);
+    auto ch = MakePart<NPulseChannel>("Channel");
+    ch->Resistance = 1e20f;
+    auto* synapse = AddPart<FixedConductance>(*ch, "Synapse");
+    synapse->Value = 1e-7f;
+    ASSERT_TRUE(Feed(rest, *ch, -1));
+    ch->Activity = true;
+    ASSERT_TRUE(ch->Step());
+    const float before = Y(*ch);
+    for (const float input : {std::numeric_limits<float>::infinity(),
+                              std::numeric_limits<float>::quiet_NaN()}) {
+        rest.Set(input);
+        ASSERT_TRUE(ch->Step());
+        EXPECT_EQ(Y(*ch), before) << "input " << input;
+    }
+    rest.Set(-1.0f);
+    synapse->Value = std::numeric_limits<float>::quiet_NaN();
+    ASSERT_TRUE(ch->Step());
+    EXPECT_EQ(Y(*ch), before);
+}
+
 TEST(NPulseChannel, ExtremeConductancesNeverCrashTheStep)
 {
     const float inf = std::numeric_limits<float>::infinity();

@@ -156,6 +156,34 @@ struct Shape {
     std::size_t Gated = MaxArgs;
 };
 
+// f's results on lane type T for the arguments in io, each lane's equal to those on its floats
+// alone; false after the first that is not.
+template <class T, class F>
+bool LanesGiveTheirFloats(const Io& io, const Shape& shape, bool laneParams, const F& f)
+{
+    Io lanes = io;
+    if (laneParams)
+        Run<T, T>(lanes, 0, f);
+    else
+        Run<T, float>(lanes, 0, f);
+    for (std::size_t l = 0; l < Width<T>; ++l) {
+        Io alone = io;
+        Run<float, float>(alone, l, f);
+        for (std::size_t r = 0; r < shape.Results; ++r) {
+            const auto got = std::bit_cast<std::uint32_t>(lanes.Out[r][l]);
+            const auto want = std::bit_cast<std::uint32_t>(alone.Out[r][l]);
+            if (!SameBits(got, want)) {
+                ADD_FAILURE() << "result " << r << " is " << lanes.Out[r][l] << " (0x" << std::hex
+                              << got << "), its float form gives " << alone.Out[r][l] << " (0x"
+                              << want << std::dec << "); " << (laneParams ? "lane" : "shared")
+                              << " parameters, " << Describe(io, shape.Args + shape.Params, l);
+                return false;
+            }
+        }
+    }
+    return true;
+}
+
 // f's results on lane type T, with parameters shared (a float) and, for lanes, one per lane,
 // each equal to its results on the lane's floats.
 template <class T, class F>
@@ -179,27 +207,8 @@ void ExpectEveryLaneAsItsFloats(const Shape& shape, const F& f)
                     io.In[a][l] = v;
                 }
             }
-            Io lanes = io;
-            if (laneParams)
-                Run<T, T>(lanes, 0, f);
-            else
-                Run<T, float>(lanes, 0, f);
-            for (std::size_t l = 0; l < width; ++l) {
-                Io alone = io;
-                Run<float, float>(alone, l, f);
-                for (std::size_t r = 0; r < shape.Results; ++r) {
-                    const auto got = std::bit_cast<std::uint32_t>(lanes.Out[r][l]);
-                    const auto want = std::bit_cast<std::uint32_t>(alone.Out[r][l]);
-                    if (!SameBits(got, want)) {
-                        ADD_FAILURE() << "result " << r << " is " << lanes.Out[r][l] << " (0x"
-                                      << std::hex << got << "), its float form gives "
-                                      << alone.Out[r][l] << " (0x" << want << std::dec
-                                      << "); " << (laneParams ? "lane" : "shared")
-                                      << " parameters, " << Describe(io, shape.Args + shape.Params, l);
-                        return;
-                    }
-                }
-            }
+            if (!LanesGiveTheirFloats<T>(io, shape, laneParams, f))
+                return;
         }
     }
 }
@@ -368,6 +377,80 @@ TYPED_TEST(PulseLanesTest, NextChannelOutput)
         const ChannelDriveT<L> drive{c.V(1), c.V(2), c.V(3)};
         c.R(0, NextChannelOutput(c.V(0), drive, c.K(4)));
     });
+}
+
+// Where the step contracts it is taken as it is; elsewhere, or where it gives no finite value,
+// the output goes to u / k, or keeps y, or 0: each lane on its own, lanes of either kind side
+// by side, and lanes all of one kind, which compute one branch only.
+TYPED_TEST(PulseLanesTest, RelaxedChannelOutputLeavesNoStepThatDiverges)
+{
+    const float max = std::numeric_limits<float>::max();
+    struct Case {
+        float Y, U, K, Steps;
+        float Want;
+        bool Stepped;
+    };
+    const Case cases[] = {
+        // The step as it is.
+        {0.5f, -1.0f, 1.0f, 100.0f, 0.5f + (-1.0f - 0.5f) / 100.0f, true},
+        {1.0f, -0.0f, 1.0f, 1.0e11f, 1.0f + (-0.0f - 1.0f) / 1.0e11f, true},
+        {1.0f, 0.0f, 20.0f, 10.0f, -1.0f, true},
+        {1.0f, 1.0f, -1.0f, -100.0f, 1.0f + (1.0f + 1.0f) / -100.0f, true},
+        {1.0f, 1.0f, 0.0f, 10.0f, 1.1f, true},
+        {1.0f, 2.0f, 1.0f, Inf, 1.0f, true},
+        // Beyond the bound, or NaN: the settled value.
+        {0.0f, -1.0f, 1.0e13f, 100.0f, -1.0f / 1.0e13f, false},
+        {3.0f, -0.0f, 1.0e13f, 100.0f, -0.0f, false},
+        {1.0f, 0.0f, 20.000002f, 10.0f, 0.0f, false},
+        {1.0f, 1.0f, -1.0f, 10.0f, -1.0f, false},
+        {1.0f, 2.0f, 1.0f, 0.0f, 2.0f, false},
+        {1.0f, 1.0f, 1.0f, NaN, 1.0f, false},
+        {NaN, 1.0f, 1.0f, 100.0f, 1.0f, false},
+        {max, max, 10.0f, 10.0f, max / 10.0f, false},
+        // No finite settled value: y kept, else 0.
+        {2.0f, max, 1.0e-3f, 1.0e-5f, 2.0f, false},
+        {2.0f, 1.0f, NaN, 100.0f, 2.0f, false},
+        {-5.0f, Inf, 1.0f, 100.0f, -5.0f, false},
+        {2.0f, NaN, 1.0f, 100.0f, 2.0f, false},
+        {Inf, 0.0f, 0.0f, 1.0f, 0.0f, false},
+        {-Inf, 1.0f, Inf, 100.0f, 0.0f, false},
+        {NaN, NaN, NaN, NaN, 0.0f, false},
+    };
+    const auto step = [](const auto& c) PULSE_LANES_LAMBDA {
+        c.R(0, RelaxedChannelOutput(c.V(0), c.V(1), c.V(2), c.V(3)));
+    };
+    const Shape shape{4, 0, 1};
+    const auto put = [&](Io& io, std::size_t lane, const Case& c) {
+        io.In[0][lane] = c.Y;
+        io.In[1][lane] = c.U;
+        io.In[2][lane] = c.K;
+        io.In[3][lane] = c.Steps;
+    };
+    if constexpr (Width<TypeParam> == 1) {
+        for (const Case& c : cases) {
+            Io io{};
+            put(io, 0, c);
+            Run<float, float>(io, 0, step);
+            EXPECT_EQ(std::bit_cast<std::uint32_t>(io.Out[0][0]), std::bit_cast<std::uint32_t>(c.Want))
+                << io.Out[0][0] << " for " << Describe(io, 4, 0);
+        }
+        return;
+    }
+    constexpr std::size_t n = std::size(cases);
+    Picks picks;
+    for (int round = 0; round < Rounds; ++round) {
+        // All stepped, none, or any.
+        const int kind = round % 3;
+        Io io{};
+        for (std::size_t l = 0; l < Width<TypeParam>; ++l) {
+            std::size_t at = picks.Next() % n;
+            while (kind < 2 && cases[at].Stepped != (kind == 0))
+                at = (at + 1) % n;
+            put(io, l, cases[at]);
+        }
+        if (!LanesGiveTheirFloats<TypeParam>(io, shape, false, step))
+            return;
+    }
 }
 
 TYPED_TEST(PulseLanesTest, MembraneFeedback)

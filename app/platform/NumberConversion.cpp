@@ -174,7 +174,8 @@ std::string FloatToStr(double value, char decimalSeparator)
         const int exponent = ParseWhole<int>(std::string_view(text).substr(
                                  e + (text[e + 1] == '+' ? 2 : 1)))
                                  .value_or(0);
-        text.replace(e, std::string::npos, "E");
+        text.resize(e);
+        text += 'E';
         text += std::to_string(exponent);
     }
     ReplaceSeparator(text, decimalSeparator);

@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <limits>
 #include <memory>
 #include <set>
 #include <string>
@@ -1125,6 +1126,9 @@ TEST_F(MainWindowTest, AFailedStepStopsTheRunAndSaysSoOnce)
 TEST_F(MainWindowTest, ThePopulationBoundIsReportedOncePerNetworkAndTheRunGoesOn)
 {
     AttachFakes();
+    // Whole batches, so that the steps taken in the ticks below do not hang on the machine's
+    // load.
+    Main->SetTickBudgetMs(std::numeric_limits<int>::max());
     Main->CellDivisionCheckBox->setChecked(true);
     for (int network = 1; network <= 2; ++network) {
         SCOPED_TRACE(network);

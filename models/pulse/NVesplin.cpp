@@ -102,8 +102,8 @@ bool NVesplin::SetQsummax(float value)
 
 // The wear-out threshold is exp("Khp0" / w) less a constant for a wear-out w from 0.05 up to
 // "WearOutcr", and 1e10 below 0.05. Its largest value, at w = 0.05, stays within that 1e10 when
-// "Khp0" / 0.05 <= ln 1e10, that is "Khp0" <= 1.15129; beyond, the stored threshold overflows the
-// float to infinity (at "Khp0" 4.44). A negative one gives at most 1.
+// "Khp0" / 0.05 <= ln 1e10, that is "Khp0" <= 1.15129; beyond, the float exponential overflows
+// to infinity (at "Khp0" 4.44) and the threshold then turns NaN. A negative one gives at most 1.
 bool NVesplin::SetKhp0(float value)
 {
     if (!(value <= MaxKhp0) || !std::isfinite(value))
@@ -112,7 +112,7 @@ bool NVesplin::SetKhp0(float value)
     return true;
 }
 
-double NVesplin::ExpMemoT::operator()(double x)
+float NVesplin::ExpMemoT::operator()(float x)
 {
     // Equal arguments give equal results; a NaN never equals and is computed each time.
     if (!(x == Argument)) {
@@ -128,9 +128,7 @@ float NVesplin::CenteredSigmoid(float k, float x, float c)
         return 0.5f * c;
     if (x < -100.0f)
         return 0.0f;
-    const double kd = k;
-    const double cd = c;
-    return static_cast<float>(cd * (1.0 / (PulseMath::Exp(-kd * x) + 1.0) - 0.5));
+    return c * (1.0f / (PulseMath::Exp(-k * x) + 1.0f) - 0.5f);
 }
 
 bool NVesplin::OnSetDefaults()
@@ -202,9 +200,7 @@ bool NVesplin::OnRestart()
     Qsum = 0.0f;
     ThresholdWearOut = 1.0f;
     ThresholdFeel = 1.0f;
-    ThresholdLife = static_cast<float>(
-        double{Params.Threshold} *
-        (double{State.ThresholdWearOut} + double{State.ThresholdFeel} + 1.0));
+    ThresholdLife = Params.Threshold * (State.ThresholdWearOut + State.ThresholdFeel + 1.0f);
     WearOut = 0.1f;
     return true;
 }
@@ -224,12 +220,12 @@ bool NVesplin::OnStep()
     const float income = *incomeInput;
     const float feeling = *feelingInput;
 
-    // Every value is stored as a float and every expression computed in double, with an
-    // exponential of our own that calls nothing and is the same in every build.
-    const double ts = TimeStepValue();
+    // Every value is a float and so is every operation on it: the controller's numbers need
+    // no more, and the float exponential costs a fraction of the double one.
+    const float ts = static_cast<float>(TimeStepValue());
     State.Usum = spikes;
     State.Qsum = feeling;
-    State.Energy = static_cast<float>(double{State.Energy} + double{income} / ts);
+    State.Energy = State.Energy + income / ts;
 
     if (!UpdateWearOut() || !UpdateEnergy() || !UpdateFeeling() || !UpdateThresholds())
         return false;
@@ -254,65 +250,52 @@ bool NVesplin::OnStep()
 
 bool NVesplin::UpdateWearOut()
 {
-    const double ts = TimeStepValue();
-    State.WearOut =
-        static_cast<float>(double{State.WearOut} + double{Params.WearOutConstPositive} / ts);
+    const float ts = static_cast<float>(TimeStepValue());
+    State.WearOut = State.WearOut + Params.WearOutConstPositive / ts;
 
-    const double w = State.WearOut;
-    const double sigmoid =
-        1.0 / (1.0 + WearOutExp(-double{Params.Kw} * std::fabs(double{State.Usum})));
-    State.WearOut =
-        static_cast<float>(w - w * (sigmoid - 0.5) * double{Params.WearOutConstNegative} / ts);
+    const float w = State.WearOut;
+    const float sigmoid = 1.0f / (1.0f + WearOutExp(-Params.Kw * std::fabs(State.Usum)));
+    State.WearOut = w - w * (sigmoid - 0.5f) * Params.WearOutConstNegative / ts;
     return true;
 }
 
 bool NVesplin::UpdateEnergy()
 {
-    constexpr double ln2 = std::numbers::ln2;
-    const double ts = TimeStepValue();
-    State.Ey = static_cast<float>(double{Params.EyConst} * std::fabs(double{State.Usum}) / ts);
-    State.Ee = static_cast<float>(
-        double{Params.Ee0} * PulseMath::Exp(double{State.Energy} * ln2 / Params.Ecr) / ts);
-    State.Eh = static_cast<float>(
-        double{Params.Eh0} *
-        (PulseMath::Exp(double{State.WearOut} * ln2 / Params.WearOutcr) + 1.0) / ts);
-    State.Energy = static_cast<float>(
-        double{State.Energy} - (double{State.Ey} + double{State.Ee} + double{State.Eh}));
+    constexpr float ln2 = std::numbers::ln2_v<float>;
+    const float ts = static_cast<float>(TimeStepValue());
+    State.Ey = Params.EyConst * std::fabs(State.Usum) / ts;
+    State.Ee = Params.Ee0 * PulseMath::Exp(State.Energy * ln2 / Params.Ecr) / ts;
+    State.Eh = Params.Eh0 * (PulseMath::Exp(State.WearOut * ln2 / Params.WearOutcr) + 1.0f) / ts;
+    State.Energy = State.Energy - (State.Ey + State.Ee + State.Eh);
     return true;
 }
 
 bool NVesplin::UpdateFeeling()
 {
-    const double ts = TimeStepValue();
-    State.EsumProizv = static_cast<float>((double{State.Energy} - double{State.EsumOld}) * ts);
+    const float ts = static_cast<float>(TimeStepValue());
+    State.EsumProizv = (State.Energy - State.EsumOld) * ts;
     State.EsumOld = State.Energy;
-    State.Feel = static_cast<float>(
-        double{State.Energy} - double{Params.En} +
-        double{CenteredSigmoid(Params.Kq, State.EsumProizv, Params.En)});
+    State.Feel = State.Energy - Params.En + CenteredSigmoid(Params.Kq, State.EsumProizv, Params.En);
     return true;
 }
 
 bool NVesplin::UpdateThresholds()
 {
-    State.ThresholdFeel = static_cast<float>(
-        double{Params.Pdmax} /
-        (PulseMath::Exp(-double{Params.Kdp} * (double{State.Qsum} - Params.Qd)) + 1.0));
+    State.ThresholdFeel =
+        Params.Pdmax / (PulseMath::Exp(-Params.Kdp * (State.Qsum - Params.Qd)) + 1.0f);
 
-    const double w = State.WearOut;
-    const double critical = Params.WearOutcr;
-    const double khp0 = Params.Khp0;
+    const float w = State.WearOut;
+    const float critical = Params.WearOutcr;
     if (!(w < critical))
-        State.ThresholdWearOut =
-            static_cast<float>(1.0 - PulseMath::Exp(double{Params.Khp1} * (w - critical)));
-    else if (State.WearOut < 0.05f)
+        State.ThresholdWearOut = 1.0f - PulseMath::Exp(Params.Khp1 * (w - critical));
+    else if (w < 0.05f)
         State.ThresholdWearOut = 1e10f;
     else
         State.ThresholdWearOut =
-            static_cast<float>(PulseMath::Exp(khp0 / w) - CriticalWearOutExp(khp0 / critical));
+            PulseMath::Exp(Params.Khp0 / w) - CriticalWearOutExp(Params.Khp0 / critical);
 
-    State.ThresholdLife = static_cast<float>(
-        double{Params.Threshold} *
-        (double{State.ThresholdWearOut} + double{State.ThresholdFeel} + 1.0));
+    State.ThresholdLife =
+        Params.Threshold * (State.ThresholdWearOut + State.ThresholdFeel + 1.0f);
     return true;
 }
 
@@ -325,8 +308,7 @@ void NVesplin::WriteOutputs()
     };
     auto put = [this](std::int32_t i, float value) { PulseIO::PutOutput(this, i, value); };
 
-    const auto costs =
-        static_cast<float>(double{State.Ey} + double{State.Ee} + double{State.Eh});
+    const float costs = State.Ey + State.Ee + State.Eh;
     PutElements(at(VesplinOutput::Thresholds), {Params.Threshold, State.ThresholdWearOut,
                                                 State.ThresholdFeel, State.ThresholdLife});
     put(VesplinOutput::Feel, State.Feel);

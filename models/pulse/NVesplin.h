@@ -92,9 +92,9 @@ private:
     // spike signal of 0 or its amplitude, a ratio of parameters), and the same argument gives
     // the same result.
     struct ExpMemoT {
-        double Argument = 0.0;
-        double Result = 1.0;
-        double operator()(double x);
+        float Argument = 0.0f;
+        float Result = 1.0f;
+        float operator()(float x);
     };
     ParamsT Params;
     StateT State;

@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <bit>
 #include <cmath>
 #include <cstdint>
@@ -401,66 +400,20 @@ TEST(NVesplin, NotANumberOnAnInputStaysInsideTheController)
     EXPECT_FALSE(n.Owner.Activity.Value());
 }
 
-// Size of the gap between a double and the next one away from zero, subnormals included.
-long double UlpOf(long double v)
+// The step's exponential skips the library's error path at the edges of the float range and
+// must still give its results bit for bit, on both sides of each edge.
+TEST(NVesplin, StepExponentialIsTheLibrarysBitForBit)
 {
-    int exponent = 0;
-    std::frexp(static_cast<double>(v), &exponent);
-    return std::ldexp(1.0L, std::max(exponent - 53, -1074));
-}
-
-// The step's exponential against the library's, from the controller's arguments to the edges
-// of the double range: at most one ulp apart, as two results each within half an ulp and a
-// little of the true one are. Where long double is wider than double, the error against it.
-TEST(NVesplin, StepExponentialIsCorrectInDouble)
-{
-    const double points[] = {0.0, 1e-300, -1e-300, 1e-17, 0x1p-60, -0x1p-60, 0.01, -0.0108,
-                             0.0108, 0.5, -0.6931471805599453, 0.6931471805599453, 1.0, -1.0,
-                             2.302585092994046, -3.4657359, 6.931472, 10.0, -15.0, 23.0258509,
-                             -87.5, 88.72, 100.0, -100.0, -104.0, 300.3, -500.25, 707.99, 708.0,
-                             -707.99, -708.0, 708.01, -708.01, 709.5, 709.78, -720.0, -744.5};
-    for (const double x : points) {
-        const double expected = std::exp(x);
-        EXPECT_TRUE(NearRelative(PulseMath::Exp(x), expected, 0x1p-52)) << "exp(" << x << ")";
+    constexpr float inf = std::numeric_limits<float>::infinity();
+    const float arguments[] = {-inf, -1e30f, -200.0f, -104.0f, std::nextafter(-104.0f, 0.0f),
+                               -103.98f, -103.97f, -103.5f, -87.5f, -1.0f, 0.0f, 88.72f,
+                               88.7229f, std::nextafter(89.0f, 0.0f), 89.0f, 89.5f, 1e30f, inf};
+    for (const float x : arguments) {
+        EXPECT_EQ(std::bit_cast<std::uint32_t>(PulseMath::Exp(x)),
+                  std::bit_cast<std::uint32_t>(std::exp(x)))
+            << "exp(" << x << ")";
     }
-    // A sweep over the whole finite range, with a stride that falls on every table entry.
-    constexpr bool wide = std::numeric_limits<long double>::digits > 60;
-    double worst = 0.0;
-    for (double x = -745.0; x < 709.78; x += 0.0031234567) {
-        const double got = PulseMath::Exp(x);
-        const double library = std::exp(x);
-        ASSERT_LE(std::fabs(got - library), static_cast<double>(UlpOf(library))) << x;
-        if (wide && library >= std::numeric_limits<double>::min()) {
-            const long double truth = std::exp(static_cast<long double>(x));
-            worst = std::max(worst, static_cast<double>(std::fabs(got - truth) / UlpOf(truth)));
-        }
-    }
-    EXPECT_LT(worst, 0.56);
-
-    constexpr double inf = std::numeric_limits<double>::infinity();
-    struct Edge {
-        double X;
-        double Expected;
-    };
-    const Edge edges[] = {{inf, inf},
-                          {-inf, 0.0},
-                          {1e300, inf},
-                          {-1e300, 0.0},
-                          {710.0, inf},
-                          {std::nextafter(709.7827128933840, inf), inf},
-                          {709.7827128933840, std::exp(709.7827128933840)},
-                          {-745.1332191019411, std::exp(-745.1332191019411)},
-                          {-745.14, 0.0},
-                          {-746.0, 0.0},
-                          {0.0, 1.0},
-                          {-0.0, 1.0}};
-    for (const Edge& e : edges) {
-        EXPECT_EQ(std::bit_cast<std::uint64_t>(PulseMath::Exp(e.X)),
-                  std::bit_cast<std::uint64_t>(e.Expected))
-            << "exp(" << e.X << ")";
-    }
-    EXPECT_GT(PulseMath::Exp(-745.1332191019411), 0.0);
-    EXPECT_TRUE(std::isnan(PulseMath::Exp(std::numeric_limits<double>::quiet_NaN())));
+    EXPECT_TRUE(std::isnan(PulseMath::Exp(std::numeric_limits<float>::quiet_NaN())));
 }
 
 }  // namespace

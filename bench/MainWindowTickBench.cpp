@@ -21,9 +21,11 @@
 #include <benchmark/benchmark.h>
 
 #include <chrono>
+#include <cstdint>
 #include <memory>
 
 #include <QApplication>
+#include <QComboBox>
 #include <QDir>
 #include <QTemporaryDir>
 
@@ -31,6 +33,7 @@
 #include "app/TMuscleTestForm.h"
 #include "app/TWatchFrame.h"
 #include "app/platform/Chart.h"
+#include "kernel/NModelTime.h"
 
 namespace {
 
@@ -146,5 +149,67 @@ void BM_WholeTick(benchmark::State& state)
     }
 }
 BENCHMARK(BM_WholeTick)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The program's pace with the charts shown against its pace headless, on the network of the
+// arguments (neurons, sensors, all-to-all): each iteration runs ten timer ticks with the
+// results window shown (TMainForm::Tick and the event loop), then ten batches of model steps
+// alone. Counters: model s per wall s of each, and their ratio "of_headless". It builds the
+// network anew and runs it past the first 100 s (each network once), so it comes after the
+// benchmarks above, which measure the default network.
+void BM_ChartedAgainstHeadless(benchmark::State& state)
+{
+    Program& program = TheProgram();
+    TMainForm& main = *program.Main;
+    static std::int64_t built = -1;
+    const std::int64_t network = state.range(0) * 10000 + state.range(1) * 10 + state.range(2);
+    if (built != network) {
+        built = network;
+        main.NeuronsComboBox->setCurrentIndex(static_cast<int>(state.range(0)) - 1);
+        main.SensorsComboBox->setCurrentIndex(static_cast<int>(state.range(1)) - 1);
+        main.SetNetworkTypeIndex(state.range(2) != 0 ? TMainForm::AllToAllNetwork
+                                                     : TMainForm::LayeredNetwork);
+        main.Button1Click();
+        while (GLIMO::ModelTime() < 110.0f)
+            main.Tick();
+        QCoreApplication::processEvents();
+    }
+
+    // Model time, not the window's elapsed time, which restarts with every ensemble update.
+
+    constexpr int Ticks = 10;
+    double chartedModel = 0;
+    double chartedWall = 0;
+    double headlessModel = 0;
+    double headlessWall = 0;
+    for (auto _ : state) {
+        float before = GLIMO::ModelTime();
+        Clock::time_point start = Clock::now();
+        for (int i = 0; i < Ticks; ++i) {
+            main.Tick();
+            QCoreApplication::processEvents();
+        }
+        chartedWall += Ms(Clock::now() - start);
+        chartedModel += GLIMO::ModelTime() - before;
+
+        before = GLIMO::ModelTime();
+        start = Clock::now();
+        for (int i = 0; i < Ticks; ++i)
+            main.StepBatch();
+        headlessWall += Ms(Clock::now() - start);
+        headlessModel += GLIMO::ModelTime() - before;
+    }
+    const double charted = chartedModel / (chartedWall / 1000.0);
+    const double headless = headlessModel / (headlessWall / 1000.0);
+    state.counters["charted_model_s_per_wall_s"] = charted;
+    state.counters["headless_model_s_per_wall_s"] = headless;
+    state.counters["of_headless"] = charted / headless;
+}
+BENCHMARK(BM_ChartedAgainstHeadless)
+    ->Args({25, 25, 0})
+    ->Args({25, 25, 1})
+    ->ArgNames({"neurons", "sensors", "all_to_all"})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(20);
 
 }  // namespace

@@ -37,7 +37,7 @@ constexpr std::int32_t MaxCreatingNodes = 64;
 // within one a network can divide up to its bound of neurons (a "TimeStep" far above its
 // owner's runs the division that many times, each newborn linking with every neighbour), and a
 // tree can create dozens of neurons that link so: seconds per input, where this bound keeps
-// it to some 30 ms under the sanitizers.
+// it below 100 ms under the sanitizers.
 constexpr std::uint32_t MaxObtainedObjects = 160;
 
 // Past its budget the storage refuses objects, as it refuses a class it does not know: a

@@ -19,6 +19,10 @@ std::int32_t EnterVariable(NVariableTable& table, std::string_view name, UIPrope
 {
     if (!property)
         return InvalidId;
+    // Every component fills its tables anew, a copy too: from one entry up they would grow
+    // five times; most tables end between 5 and 32 entries.
+    if (table.capacity() == 0)
+        table.reserve(8);
     auto pos = std::lower_bound(table.begin(), table.end(), name,
                                 [](const NVariable& v, std::string_view n) { return v.Name < n; });
     if (pos != table.end() && pos->Name == name)

@@ -1,6 +1,7 @@
 #include <algorithm>
-#include <initializer_list>
 #include <cstdint>
+#include <initializer_list>
+#include <limits>
 #include <string_view>
 
 #include "fuzz/FuzzTargets.h"
@@ -31,13 +32,38 @@ constexpr std::uint64_t MaxSteppedComponents = 256;
 constexpr std::uint64_t MaxHookRunsPerStep = 2000;
 // Each node of a tree imported as the whole model may create a neuron of a dozen parts.
 constexpr std::int32_t MaxCreatingNodes = 64;
+// The components an input may have obtained from the storage, the small network's 13
+// included (the division seed takes 103). The caps above are checked between steps, while
+// within one a network can divide up to its bound of neurons (a "TimeStep" far above its
+// owner's runs the division that many times, each newborn linking with every neighbour), and a
+// tree can create dozens of neurons that link so: seconds per input, where this bound keeps
+// it below 100 ms under the sanitizers.
+constexpr std::uint32_t MaxObtainedObjects = 160;
+
+// Past its budget the storage refuses objects, as it refuses a class it does not know: a
+// division or a link that cannot have its parts is left out and the model goes on.
+class BudgetStorage : public NStorage {
+public:
+    using NStorage::ObtainObject;
+    NAContainer* ObtainObject(std::int32_t classId, const NAContainer* prototype) override
+    {
+        if (Left == 0)
+            return nullptr;
+        --Left;
+        return NStorage::ObtainObject(classId, prototype);
+    }
+    void SetBudget(std::uint32_t objects) { Left = objects; }
+
+private:
+    std::uint32_t Left = std::numeric_limits<std::uint32_t>::max();
+};
 
 // The libraries of the life network, loaded once; each input gets a freshly built small
 // network, which is cheaper to build than to set back, and as deterministic as a run of it can
 // be. The other libraries' classes (classifiers of thousands of weights, motion-control
 // networks) are in no seed, and only a structural import could create them.
 struct Program {
-    NStorage Storage;
+    BudgetStorage Storage;
     NBCLLibrary BCL;
     NSensorLibrary Sensor;
     NPulseLibrary Pulse;
@@ -130,7 +156,15 @@ int TearDown(NEnvironment& environment)
 int FuzzRegistryImport(const std::uint8_t* data, std::size_t size)
 {
     Program& program = TheProgram();
+    // An input that holds no tree changes nothing: no network is built for it.
+    Utilities::UClassRegistry tree;
+    FuzzRegistryText::Read(std::string_view(reinterpret_cast<const char*>(data), size), tree);
+    if (tree.ChildCount() == 0)
+        return 0;
+    Utilities::UClassRegistry* top = tree.ChildAt(0);
+
     NEnvironment& environment = program.Environment;
+    program.Storage.SetBudget(MaxObtainedObjects);
     NLifeNet* net = CreateLifeNetwork(environment, SmallNetwork());
     NModel* model = environment.GetModel();
     if (!net || !model)
@@ -143,12 +177,6 @@ int FuzzRegistryImport(const std::uint8_t* data, std::size_t size)
     FixSeeds(*model);
     environment.Restart();
     environment.Step();
-
-    Utilities::UClassRegistry tree;
-    FuzzRegistryText::Read(std::string_view(reinterpret_cast<const char*>(data), size), tree);
-    if (tree.ChildCount() == 0)
-        return TearDown(environment);
-    Utilities::UClassRegistry* top = tree.ChildAt(0);
 
     // As the main window applies the parameter frame's edits: values only, the run goes on.
     model->ImportFromRegistry(top, nullptr, true);

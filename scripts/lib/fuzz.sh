@@ -22,6 +22,18 @@ fuzz_target_flags() {
   esac
 }
 
+# AddressSanitizer options of one target, before any that the caller sets.
+fuzz_target_asan_options() {
+  case "$1" in
+    # Each input builds and tears down a small network: behind the default quarantine of 256 MB
+    # every allocation lands on memory that no input touched for hundreds of inputs (cache
+    # misses, page faults). What one input frees (at most 160 components and what they own, a
+    # few MB) still fits in 32 MB, so a use after free within an input is caught as before; no
+    # input can reach an earlier one's memory, as everything goes when it ends.
+    FuzzRegistryImport) echo quarantine_size_mb=32 ;;
+  esac
+}
+
 # run_fuzz_target DIR TARGET SECONDS ARTIFACTS: from a scratch corpus in DIR, the seeds and the
 # inputs that once failed the target; an input that fails it goes to ARTIFACTS/. Non-zero on a
 # finding (crash, sanitizer report, leak, timeout or running out of memory). FUZZ_SEED, when
@@ -35,7 +47,10 @@ run_fuzz_target() {
   # A target may come with a dictionary of the tokens its format is made of.
   local dict=()
   [ -f "$ROOT/fuzz/corpus/$t.dict" ] && dict=(-dict="$ROOT/fuzz/corpus/$t.dict")
+  local asan
+  asan="$(fuzz_target_asan_options "$t")"
+  [ -n "${ASAN_OPTIONS:-}" ] && asan="${asan:+$asan:}$ASAN_OPTIONS"
   # shellcheck disable=SC2046
-  "$dir/fuzz/$t" $(fuzz_target_flags "$t") -max_total_time="$seconds" -max_len=8192 -timeout=10 \
+  ASAN_OPTIONS="$asan" "$dir/fuzz/$t" $(fuzz_target_flags "$t") -max_total_time="$seconds" -max_len=8192 -timeout=10 \
     -rss_limit_mb=2048 ${FUZZ_SEED:+-seed="$FUZZ_SEED"} -artifact_prefix="$artifacts/" -print_final_stats=1 "${dict[@]}" "${inputs[@]}"
 }

@@ -36,7 +36,7 @@ bool NPulseHebbSynapse::OnSetDefaults()
 
 bool NPulseHebbSynapse::AcceptsTimeStep(std::int32_t value) const
 {
-    return DecayRateFits(Learning.Min, value) && DecayRateFits(Learning.Mout, value) &&
+    return NPulseSynapse::AcceptsTimeStep(value) && DecayRateFits(Learning.Min, value) && DecayRateFits(Learning.Mout, value) &&
            DecayRateFits(Learning.Md, value) && DecayRateFits(Learning.ActiveMs, value);
 }
 

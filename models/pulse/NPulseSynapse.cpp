@@ -36,6 +36,12 @@ void NPulseSynapse::UnbindCounters()
     StepData.Sums = nullptr;
 }
 
+bool NPulseSynapse::AcceptsTimeStep(std::int32_t value) const
+{
+    return TimeConstantFits(SecretionTC.Value(), value) &&
+           TimeConstantFits(DissociationTC.Value(), value);
+}
+
 bool NPulseSynapse::SetPulseAmplitude(float value)
 {
     StepData.Transmitter.Amplitude = value;
@@ -44,7 +50,7 @@ bool NPulseSynapse::SetPulseAmplitude(float value)
 
 bool NPulseSynapse::SetSecretionTC(float value)
 {
-    if (!(value > 0.0f) || !std::isfinite(value))
+    if (!TimeConstantFits(value, TimeStep.Value()))
         return false;
     SetReady(false);
     return true;
@@ -52,7 +58,7 @@ bool NPulseSynapse::SetSecretionTC(float value)
 
 bool NPulseSynapse::SetDissociationTC(float value)
 {
-    if (!(value > 0.0f) || !std::isfinite(value))
+    if (!TimeConstantFits(value, TimeStep.Value()))
         return false;
     SetReady(false);
     return true;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <cmath>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -44,6 +45,15 @@ public:
     void BindCounters();
     // Stops all counting; called before the synapse, its channel or its membrane leaves.
     void UnbindCounters();
+
+    // A level steps as P (1 - 1 / (tau TS)) plus its drive: below half a step it swings ever
+    // wider until it overflows (at half a step it swings for good, as a Hebbian rate of
+    // 2 TS does). Judged on the steps as prepare computes them, in floats.
+    static bool TimeConstantFits(float tau, std::int32_t timeStep)
+    {
+        return tau > 0.0f && std::isfinite(tau) && tau * static_cast<float>(timeStep) >= 0.5f;
+    }
+    bool AcceptsTimeStep(std::int32_t value) const override;
 
     bool SetPulseAmplitude(float value);
     bool SetSecretionTC(float value);

@@ -103,6 +103,13 @@ TEST(ProgramLibraries, SettersRefuseWhatTheStepCannotKeepFinite)
         {"NPSynapse", "Resistance", Inf, false},
         {"NPHebbSynapse", "Resistance", Inf, false},
         {"NPSynapse", "SecretionTC", Inf, false},
+        // A transmitter level swings ever wider with a time constant below half a step.
+        {"NPSynapse", "SecretionTC", 1e-5f, false},
+        {"NPSynapse", "SecretionTC", 4.9e-5f, false},
+        {"NPSynapse", "SecretionTC", 5e-5f, true},
+        {"NPSynapse", "DissociationTC", 4.9e-5f, false},
+        {"NPSynapse", "DissociationTC", 5e-5f, true},
+        {"NPHebbSynapse", "DissociationTC", 4.9e-5f, false},
         {"NDCEngine", "Resistance", Inf, false},
         {"NDCEngine", "Tm", NaN, false},
         {"NManipulator", "Resistance", Inf, false},
@@ -172,8 +179,10 @@ TEST(ProgramLibraries, TimeStepKeepsTheRateBoundsOfTheParameters)
         bool Taken;
     };
     const Case cases[] = {
-        {"NPHebbSynapse", 5, true},   // "Min" 10 <= 2 * 5
-        {"NPHebbSynapse", 4, false},
+        {"NPSynapse", 500, true},     // "SecretionTC" 0.001 lasts half a step at 500
+        {"NPSynapse", 499, false},
+        {"NPHebbSynapse", 500, true},
+        {"NPHebbSynapse", 499, false},
         {"NManipulator", 1, true},    // R 1 <= 2 L TS with L 1
         {"NDCEngine", 10000, true},
         {"NDCEngine", 5, false},      // L 0.1 against 1 / 10 + 1 / 10
@@ -193,6 +202,17 @@ TEST(ProgramLibraries, TimeStepKeepsTheRateBoundsOfTheParameters)
         EXPECT_EQ(object->TimeStep.Value(), 10000);
         program.Storage.ReleaseObject(object);
     }
+
+    // The Hebbian rates bound the rate too, once the time constants allow a low one.
+    NAContainer* hebb = program.Storage.ObtainObject("NPHebbSynapse");
+    ASSERT_NE(hebb, nullptr);
+    ASSERT_TRUE(TakesFloat(*hebb, "SecretionTC", 1.0f));
+    ASSERT_TRUE(TakesFloat(*hebb, "DissociationTC", 1.0f));
+    hebb->TimeStep = 4;  // "Min" 10 > 2 * 4
+    EXPECT_EQ(hebb->TimeStep.Value(), 10000);
+    hebb->TimeStep = 5;
+    EXPECT_EQ(hebb->TimeStep.Value(), 5);
+    program.Storage.ReleaseObject(hebb);
 }
 
 }  // namespace

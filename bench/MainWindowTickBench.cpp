@@ -27,7 +27,9 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDir>
+#include <QEventLoop>
 #include <QTemporaryDir>
+#include <QTimer>
 
 #include "app/TMainForm.h"
 #include "app/TMuscleTestForm.h"
@@ -150,59 +152,82 @@ void BM_WholeTick(benchmark::State& state)
 }
 BENCHMARK(BM_WholeTick)->Unit(benchmark::kMillisecond)->UseRealTime();
 
+// Builds the network of the arguments (neurons, sensors, all-to-all) once and runs it past the
+// first 100 s.
+void BuildNetwork(TMainForm& main, const benchmark::State& state)
+{
+    static std::int64_t built = -1;
+    const std::int64_t network = state.range(0) * 10000 + state.range(1) * 10 + state.range(2);
+    if (built == network)
+        return;
+    built = network;
+    main.NeuronsComboBox->setCurrentIndex(static_cast<int>(state.range(0)) - 1);
+    main.SensorsComboBox->setCurrentIndex(static_cast<int>(state.range(1)) - 1);
+    main.SetNetworkTypeIndex(state.range(2) != 0 ? TMainForm::AllToAllNetwork
+                                                 : TMainForm::LayeredNetwork);
+    main.Button1Click();
+    while (GLIMO::ModelTime() < 110.0f)
+        main.Tick();
+    QCoreApplication::processEvents();
+}
+
 // The program's pace with the charts shown against its pace headless, on the network of the
-// arguments (neurons, sensors, all-to-all): each iteration runs ten timer ticks with the
-// results window shown (TMainForm::Tick and the event loop), then ten batches of model steps
-// alone. Counters: model s per wall s of each, and their ratio "of_headless". It builds the
-// network anew and runs it past the first 100 s (each network once), so it comes after the
-// benchmarks above, which measure the default network.
+// arguments: each iteration runs 250 timer ticks with the results window shown
+// (TMainForm::Tick and the event loop) and 250 batches of model steps alone, in turns.
+// Counters: model s per wall s of each, and their ratio "of_headless". The stretches are long
+// because a chart renders when its replot timer, which runs in wall time, falls due: in
+// stretches shorter than the replot interval the interval runs on through the headless part,
+// a render falls due at nearly every start of a charted one, and the charts' share comes out
+// about half as large again as in a run that keeps them shown. It builds each network once,
+// so it comes after the benchmarks above, which measure the default network.
 void BM_ChartedAgainstHeadless(benchmark::State& state)
 {
     Program& program = TheProgram();
     TMainForm& main = *program.Main;
-    static std::int64_t built = -1;
-    const std::int64_t network = state.range(0) * 10000 + state.range(1) * 10 + state.range(2);
-    if (built != network) {
-        built = network;
-        main.NeuronsComboBox->setCurrentIndex(static_cast<int>(state.range(0)) - 1);
-        main.SensorsComboBox->setCurrentIndex(static_cast<int>(state.range(1)) - 1);
-        main.SetNetworkTypeIndex(state.range(2) != 0 ? TMainForm::AllToAllNetwork
-                                                     : TMainForm::LayeredNetwork);
-        main.Button1Click();
-        while (GLIMO::ModelTime() < 110.0f)
-            main.Tick();
-        QCoreApplication::processEvents();
-    }
+    BuildNetwork(main, state);
 
     // Model time, not the window's elapsed time, which restarts with every ensemble update.
 
-    constexpr int Ticks = 10;
+    constexpr int Ticks = 250;
     double chartedModel = 0;
     double chartedWall = 0;
     double headlessModel = 0;
     double headlessWall = 0;
-    for (auto _ : state) {
-        float before = GLIMO::ModelTime();
-        Clock::time_point start = Clock::now();
+    const auto charted = [&] {
+        const float before = GLIMO::ModelTime();
+        const Clock::time_point start = Clock::now();
         for (int i = 0; i < Ticks; ++i) {
             main.Tick();
             QCoreApplication::processEvents();
         }
         chartedWall += Ms(Clock::now() - start);
         chartedModel += GLIMO::ModelTime() - before;
-
-        before = GLIMO::ModelTime();
-        start = Clock::now();
+    };
+    const auto headless = [&] {
+        const float before = GLIMO::ModelTime();
+        const Clock::time_point start = Clock::now();
         for (int i = 0; i < Ticks; ++i)
             main.StepBatch();
         headlessWall += Ms(Clock::now() - start);
         headlessModel += GLIMO::ModelTime() - before;
+    };
+    // The step's cost drifts as the network runs on: the order turns every iteration.
+    bool chartedFirst = true;
+    for (auto _ : state) {
+        if (chartedFirst) {
+            charted();
+            headless();
+        } else {
+            headless();
+            charted();
+        }
+        chartedFirst = !chartedFirst;
     }
-    const double charted = chartedModel / (chartedWall / 1000.0);
-    const double headless = headlessModel / (headlessWall / 1000.0);
-    state.counters["charted_model_s_per_wall_s"] = charted;
-    state.counters["headless_model_s_per_wall_s"] = headless;
-    state.counters["of_headless"] = charted / headless;
+    const double chartedPace = chartedModel / (chartedWall / 1000.0);
+    const double headlessPace = headlessModel / (headlessWall / 1000.0);
+    state.counters["charted_model_s_per_wall_s"] = chartedPace;
+    state.counters["headless_model_s_per_wall_s"] = headlessPace;
+    state.counters["of_headless"] = chartedPace / headlessPace;
 }
 BENCHMARK(BM_ChartedAgainstHeadless)
     ->Args({25, 25, 0})
@@ -210,6 +235,61 @@ BENCHMARK(BM_ChartedAgainstHeadless)
     ->ArgNames({"neurons", "sensors", "all_to_all"})
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime()
-    ->Iterations(20);
+    ->Iterations(4);
+
+// Model s per wall s of the program's own loop: "Start", the event loop for RunMs, "Stop".
+// The pace is taken before "Stop", which redraws every chart.
+double RunTimerLoop(TMainForm& main)
+{
+    constexpr int RunMs = 1500;
+    QEventLoop loop;
+    const float before = GLIMO::ModelTime();
+    const Clock::time_point start = Clock::now();
+    double pace = 0;
+    QTimer::singleShot(RunMs, &loop, [&] {
+        pace = (GLIMO::ModelTime() - before) / (Ms(Clock::now() - start) / 1000.0);
+        main.Button4Click();
+        loop.quit();
+    });
+    main.Button3Click();
+    loop.exec();
+    return pace;
+}
+
+// As BM_ChartedAgainstHeadless, but as the user sees it: the program's 1 ms timer drives the
+// ticks, with the results window shown and hidden (the tick then samples no chart), in
+// turns. Both have the timer's pause after every tick; a render that falls due runs in it.
+void BM_TimerChartedAgainstHeadless(benchmark::State& state)
+{
+    Program& program = TheProgram();
+    TMainForm& main = *program.Main;
+    BuildNetwork(main, state);
+    double charted = 0;
+    double headless = 0;
+    const auto run = [&](bool shown) {
+        program.Results->setVisible(shown);
+        QCoreApplication::processEvents();
+        (shown ? charted : headless) += RunTimerLoop(main);
+    };
+    bool chartedFirst = true;
+    for (auto _ : state) {
+        run(chartedFirst);
+        run(!chartedFirst);
+        chartedFirst = !chartedFirst;
+    }
+    program.Results->show();
+    QCoreApplication::processEvents();
+    const auto n = static_cast<double>(state.iterations());
+    state.counters["charted_model_s_per_wall_s"] = charted / n;
+    state.counters["headless_model_s_per_wall_s"] = headless / n;
+    state.counters["of_headless"] = charted / headless;
+}
+BENCHMARK(BM_TimerChartedAgainstHeadless)
+    ->Args({25, 25, 0})
+    ->Args({25, 25, 1})
+    ->ArgNames({"neurons", "sensors", "all_to_all"})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(4);
 
 }  // namespace

@@ -23,6 +23,7 @@
 #include <chrono>
 #include <cstdint>
 #include <memory>
+#include <utility>
 
 #include <QApplication>
 #include <QComboBox>
@@ -171,6 +172,29 @@ void BuildNetwork(TMainForm& main, const benchmark::State& state)
     QCoreApplication::processEvents();
 }
 
+// Runs the charted and the headless stretch of each iteration in turns, as the step's cost
+// drifts while the network runs on, and sets the counters of their paces (model s per wall s)
+// and of their ratio "of_headless".
+template <class Charted, class Headless, class Pace>
+void InTurns(benchmark::State& state, Charted charted, Headless headless, Pace pace)
+{
+    bool chartedFirst = true;
+    for (auto _ : state) {
+        if (chartedFirst) {
+            charted();
+            headless();
+        } else {
+            headless();
+            charted();
+        }
+        chartedFirst = !chartedFirst;
+    }
+    const auto [chartedPace, headlessPace] = pace();
+    state.counters["charted_model_s_per_wall_s"] = chartedPace;
+    state.counters["headless_model_s_per_wall_s"] = headlessPace;
+    state.counters["of_headless"] = chartedPace / headlessPace;
+}
+
 // The program's pace with the charts shown against its pace headless, on the network of the
 // arguments: each iteration runs 250 timer ticks with the results window shown
 // (TMainForm::Tick and the event loop) and 250 batches of model steps alone, in turns.
@@ -211,23 +235,10 @@ void BM_ChartedAgainstHeadless(benchmark::State& state)
         headlessWall += Ms(Clock::now() - start);
         headlessModel += GLIMO::ModelTime() - before;
     };
-    // The step's cost drifts as the network runs on: the order turns every iteration.
-    bool chartedFirst = true;
-    for (auto _ : state) {
-        if (chartedFirst) {
-            charted();
-            headless();
-        } else {
-            headless();
-            charted();
-        }
-        chartedFirst = !chartedFirst;
-    }
-    const double chartedPace = chartedModel / (chartedWall / 1000.0);
-    const double headlessPace = headlessModel / (headlessWall / 1000.0);
-    state.counters["charted_model_s_per_wall_s"] = chartedPace;
-    state.counters["headless_model_s_per_wall_s"] = headlessPace;
-    state.counters["of_headless"] = chartedPace / headlessPace;
+    InTurns(state, charted, headless, [&] {
+        return std::pair{chartedModel / (chartedWall / 1000.0),
+                         headlessModel / (headlessWall / 1000.0)};
+    });
 }
 BENCHMARK(BM_ChartedAgainstHeadless)
     ->Args({25, 25, 0})
@@ -271,18 +282,14 @@ void BM_TimerChartedAgainstHeadless(benchmark::State& state)
         QCoreApplication::processEvents();
         (shown ? charted : headless) += RunTimerLoop(main);
     };
-    bool chartedFirst = true;
-    for (auto _ : state) {
-        run(chartedFirst);
-        run(!chartedFirst);
-        chartedFirst = !chartedFirst;
-    }
-    program.Results->show();
-    QCoreApplication::processEvents();
-    const auto n = static_cast<double>(state.iterations());
-    state.counters["charted_model_s_per_wall_s"] = charted / n;
-    state.counters["headless_model_s_per_wall_s"] = headless / n;
-    state.counters["of_headless"] = charted / headless;
+    InTurns(
+        state, [&] { run(true); }, [&] { run(false); },
+        [&] {
+            program.Results->show();
+            QCoreApplication::processEvents();
+            const auto n = static_cast<double>(state.iterations());
+            return std::pair{charted / n, headless / n};
+        });
 }
 BENCHMARK(BM_TimerChartedAgainstHeadless)
     ->Args({25, 25, 0})

@@ -172,6 +172,17 @@ void BuildNetwork(TMainForm& main, const benchmark::State& state)
     QCoreApplication::processEvents();
 }
 
+// The 25 x 25 "Слои" and all-to-all networks, four iterations each.
+void OnTheLargeNetworks(benchmark::internal::Benchmark* b)
+{
+    b->Args({25, 25, 0})
+        ->Args({25, 25, 1})
+        ->ArgNames({"neurons", "sensors", "all_to_all"})
+        ->Unit(benchmark::kMillisecond)
+        ->UseRealTime()
+        ->Iterations(4);
+}
+
 // Runs the charted and the headless stretch of each iteration in turns, as the step's cost
 // drifts while the network runs on, and sets the counters of their paces (model s per wall s)
 // and of their ratio "of_headless".
@@ -240,13 +251,7 @@ void BM_ChartedAgainstHeadless(benchmark::State& state)
                          headlessModel / (headlessWall / 1000.0)};
     });
 }
-BENCHMARK(BM_ChartedAgainstHeadless)
-    ->Args({25, 25, 0})
-    ->Args({25, 25, 1})
-    ->ArgNames({"neurons", "sensors", "all_to_all"})
-    ->Unit(benchmark::kMillisecond)
-    ->UseRealTime()
-    ->Iterations(4);
+BENCHMARK(BM_ChartedAgainstHeadless)->Apply(OnTheLargeNetworks);
 
 // Model s per wall s of the program's own loop: "Start", the event loop for RunMs, "Stop".
 // The pace is taken before "Stop", which redraws every chart.
@@ -291,12 +296,6 @@ void BM_TimerChartedAgainstHeadless(benchmark::State& state)
             return std::pair{charted / n, headless / n};
         });
 }
-BENCHMARK(BM_TimerChartedAgainstHeadless)
-    ->Args({25, 25, 0})
-    ->Args({25, 25, 1})
-    ->ArgNames({"neurons", "sensors", "all_to_all"})
-    ->Unit(benchmark::kMillisecond)
-    ->UseRealTime()
-    ->Iterations(4);
+BENCHMARK(BM_TimerChartedAgainstHeadless)->Apply(OnTheLargeNetworks);
 
 }  // namespace

@@ -122,6 +122,12 @@ protected:
             Drive(*n, 40.0f, 10.0f);
     }
 
+    // Steps the comparison's networks `steps` times from step `since` on, checking the
+    // program's with check and then every number against the reference after each step;
+    // stops at the first failure.
+    void StepCompared(Compared& compared, std::int64_t& since, int steps,
+                      const std::function<void()>& check = {});
+
     // Nine neurons all to all, whose runs are long, against the same network stepped part by
     // part; edit changes both first.
     void ExpectLongRunsGiveThePartsNumbers(const std::function<void(NLifeNet&)>& edit);
@@ -703,6 +709,22 @@ void StepAt(NEnvironment& environment, std::int64_t since)
     environment.Step();
 }
 
+void LifeNetworkTest::StepCompared(Compared& compared, std::int64_t& since, int steps,
+                                   const std::function<void()>& check)
+{
+    for (int i = 0; i < steps; ++i, ++since) {
+        StepAt(compared.Reference.Environment, since);
+        StepAt(Program.Environment, since);
+        if (check)
+            check();
+        ExpectSameNumbers(*compared.Plain, *compared.Net);
+        if (HasFatalFailure()) {
+            ADD_FAILURE() << "at step " << since;
+            return;
+        }
+    }
+}
+
 // Nine neurons all to all: runs of eight membranes, long ones.
 LifeNetworkOptions NineAllToAll()
 {
@@ -875,17 +897,7 @@ TEST_F(LifeNetworkTest, SynapsesThatLoseTheirNeighbourComeToRestAsThePartsDo)
     reference.Environment.Restart();
     Program.Environment.Restart();
     std::int64_t since = 0;
-    const auto step = [&](int steps) {
-        for (int i = 0; i < steps; ++i, ++since) {
-            StepAt(reference.Environment, since);
-            StepAt(Program.Environment, since);
-            ExpectSameNumbers(*plain, *net);
-            if (HasFatalFailure()) {
-                ADD_FAILURE() << "at step " << since;
-                return;
-            }
-        }
-    };
+    const auto step = [&](int steps) { StepCompared(compared, since, steps); };
     // Until the first neuron's transmitters on its partners are up.
     const NPulseLTZone* zone = Neurons(*net)[0]->GetLTZone();
     std::vector<NPulseHebbSynapse*> readers;
@@ -946,17 +958,10 @@ TEST_F(LifeNetworkTest, ChannelsWhoseStepWouldDivergeStayFiniteInRunsAsInParts)
     std::int64_t since = 0;
     SeenActivity seen;
     const auto step = [&](int steps) {
-        for (int i = 0; i < steps; ++i, ++since) {
-            StepAt(reference.Environment, since);
-            StepAt(Program.Environment, since);
+        StepCompared(compared, since, steps, [&] {
             ASSERT_EQ(FirstNonFiniteOutput(*net), "") << "at step " << since;
-            ExpectSameNumbers(*plain, *net);
-            if (HasFatalFailure()) {
-                ADD_FAILURE() << "at step " << since;
-                return;
-            }
             seen.Sample(*net);
-        }
+        });
     };
     step(1100);
     WearOut(*plain, 0.5f);

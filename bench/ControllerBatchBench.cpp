@@ -1,0 +1,518 @@
+// Would the energy controllers of several neurons, stepped together, cost less than one after
+// another? A controller's step is one dependent chain of divisions and exponentials; 25 chains
+// written over arrays of 25 (the same float operations in the same order, the C library's
+// exponential) leave the processor independent chains to overlap. The 25 controllers of a
+// 25 × 25 "Слои" network after 10 model seconds, their inputs as the network left them, each
+// repetition stepping them for a stretch from that state:
+// - BM_ControllersOneByOne: each through its own step hook, as the plan steps it;
+// - BM_ControllersBatchedFused: one loop over the controllers, each one's whole step in it;
+// - BM_ControllersBatchedPhased: a loop over the controllers for each part of the step (the
+//   wear-out, the costs and energy, the feeling, the thresholds, the outputs);
+// - BM_ControllersBatchedSplit: the exponentials and branches in loops of their own, the rest
+//   in loops without calls that the compiler does in lanes of four.
+// The set-up steps the stretch every way and fails unless state and outputs agree bit for bit
+// after every step. Counter per_controller: the time of one controller's step.
+#include <benchmark/benchmark.h>
+
+#include <array>
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <memory>
+#include <numbers>
+#include <string>
+#include <vector>
+
+#include "bench/BenchNetwork.h"
+#include "kernel/NEnvironment.h"
+#include "kernel/NModel.h"
+#include "kernel/NStorage.h"
+#include "models/control/NProgramLibraries.h"
+#include "models/pulse/NLifeNet.h"
+#include "models/pulse/NLifeNetworkBuilder.h"
+#include "models/pulse/NPulseMath.h"
+#include "models/pulse/NPulseNames.h"
+#include "models/pulse/NVesplin.h"
+
+namespace {
+
+using namespace GLIMO;
+
+constexpr int MaxLanes = 32;
+// Steps per repetition, from the same state each time: with the inputs held, a controller's
+// energy only falls, and it must not reach zero (which would restart its neuron).
+constexpr int Stretch = 200;
+constexpr int StateCount = 14;
+constexpr int OutputCount = 13;
+
+// The controller's state fields in one order, as the snapshot and the checks read them.
+std::array<float*, StateCount> StateOf(NVesplin& c)
+{
+    return {&c.Energy.Value(),  &c.WearOut.Value(),    &c.ThresholdLife.Value(),
+            &c.ThresholdWearOut.Value(), &c.ThresholdFeel.Value(), &c.Feel.Value(),
+            &c.Qsum.Value(),    &c.Esum.Value(),       &c.EsumOld.Value(),
+            &c.EsumProizv.Value(), &c.Ey.Value(),      &c.Ee.Value(),
+            &c.Eh.Value(),      &c.Usum.Value()};
+}
+
+// The floats its step writes to its outputs, in the order of StateOf's outputs below.
+std::array<float*, OutputCount> OutputsOf(NVesplin& c)
+{
+    auto at = [&c](std::int32_t i, std::uint32_t k) { return c.OutputAt(i)->GetFloats() + k; };
+    return {at(VesplinOutput::Thresholds, 0), at(VesplinOutput::Thresholds, 1),
+            at(VesplinOutput::Thresholds, 2), at(VesplinOutput::Thresholds, 3),
+            at(VesplinOutput::Feel, 0),       at(VesplinOutput::WearOut, 0),
+            at(VesplinOutput::Costs, 0),      at(VesplinOutput::Costs, 1),
+            at(VesplinOutput::Costs, 2),      at(VesplinOutput::Costs, 3),
+            at(VesplinOutput::Energy, 0),     at(VesplinOutput::WearOutExcess, 0),
+            at(VesplinOutput::EnergyDeficit, 0)};
+}
+
+// The hook through which the step plan steps a component's own step (its direct step).
+struct PlanHook : NAContainer {
+    using Function = DirectStepT;
+    static Function Of(const NAContainer& component) { return PlanStepOf(component); }
+};
+
+float PositivePart(float v)
+{
+    return v > 0.0f ? v : 0.0f;
+}
+
+// The controllers' step over structure-of-arrays: the arithmetic of NVesplin::OnStep and its
+// parts, operation for operation, lane i being controller i.
+struct Batch {
+    int Lanes = 0;
+    // Parameters.
+    float Ts[MaxLanes], Threshold[MaxLanes], CriticalEnergy[MaxLanes], WearOutConstPositive[MaxLanes],
+        WearOutConstNegative[MaxLanes], Kw[MaxLanes], En[MaxLanes], Kq[MaxLanes], Ee0[MaxLanes],
+        Eh0[MaxLanes], Ecr[MaxLanes], WearOutcr[MaxLanes], EyConst[MaxLanes], Kdp[MaxLanes],
+        Pdmax[MaxLanes], Qd[MaxLanes], Khp0[MaxLanes], Khp1[MaxLanes];
+    // State, in StateOf's order.
+    float S[StateCount][MaxLanes];
+    // The two remembered exponentials, as the controller keeps them.
+    float WearOutArg[MaxLanes], WearOutRes[MaxLanes], CriticalArg[MaxLanes], CriticalRes[MaxLanes];
+    const float* Spikes[MaxLanes];
+    const float* Income[MaxLanes];
+    const float* Feeling[MaxLanes];
+    float* Out[OutputCount][MaxLanes];
+    bool Died = false;
+
+    enum { Energy, WearOut, ThresholdLife, ThresholdWearOut, ThresholdFeel, Feel, Qsum, Esum,
+           EsumOld, EsumProizv, Ey, Ee, Eh, Usum };
+
+    static float Memo(float& argument, float& result, float x)
+    {
+        if (!(x == argument)) {
+            argument = x;
+            result = PulseMath::Exp(x);
+        }
+        return result;
+    }
+
+    static float CenteredSigmoid(float k, float x, float c)
+    {
+        if (x > 100.0f)
+            return 0.5f * c;
+        if (x < -100.0f)
+            return 0.0f;
+        return c * (1.0f / (PulseMath::Exp(-k * x) + 1.0f) - 0.5f);
+    }
+
+    void Inputs(int i)
+    {
+        S[Usum][i] = *Spikes[i];
+        S[Qsum][i] = *Feeling[i];
+        S[Energy][i] = S[Energy][i] + *Income[i] / Ts[i];
+    }
+    void WearOutPart(int i)
+    {
+        const float ts = Ts[i];
+        S[WearOut][i] = S[WearOut][i] + WearOutConstPositive[i] / ts;
+        const float w = S[WearOut][i];
+        const float sigmoid =
+            1.0f / (1.0f + Memo(WearOutArg[i], WearOutRes[i], -Kw[i] * std::fabs(S[Usum][i])));
+        S[WearOut][i] = w - w * (sigmoid - 0.5f) * WearOutConstNegative[i] / ts;
+    }
+    void EnergyPart(int i)
+    {
+        constexpr float ln2 = std::numbers::ln2_v<float>;
+        const float ts = Ts[i];
+        S[Ey][i] = EyConst[i] * std::fabs(S[Usum][i]) / ts;
+        S[Ee][i] = Ee0[i] * PulseMath::Exp(S[Energy][i] * ln2 / Ecr[i]) / ts;
+        S[Eh][i] = Eh0[i] * (PulseMath::Exp(S[WearOut][i] * ln2 / WearOutcr[i]) + 1.0f) / ts;
+        S[Energy][i] = S[Energy][i] - (S[Ey][i] + S[Ee][i] + S[Eh][i]);
+    }
+    void FeelingPart(int i)
+    {
+        const float ts = Ts[i];
+        S[EsumProizv][i] = (S[Energy][i] - S[EsumOld][i]) * ts;
+        S[EsumOld][i] = S[Energy][i];
+        S[Feel][i] = S[Energy][i] - En[i] + CenteredSigmoid(Kq[i], S[EsumProizv][i], En[i]);
+    }
+    void ThresholdsPart(int i)
+    {
+        S[ThresholdFeel][i] = Pdmax[i] / (PulseMath::Exp(-Kdp[i] * (S[Qsum][i] - Qd[i])) + 1.0f);
+        const float w = S[WearOut][i];
+        const float critical = WearOutcr[i];
+        if (!(w < critical))
+            S[ThresholdWearOut][i] = 1.0f - PulseMath::Exp(Khp1[i] * (w - critical));
+        else if (w < 0.05f)
+            S[ThresholdWearOut][i] = 1e10f;
+        else
+            S[ThresholdWearOut][i] = PulseMath::Exp(Khp0[i] / w) -
+                                     Memo(CriticalArg[i], CriticalRes[i], Khp0[i] / critical);
+        S[ThresholdLife][i] =
+            Threshold[i] * (S[ThresholdWearOut][i] + S[ThresholdFeel][i] + 1.0f);
+    }
+    void OutputsPart(int i)
+    {
+        // A controller whose energy falls below zero kills its neuron; the bench's stretch stays
+        // short of that, and fails if it does not.
+        if (S[Energy][i] < 0.0f)
+            Died = true;
+        const float costs = S[Ey][i] + S[Ee][i] + S[Eh][i];
+        const float values[OutputCount] = {Threshold[i],
+                                           S[ThresholdWearOut][i],
+                                           S[ThresholdFeel][i],
+                                           S[ThresholdLife][i],
+                                           S[Feel][i],
+                                           S[WearOut][i],
+                                           S[Ey][i],
+                                           S[Ee][i],
+                                           S[Eh][i],
+                                           costs,
+                                           S[Energy][i],
+                                           PositivePart(S[WearOut][i] - WearOutcr[i]),
+                                           PositivePart(CriticalEnergy[i] - S[Energy][i])};
+        for (int k = 0; k < OutputCount; ++k)
+            *Out[k][i] = values[k];
+    }
+
+    void StepFused()
+    {
+        for (int i = 0; i < Lanes; ++i) {
+            Inputs(i);
+            WearOutPart(i);
+            EnergyPart(i);
+            FeelingPart(i);
+            ThresholdsPart(i);
+            OutputsPart(i);
+        }
+    }
+    // The exponentials and branches in loops of their own, so that the compiler can give the
+    // rest (the divisions among it) lanes of four.
+    float U[MaxLanes], Q[MaxLanes], In[MaxLanes], ArgW[MaxLanes], ArgE[MaxLanes], ArgF[MaxLanes],
+        ArgH[MaxLanes], ExpW[MaxLanes], ExpE[MaxLanes], ExpF[MaxLanes], ExpH[MaxLanes],
+        Centered[MaxLanes];
+    void StepSplit()
+    {
+        constexpr float ln2 = std::numbers::ln2_v<float>;
+        const int n = Lanes;
+        for (int i = 0; i < n; ++i) {
+            U[i] = *Spikes[i];
+            Q[i] = *Feeling[i];
+            In[i] = *Income[i];
+        }
+        for (int i = 0; i < n; ++i) {
+            S[Usum][i] = U[i];
+            S[Qsum][i] = Q[i];
+            S[Energy][i] = S[Energy][i] + In[i] / Ts[i];
+            S[WearOut][i] = S[WearOut][i] + WearOutConstPositive[i] / Ts[i];
+            ArgW[i] = -Kw[i] * std::fabs(S[Usum][i]);
+            S[Ey][i] = EyConst[i] * std::fabs(S[Usum][i]) / Ts[i];
+            ArgE[i] = S[Energy][i] * ln2 / Ecr[i];
+            ArgF[i] = -Kdp[i] * (S[Qsum][i] - Qd[i]);
+        }
+        for (int i = 0; i < n; ++i) {
+            ExpW[i] = Memo(WearOutArg[i], WearOutRes[i], ArgW[i]);
+            ExpE[i] = PulseMath::Exp(ArgE[i]);
+            ExpF[i] = PulseMath::Exp(ArgF[i]);
+        }
+        for (int i = 0; i < n; ++i) {
+            const float w = S[WearOut][i];
+            const float sigmoid = 1.0f / (1.0f + ExpW[i]);
+            S[WearOut][i] = w - w * (sigmoid - 0.5f) * WearOutConstNegative[i] / Ts[i];
+            ArgH[i] = S[WearOut][i] * ln2 / WearOutcr[i];
+            S[Ee][i] = Ee0[i] * ExpE[i] / Ts[i];
+            S[ThresholdFeel][i] = Pdmax[i] / (ExpF[i] + 1.0f);
+        }
+        for (int i = 0; i < n; ++i)
+            ExpH[i] = PulseMath::Exp(ArgH[i]);
+        for (int i = 0; i < n; ++i) {
+            S[Eh][i] = Eh0[i] * (ExpH[i] + 1.0f) / Ts[i];
+            S[Energy][i] = S[Energy][i] - (S[Ey][i] + S[Ee][i] + S[Eh][i]);
+            S[EsumProizv][i] = (S[Energy][i] - S[EsumOld][i]) * Ts[i];
+            S[EsumOld][i] = S[Energy][i];
+        }
+        for (int i = 0; i < n; ++i) {
+            Centered[i] = CenteredSigmoid(Kq[i], S[EsumProizv][i], En[i]);
+            const float w = S[WearOut][i];
+            const float critical = WearOutcr[i];
+            if (!(w < critical))
+                S[ThresholdWearOut][i] = 1.0f - PulseMath::Exp(Khp1[i] * (w - critical));
+            else if (w < 0.05f)
+                S[ThresholdWearOut][i] = 1e10f;
+            else
+                S[ThresholdWearOut][i] = PulseMath::Exp(Khp0[i] / w) -
+                                         Memo(CriticalArg[i], CriticalRes[i], Khp0[i] / critical);
+        }
+        for (int i = 0; i < n; ++i) {
+            S[Feel][i] = S[Energy][i] - En[i] + Centered[i];
+            S[ThresholdLife][i] =
+                Threshold[i] * (S[ThresholdWearOut][i] + S[ThresholdFeel][i] + 1.0f);
+        }
+        for (int i = 0; i < n; ++i)
+            OutputsPart(i);
+    }
+
+    void StepPhased()
+    {
+        for (int i = 0; i < Lanes; ++i) {
+            Inputs(i);
+            WearOutPart(i);
+        }
+        for (int i = 0; i < Lanes; ++i)
+            EnergyPart(i);
+        for (int i = 0; i < Lanes; ++i)
+            FeelingPart(i);
+        for (int i = 0; i < Lanes; ++i)
+            ThresholdsPart(i);
+        for (int i = 0; i < Lanes; ++i)
+            OutputsPart(i);
+    }
+};
+
+// A 25 × 25 "Слои" network run for 10 model seconds, then held; only its controllers step.
+struct Setup {
+    NStorage Storage;
+    NProgramLibraries Libraries;
+    NEnvironment Environment;
+    NLifeNet* Network = nullptr;
+    std::vector<NVesplin*> Controllers;
+    std::vector<PlanHook::Function> Hooks;
+    std::vector<std::array<float, StateCount>> Snapshot;
+    Batch Lanes;
+    std::string Error;
+
+    Setup()
+    {
+        Environment.AttachStorage(&Storage);
+        LoadProgramLibraries(Environment, Libraries, false);
+        LifeNetworkOptions options;
+        options.Neurons = 25;
+        options.Sensors = 25;
+        options.Layout = LifeLayout::Layers;
+        options.CellDivision = false;
+        Network = CreateLifeNetwork(Environment, options);
+        if (!Network) {
+            Error = "the network could not be built";
+            return;
+        }
+        BenchNetwork::StartAsMeasured(Environment, *Network);
+        for (int s = 0; s < 100000; ++s)
+            Environment.Step();
+        for (std::int32_t j = 0; j < Network->VesplinCount(); ++j) {
+            NVesplin* c = Network->VesplinAt(j);
+            if (c && c->Activity.Value())
+                Controllers.push_back(c);
+        }
+        if (Controllers.size() != 25u) {
+            Error = "not every controller lives after 10 model seconds";
+            return;
+        }
+        for (NVesplin* c : Controllers) {
+            Hooks.push_back(PlanHook::Of(*c));
+            std::array<float, StateCount> s{};
+            const auto fields = StateOf(*c);
+            for (int k = 0; k < StateCount; ++k)
+                s[k] = *fields[k];
+            Snapshot.push_back(s);
+        }
+        FillBatch();
+        Error = Check();
+    }
+
+    void FillBatch()
+    {
+        Batch& b = Lanes;
+        b.Lanes = static_cast<int>(Controllers.size());
+        for (int i = 0; i < b.Lanes; ++i) {
+            NVesplin& c = *Controllers[i];
+            b.Ts[i] = static_cast<float>(c.TimeStep.Value());
+            b.Threshold[i] = c.Threshold.Value();
+            b.CriticalEnergy[i] = c.CriticalEnergy.Value();
+            b.WearOutConstPositive[i] = c.WearOutConstPositive.Value();
+            b.WearOutConstNegative[i] = c.WearOutConstNegative.Value();
+            b.Kw[i] = c.Kw.Value();
+            b.En[i] = c.En.Value();
+            b.Kq[i] = c.Kq.Value();
+            b.Ee0[i] = c.Ee0.Value();
+            b.Eh0[i] = c.Eh0.Value();
+            b.Ecr[i] = c.Ecr.Value();
+            b.WearOutcr[i] = c.WearOutcr.Value();
+            b.EyConst[i] = c.EyConst.Value();
+            b.Kdp[i] = c.Kdp.Value();
+            b.Pdmax[i] = c.Pdmax.Value();
+            b.Qd[i] = c.Qd.Value();
+            b.Khp0[i] = c.Khp0.Value();
+            b.Khp1[i] = c.Khp1.Value();
+            b.WearOutArg[i] = 0.0f;
+            b.WearOutRes[i] = 1.0f;
+            b.CriticalArg[i] = 0.0f;
+            b.CriticalRes[i] = 1.0f;
+            b.Spikes[i] = c.InputDataAt(0)->GetFloats();
+            b.Income[i] = c.InputDataAt(1)->GetFloats();
+            b.Feeling[i] = c.InputDataAt(2)->GetFloats();
+            const auto outputs = OutputsOf(c);
+            for (int k = 0; k < OutputCount; ++k)
+                b.Out[k][i] = outputs[k];
+        }
+    }
+
+    void RestoreControllers()
+    {
+        for (std::size_t i = 0; i < Controllers.size(); ++i) {
+            const auto fields = StateOf(*Controllers[i]);
+            for (int k = 0; k < StateCount; ++k)
+                *fields[k] = Snapshot[i][k];
+        }
+    }
+    void RestoreBatch()
+    {
+        for (std::size_t i = 0; i < Controllers.size(); ++i)
+            for (int k = 0; k < StateCount; ++k)
+                Lanes.S[k][i] = Snapshot[i][k];
+        Lanes.Died = false;
+    }
+
+    bool StepOneByOne()
+    {
+        bool ok = true;
+        for (std::size_t i = 0; i < Controllers.size(); ++i)
+            ok &= Hooks[i](Controllers[i]);
+        return ok;
+    }
+
+    // Every stored float of the state and the outputs after each step of the stretch, as bits.
+    using TraceT = std::vector<std::uint32_t>;
+    void Record(TraceT& trace, bool fromBatch)
+    {
+        for (std::size_t i = 0; i < Controllers.size(); ++i) {
+            const auto fields = StateOf(*Controllers[i]);
+            const auto outputs = OutputsOf(*Controllers[i]);
+            for (int k = 0; k < StateCount; ++k) {
+                const float v = fromBatch ? Lanes.S[k][i] : *fields[k];
+                std::uint32_t bits;
+                std::memcpy(&bits, &v, sizeof bits);
+                trace.push_back(bits);
+            }
+            for (int k = 0; k < OutputCount; ++k) {
+                std::uint32_t bits;
+                std::memcpy(&bits, outputs[k], sizeof bits);
+                trace.push_back(bits);
+            }
+        }
+    }
+
+    std::string Check()
+    {
+        TraceT reference;
+        RestoreControllers();
+        for (int s = 0; s < Stretch; ++s) {
+            if (!StepOneByOne())
+                return "a controller's step failed";
+            Record(reference, false);
+        }
+        for (NVesplin* c : Controllers)
+            if (!c->Activity.Value() || !(c->Energy.Value() >= 0.0f))
+                return "a controller ran out of energy within the stretch";
+        RestoreControllers();
+        for (int way = 0; way < 3; ++way) {
+            TraceT batched;
+            RestoreBatch();
+            for (int s = 0; s < Stretch; ++s) {
+                if (way == 0)
+                    Lanes.StepFused();
+                else if (way == 1)
+                    Lanes.StepPhased();
+                else
+                    Lanes.StepSplit();
+                Record(batched, true);
+            }
+            if (Lanes.Died)
+                return "a batched controller ran out of energy";
+            if (batched != reference)
+                return way == 0   ? "the fused batch differs from the controllers' own steps"
+                       : way == 1 ? "the phased batch differs from the controllers' own steps"
+                                  : "the split batch differs from the controllers' own steps";
+        }
+        return {};
+    }
+};
+
+Setup& Shared()
+{
+    static Setup setup;
+    return setup;
+}
+
+template <class StepT, class RestoreT>
+void Measure(benchmark::State& state, StepT step, RestoreT restore)
+{
+    Setup& setup = Shared();
+    if (!setup.Error.empty()) {
+        state.SkipWithError(setup.Error.c_str());
+        return;
+    }
+    for (auto _ : state) {
+        state.PauseTiming();
+        restore(setup);
+        state.ResumeTiming();
+        for (int s = 0; s < Stretch; ++s)
+            step(setup);
+        benchmark::ClobberMemory();
+    }
+    const double steps = static_cast<double>(setup.Controllers.size()) * Stretch;
+    // Printed in seconds with an SI prefix: "50n" is 50 ns per controller step.
+    state.counters["per_controller"] = benchmark::Counter(
+        steps, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
+
+void BM_ControllersOneByOne(benchmark::State& state)
+{
+    Measure(
+        state, [](Setup& s) { benchmark::DoNotOptimize(s.StepOneByOne()); },
+        [](Setup& s) { s.RestoreControllers(); });
+}
+
+void BM_ControllersBatchedFused(benchmark::State& state)
+{
+    Measure(
+        state, [](Setup& s) { s.Lanes.StepFused(); }, [](Setup& s) { s.RestoreBatch(); });
+    if (Shared().Lanes.Died)
+        state.SkipWithError("a batched controller ran out of energy");
+}
+
+void BM_ControllersBatchedPhased(benchmark::State& state)
+{
+    Measure(
+        state, [](Setup& s) { s.Lanes.StepPhased(); }, [](Setup& s) { s.RestoreBatch(); });
+    if (Shared().Lanes.Died)
+        state.SkipWithError("a batched controller ran out of energy");
+}
+
+void BM_ControllersBatchedSplit(benchmark::State& state)
+{
+    Measure(
+        state, [](Setup& s) { s.Lanes.StepSplit(); }, [](Setup& s) { s.RestoreBatch(); });
+    if (Shared().Lanes.Died)
+        state.SkipWithError("a batched controller ran out of energy");
+}
+
+}  // namespace
+
+BENCHMARK(BM_ControllersOneByOne);
+BENCHMARK(BM_ControllersBatchedFused);
+BENCHMARK(BM_ControllersBatchedPhased);
+BENCHMARK(BM_ControllersBatchedSplit);

@@ -150,9 +150,9 @@ struct Batch {
         S[EsumOld][i] = S[Energy][i];
         S[Feel][i] = S[Energy][i] - En[i] + CenteredSigmoid(Kq[i], S[EsumProizv][i], En[i]);
     }
-    void ThresholdsPart(int i)
+    // The wear-out threshold, by the wear-out's side of its critical value.
+    void WearOutThresholdPart(int i)
     {
-        S[ThresholdFeel][i] = Pdmax[i] / (PulseMath::Exp(-Kdp[i] * (S[Qsum][i] - Qd[i])) + 1.0f);
         const float w = S[WearOut][i];
         const float critical = WearOutcr[i];
         if (!(w < critical))
@@ -162,6 +162,11 @@ struct Batch {
         else
             S[ThresholdWearOut][i] = PulseMath::Exp(Khp0[i] / w) -
                                      Memo(CriticalArg[i], CriticalRes[i], Khp0[i] / critical);
+    }
+    void ThresholdsPart(int i)
+    {
+        S[ThresholdFeel][i] = Pdmax[i] / (PulseMath::Exp(-Kdp[i] * (S[Qsum][i] - Qd[i])) + 1.0f);
+        WearOutThresholdPart(i);
         S[ThresholdLife][i] =
             Threshold[i] * (S[ThresholdWearOut][i] + S[ThresholdFeel][i] + 1.0f);
     }
@@ -247,15 +252,7 @@ struct Batch {
         }
         for (int i = 0; i < n; ++i) {
             Centered[i] = CenteredSigmoid(Kq[i], S[EsumProizv][i], En[i]);
-            const float w = S[WearOut][i];
-            const float critical = WearOutcr[i];
-            if (!(w < critical))
-                S[ThresholdWearOut][i] = 1.0f - PulseMath::Exp(Khp1[i] * (w - critical));
-            else if (w < 0.05f)
-                S[ThresholdWearOut][i] = 1e10f;
-            else
-                S[ThresholdWearOut][i] = PulseMath::Exp(Khp0[i] / w) -
-                                         Memo(CriticalArg[i], CriticalRes[i], Khp0[i] / critical);
+            WearOutThresholdPart(i);
         }
         for (int i = 0; i < n; ++i) {
             S[Feel][i] = S[Energy][i] - En[i] + Centered[i];

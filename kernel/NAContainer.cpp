@@ -1,6 +1,7 @@
 #include "kernel/NAContainer.h"
 
 #include <algorithm>
+#include <deque>
 #include <limits>
 
 #include "kernel/NAStorage.h"
@@ -15,31 +16,31 @@ using Utilities::ser::USerStorage;
 
 namespace {
 
-std::int32_t EnterVariable(NVariableTable& table, std::string_view name, UIProperty* property)
+std::int32_t EnterVariable(NVariableTable& table, std::vector<UIProperty*>& byId,
+                           std::string_view name, UIProperty* property)
 {
     if (!property)
         return InvalidId;
     // Every component fills its tables anew, a copy too: from one entry up they would grow
     // five times; most tables end between 5 and 32 entries.
-    if (table.capacity() == 0)
+    if (table.capacity() == 0) {
         table.reserve(8);
+        byId.reserve(8);
+    }
     auto pos = std::lower_bound(table.begin(), table.end(), name,
                                 [](const NVariable& v, std::string_view n) { return v.Name < n; });
     if (pos != table.end() && pos->Name == name)
         return InvalidId;
     // Nothing is ever taken out of a table, so its ids are exactly 1 to its size.
     const auto id = static_cast<std::int32_t>(table.size() + 1);
-    table.insert(pos, NVariable{std::string(name), id, property});
+    table.insert(pos, NVariable{name, id, property});
+    byId.push_back(property);
     return id;
 }
 
-UIProperty* VariableById(const NVariableTable& table, std::int32_t id)
+UIProperty* VariableById(const std::vector<UIProperty*>& byId, std::int32_t id)
 {
-    for (const NVariable& v : table) {
-        if (v.Id == id)
-            return v.Property;
-    }
-    return nullptr;
+    return id >= 1 && static_cast<std::size_t>(id) <= byId.size() ? byId[id - 1] : nullptr;
 }
 
 UIProperty* VariableByName(const NVariableTable& table, std::string_view name)
@@ -57,33 +58,28 @@ USerStorage& CopyQueue()
     return queue;
 }
 
-// Whether the target's parameter holds the source's value, by their binary forms.
-bool HoldsSourceValue(const NAContainer& source, const NAContainer& target, std::int32_t id)
-{
-    static USerStorage from;
-    static USerStorage to;
-    from.Clear();
-    to.Clear();
-    source.SaveParameter(id, from);
-    target.SaveParameter(id, to);
-    bool same = from.GetSize() == to.GetSize();
-    for (std::uint32_t i = 0; same && i < from.GetSize(); ++i)
-        same = from[i] == to[i];
-    from.Clear();
-    to.Clear();
-    return same;
-}
-
 bool CopyTable(const NAContainer& source, NAContainer& target, const NVariableTable& table,
                bool parameters)
 {
     USerStorage& queue = CopyQueue();
-    bool ok = true;
+    // The source's binary form of the value last copied, to tell whether the target took it:
+    // one buffer per copy under way, as a setter may copy too, each kept for the next copy.
+    static std::deque<std::vector<unsigned char>> forms;
+    static std::size_t depth = 0;
+    if (forms.size() == depth)
+        forms.emplace_back();
+    std::vector<unsigned char>& form = forms[depth];
+    ++depth;
+    struct Leave {
+        ~Leave() { --depth; }
+    } leave;
     auto copy = [&](const NVariable& v) {
         queue.Clear();
         bool taken = false;
         if (parameters) {
             source.SaveParameter(v.Id, queue);
+            form.clear();
+            queue.CopyTo(form);
             taken = target.LoadParameter(v.Id, queue);
         } else {
             source.SaveState(v.Id, queue);
@@ -93,10 +89,19 @@ bool CopyTable(const NAContainer& source, NAContainer& target, const NVariableTa
         queue.Clear();
         return taken;
     };
+    // Whether the target's parameter now holds the copied value, by the binary forms.
+    auto holds = [&](const NVariable& v) {
+        queue.Clear();
+        target.SaveParameter(v.Id, queue);
+        const bool same = queue.Holds(form.data(), form.size());
+        queue.Clear();
+        return same;
+    };
+    bool ok = true;
     std::vector<const NVariable*> refused;
     for (const NVariable& v : table) {
         ok = copy(v) && ok;
-        if (parameters && !HoldsSourceValue(source, target, v.Id))
+        if (parameters && !holds(v))
             refused.push_back(&v);
     }
     // A setter may judge its value against another parameter that the name order copies later
@@ -107,7 +112,7 @@ bool CopyTable(const NAContainer& source, NAContainer& target, const NVariableTa
         progress = false;
         for (auto it = refused.begin(); it != refused.end();) {
             copy(**it);
-            if (HoldsSourceValue(source, target, (*it)->Id)) {
+            if (holds(**it)) {
                 it = refused.erase(it);
                 progress = true;
             } else {
@@ -193,12 +198,12 @@ void NAContainer::MarkDying()
 
 std::int32_t NAContainer::RegisterParameter(std::string_view name, UIProperty* property)
 {
-    return EnterVariable(Parameters, name, property);
+    return EnterVariable(Parameters, ParametersById, name, property);
 }
 
 std::int32_t NAContainer::RegisterState(std::string_view name, UIProperty* property)
 {
-    return EnterVariable(States, name, property);
+    return EnterVariable(States, StatesById, name, property);
 }
 
 UIProperty* NAContainer::FindParameter(std::string_view name) const
@@ -208,7 +213,7 @@ UIProperty* NAContainer::FindParameter(std::string_view name) const
 
 UIProperty* NAContainer::ParameterById(std::int32_t id) const
 {
-    return VariableById(Parameters, id);
+    return VariableById(ParametersById, id);
 }
 
 UIProperty* NAContainer::FindState(std::string_view name) const
@@ -218,7 +223,7 @@ UIProperty* NAContainer::FindState(std::string_view name) const
 
 UIProperty* NAContainer::StateById(std::int32_t id) const
 {
-    return VariableById(States, id);
+    return VariableById(StatesById, id);
 }
 
 std::string NAContainer::PropertySection(const UIProperty& property)

@@ -38,7 +38,9 @@ constexpr bool WithinRateRatio(std::int32_t rate, std::int32_t ownerRate)
 // One entry of a parameter or state table. Ids follow the order of registration, base classes
 // first, so all objects of one class have equal tables.
 struct NVariable {
-    std::string Name;
+    // The name the property was built with, a literal that lives as long as the program: the
+    // tables of every component copy it, and a view moves in the sorted table for free.
+    std::string_view Name;
     std::int32_t Id = InvalidId;
     Utilities::UIProperty* Property = nullptr;
 };
@@ -197,7 +199,8 @@ public:
     // its parameter (it was not assigned) or a structural import has no storage.
     bool ImportFromRegistry(Utilities::UClassRegistry* node, NAStorage* storage, bool paramsOnly);
 
-    // ---- Parameter and state tables.
+    // ---- Parameter and state tables. The table keeps a view of the name, so it must outlive
+    // the component (a literal, as in every property's declaration).
     std::int32_t RegisterParameter(std::string_view name, Utilities::UIProperty* property);
     std::int32_t RegisterState(std::string_view name, Utilities::UIProperty* property);
     const NVariableTable& GetParameters() const { return Parameters; }
@@ -347,6 +350,9 @@ private:
     // The tables come first: the properties below register in them as they are built.
     NVariableTable Parameters;
     NVariableTable States;
+    // The same properties in the order of their ids, for the look-ups by id of every copy.
+    std::vector<Utilities::UIProperty*> ParametersById;
+    std::vector<Utilities::UIProperty*> StatesById;
     std::vector<NChildName> ChildIds;
     std::vector<std::unique_ptr<NAContainer>> Children;
     NAContainer* Owner = nullptr;

@@ -1,4 +1,5 @@
 // Export of a component tree to the parameter tree and import of edited values back.
+#include <functional>
 #include <locale>
 #include <memory>
 #include <sstream>
@@ -50,17 +51,27 @@ std::string ValueText(const Utilities::UIProperty& property)
     return text.str();
 }
 
-// Whether the whole text reads as a value of the property's type. The probe is another object
-// of the same class, so a text that does not parse never reaches the component's setters (a
-// typo in "NumInputs" would otherwise read as 0 and cut every link).
-bool ParsesAs(Utilities::UIProperty& probe, const std::string& text)
+// Whether the whole text reads as a value of the property's type; a text that does not parse
+// never reaches the component's setters (a typo in "NumInputs" would otherwise read as 0 and cut
+// every link). An empty text reads as nothing, which only a text parameter takes (as the empty
+// text): whether it does is up to the setter, which runs on the probe, another object of the
+// same class made only for such a text.
+bool ParsesAs(const Utilities::UIProperty& property, const std::string& text,
+              const std::function<Utilities::UIProperty*()>& probe)
 {
     std::istringstream stream(text);
     stream.imbue(std::locale::classic());
-    probe.LoadText(stream);
-    // An empty text reads as nothing, which only a text parameter takes (as the empty text).
-    if (stream.fail())
-        return text.empty() && ValueText(probe).empty();
+    if (!property.ReadsText(stream)) {
+        if (!text.empty())
+            return false;
+        Utilities::UIProperty* p = probe();
+        if (!p)
+            return false;
+        std::istringstream empty;
+        empty.imbue(std::locale::classic());
+        p->LoadText(empty);
+        return ValueText(*p).empty();
+    }
     stream >> std::ws;
     return stream.eof();
 }
@@ -96,7 +107,7 @@ bool NAContainer::ExportToRegistry(UClassRegistry* parent) const
 
     Utilities::UClassRegData& data = node->GetOwnData();
     for (const NVariable& variable : Parameters)
-        data[PropertySection(*variable.Property)][variable.Name] = ValueText(*variable.Property);
+        data[PropertySection(*variable.Property)][std::string(variable.Name)] = ValueText(*variable.Property);
 
     bool ok = true;
     for (const auto& child : Children) {
@@ -136,15 +147,16 @@ bool NAContainer::ImportNode(UClassRegistry* node, NAStorage* storage, bool para
             const NVariable* variable = FindVariable(Parameters, key);
             if (!variable)
                 continue;
-            if (!probe) {
-                // Defaulted, so that setters running on it meet the shapes its class expects.
-                probe = CreateSame(Name.Value());
-                if (probe)
-                    probe->SetDefaults();
-            }
-            Utilities::UIProperty* probeProperty =
-                probe ? probe->ParameterById(variable->Id) : nullptr;
-            if (!probeProperty || !ParsesAs(*probeProperty, text) ||
+            auto probeProperty = [&]() -> Utilities::UIProperty* {
+                if (!probe) {
+                    // Defaulted, so that setters running on it meet the shapes its class expects.
+                    probe = CreateSame(Name.Value());
+                    if (probe)
+                        probe->SetDefaults();
+                }
+                return probe ? probe->ParameterById(variable->Id) : nullptr;
+            };
+            if (!ParsesAs(*variable->Property, text, probeProperty) ||
                 (key == "Name" && !IsImportableName(text))) {
                 allRead = false;
                 continue;

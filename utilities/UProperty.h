@@ -23,6 +23,9 @@ public:
     virtual std::ostream& SaveText(std::ostream& os) const = 0;
     virtual bool LoadBinary(ser::USerStorage& storage) = 0;
     virtual std::istream& LoadText(std::istream& is) = 0;
+    // Reads a value of the property's type from the stream as LoadText does, and drops it: no
+    // setter runs. False when the read failed.
+    virtual bool ReadsText(std::istream& is) const = 0;
 
 protected:
     UIProperty() = default;
@@ -81,6 +84,12 @@ public:
         ReadText(is, value);
         Assign(value);
         return is;
+    }
+    bool ReadsText(std::istream& is) const override
+    {
+        T value{};
+        ReadText(is, value);
+        return !is.fail();
     }
 
 protected:

@@ -9,8 +9,10 @@ namespace {
 
 void PushWord(USerStorage& q, std::uint32_t bits)
 {
-    for (int i = 0; i < 4; ++i)
-        q.Push(static_cast<unsigned char>(bits >> (8 * i)));
+    const unsigned char bytes[4] = {static_cast<unsigned char>(bits), static_cast<unsigned char>(bits >> 8),
+                                    static_cast<unsigned char>(bits >> 16),
+                                    static_cast<unsigned char>(bits >> 24)};
+    q.Push(bytes, 4);
 }
 
 // Bytes that do not arrive keep the target's previous content.
@@ -88,8 +90,7 @@ USerStorage& operator<<(USerStorage& q, float value)
 USerStorage& operator<<(USerStorage& q, const std::string& value)
 {
     q << static_cast<std::uint32_t>(value.size());
-    for (char c : value)
-        q << c;
+    q.Push(reinterpret_cast<const unsigned char*>(value.data()), static_cast<std::uint32_t>(value.size()));
     return q;
 }
 

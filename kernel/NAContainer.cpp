@@ -14,28 +14,72 @@ using Utilities::LongIdT;
 using Utilities::UIProperty;
 using Utilities::ser::USerStorage;
 
+// Objects of one class register the same names, literals, in the same order, so the tables of
+// all of them fill alike. Each fill seen once is kept as a path of steps, each with the place its
+// name took in the sorted table: a later fill that follows the path finds that place without a
+// search through the names.
+struct NTableFill {
+    std::string_view Name;
+    std::size_t Position = 0;
+    std::vector<std::unique_ptr<NTableFill>> Next;
+};
+
 namespace {
 
 std::int32_t EnterVariable(NVariableTable& table, std::vector<UIProperty*>& byId,
-                           std::string_view name, UIProperty* property)
+                           const NTableFill*& fill, NTableFill& start, std::string_view name,
+                           UIProperty* property, std::size_t usualSize)
 {
     if (!property)
         return InvalidId;
     // Every component fills its tables anew, a copy too: from one entry up they would grow
-    // five times; most tables end between 5 and 32 entries.
+    // five times. Parameter tables end between 10 and 32 entries, most state tables below 8.
     if (table.capacity() == 0) {
-        table.reserve(8);
-        byId.reserve(8);
+        table.reserve(usualSize);
+        byId.reserve(usualSize);
     }
-    auto pos = std::lower_bound(table.begin(), table.end(), name,
-                                [](const NVariable& v, std::string_view n) { return v.Name < n; });
-    if (pos != table.end() && pos->Name == name)
-        return InvalidId;
+    // The steps are only ever added to, so a fill's place stays valid; the cast gives back the
+    // step that this function handed out.
+    NTableFill& at = fill ? const_cast<NTableFill&>(*fill) : start;
+    const NTableFill* step = nullptr;
+    for (const auto& next : at.Next) {
+        // The same literal is found by its address; an equal name elsewhere is the same name.
+        if (next->Name.size() == name.size() &&
+            (next->Name.data() == name.data() || next->Name == name)) {
+            step = next.get();
+            break;
+        }
+    }
+    if (!step) {
+        auto pos = std::lower_bound(table.begin(), table.end(), name,
+                                    [](const NVariable& v, std::string_view n) { return v.Name < n; });
+        if (pos != table.end() && pos->Name == name)
+            return InvalidId;
+        auto next = std::make_unique<NTableFill>();
+        next->Name = name;
+        next->Position = static_cast<std::size_t>(pos - table.begin());
+        step = next.get();
+        at.Next.push_back(std::move(next));
+    }
     // Nothing is ever taken out of a table, so its ids are exactly 1 to its size.
     const auto id = static_cast<std::int32_t>(table.size() + 1);
-    table.insert(pos, NVariable{name, id, property});
+    table.insert(table.begin() + static_cast<std::ptrdiff_t>(step->Position),
+                 NVariable{name, id, property});
     byId.push_back(property);
+    fill = step;
     return id;
+}
+
+NTableFill& ParameterFills()
+{
+    static NTableFill start;
+    return start;
+}
+
+NTableFill& StateFills()
+{
+    static NTableFill start;
+    return start;
 }
 
 UIProperty* VariableById(const std::vector<UIProperty*>& byId, std::int32_t id)
@@ -198,12 +242,12 @@ void NAContainer::MarkDying()
 
 std::int32_t NAContainer::RegisterParameter(std::string_view name, UIProperty* property)
 {
-    return EnterVariable(Parameters, ParametersById, name, property);
+    return EnterVariable(Parameters, ParametersById, ParametersFill, ParameterFills(), name, property, 32);
 }
 
 std::int32_t NAContainer::RegisterState(std::string_view name, UIProperty* property)
 {
-    return EnterVariable(States, StatesById, name, property);
+    return EnterVariable(States, StatesById, StatesFill, StateFills(), name, property, 8);
 }
 
 UIProperty* NAContainer::FindParameter(std::string_view name) const

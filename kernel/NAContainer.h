@@ -48,6 +48,9 @@ struct NVariable {
 // Kept sorted by name (byte order), the order in which copies and exports walk it.
 using NVariableTable = std::vector<NVariable>;
 
+// A step of a table's fill, as EnterVariable keeps them.
+struct NTableFill;
+
 // Raised by Release when the owner of a storage object refuses to give it up.
 class NReleaseRefused : public std::runtime_error {
 public:
@@ -353,6 +356,9 @@ private:
     // The same properties in the order of their ids, for the look-ups by id of every copy.
     std::vector<Utilities::UIProperty*> ParametersById;
     std::vector<Utilities::UIProperty*> StatesById;
+    // How far each table's fill has come along the fills seen before; null before the first.
+    const NTableFill* ParametersFill = nullptr;
+    const NTableFill* StatesFill = nullptr;
     std::vector<NChildName> ChildIds;
     std::vector<std::unique_ptr<NAContainer>> Children;
     NAContainer* Owner = nullptr;

@@ -1,4 +1,5 @@
 // Export of a component tree to the parameter tree and import of edited values back.
+#include <algorithm>
 #include <functional>
 #include <locale>
 #include <memory>
@@ -16,13 +17,30 @@ using Utilities::UClassRegistry;
 
 namespace {
 
+// The table is sorted by name.
 const NVariable* FindVariable(const NVariableTable& table, std::string_view name)
 {
-    for (const NVariable& variable : table) {
-        if (variable.Name == name)
-            return &variable;
-    }
-    return nullptr;
+    auto pos = std::lower_bound(table.begin(), table.end(), name,
+                                [](const NVariable& v, std::string_view n) { return v.Name < n; });
+    return pos != table.end() && pos->Name == name ? &*pos : nullptr;
+}
+
+// The stream that reads every value text, set to the text and to its first state: making one
+// costs more than reading most values. Each reader takes its value out before a setter runs,
+// so an import started by a setter may take the stream over.
+std::istringstream& TextStream(const std::string& text)
+{
+    static std::istringstream stream = [] {
+        std::istringstream s;
+        s.imbue(std::locale::classic());
+        return s;
+    }();
+    static const std::ios_base::fmtflags flags = stream.flags();
+    stream.str(text);
+    stream.clear();
+    stream.flags(flags);
+    stream.width(0);
+    return stream;
 }
 
 // A node name is the component name, ": " and the class name; the class starts two characters
@@ -59,17 +77,14 @@ std::string ValueText(const Utilities::UIProperty& property)
 bool ParsesAs(const Utilities::UIProperty& property, const std::string& text,
               const std::function<Utilities::UIProperty*()>& probe)
 {
-    std::istringstream stream(text);
-    stream.imbue(std::locale::classic());
+    std::istringstream& stream = TextStream(text);
     if (!property.ReadsText(stream)) {
         if (!text.empty())
             return false;
         Utilities::UIProperty* p = probe();
         if (!p)
             return false;
-        std::istringstream empty;
-        empty.imbue(std::locale::classic());
-        p->LoadText(empty);
+        p->LoadText(TextStream(text));
         return ValueText(*p).empty();
     }
     stream >> std::ws;
@@ -78,9 +93,7 @@ bool ParsesAs(const Utilities::UIProperty& property, const std::string& text,
 
 void LoadValueText(Utilities::UIProperty& property, const std::string& text)
 {
-    std::istringstream stream(text);
-    stream.imbue(std::locale::classic());
-    property.LoadText(stream);
+    property.LoadText(TextStream(text));
 }
 
 // A dotted name could no longer be reached by path nor shown in the tree.

@@ -101,6 +101,23 @@ public:
         --Size;
     }
 
+    // As up to n calls of Front and Pop: the front elements go to out, and their count is
+    // returned.
+    std::uint32_t Pop(T* out, std::uint32_t n)
+    {
+        n = std::min(n, Size);
+        for (std::uint32_t left = n; left > 0;) {
+            const std::uint32_t run = std::min(left, Capacity - Head);
+            out = std::copy(Buffer.begin() + Head, Buffer.begin() + Head + run, out);
+            Head += run;
+            if (Head == Capacity)
+                Head = 0;
+            Size -= run;
+            left -= run;
+        }
+        return n;
+    }
+
     bool Empty() const { return Size == 0; }
     std::uint32_t GetSize() const { return Size; }
     std::uint32_t GetCapacity() const { return Capacity; }

@@ -18,10 +18,11 @@ void PushWord(USerStorage& q, std::uint32_t bits)
 // Bytes that do not arrive keep the target's previous content.
 std::uint32_t PopWord(USerStorage& q, std::uint32_t bits)
 {
-    for (int i = 0; i < 4 && !q.Empty(); ++i) {
+    unsigned char bytes[4];
+    const std::uint32_t arrived = q.Pop(bytes, 4);
+    for (std::uint32_t i = 0; i < arrived; ++i) {
         const std::uint32_t shift = 8 * i;
-        bits = (bits & ~(0xFFu << shift)) | (static_cast<std::uint32_t>(q.Front()) << shift);
-        q.Pop();
+        bits = (bits & ~(0xFFu << shift)) | (static_cast<std::uint32_t>(bytes[i]) << shift);
     }
     return bits;
 }
@@ -143,8 +144,7 @@ USerStorage& operator>>(USerStorage& q, std::string& value)
     std::uint32_t count = 0;
     q >> count;
     value.assign(AffordableCount(count, 0, q, 1), '\0');
-    for (char& c : value)
-        q >> c;
+    q.Pop(reinterpret_cast<unsigned char*>(value.data()), static_cast<std::uint32_t>(value.size()));
     return q;
 }
 

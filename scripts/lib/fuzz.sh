@@ -30,7 +30,9 @@ fuzz_target_asan_options() {
     # misses, page faults). What one input frees (at most 160 components and what they own, a
     # few MB) still fits in 32 MB, so a use after free within an input is caught as before; no
     # input can reach an earlier one's memory, as everything goes when it ends.
-    FuzzRegistryImport) echo quarantine_size_mb=32 ;;
+    # Each allocation and free records its stack, 30 frames deep by default, and an input makes
+    # about a thousand: 10 frames reach from the allocation into the component that asked.
+    FuzzRegistryImport) echo quarantine_size_mb=32:malloc_context_size=10 ;;
   esac
 }
 

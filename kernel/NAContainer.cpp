@@ -1,7 +1,6 @@
 #include "kernel/NAContainer.h"
 
 #include <algorithm>
-#include <deque>
 #include <limits>
 
 #include "kernel/NAStorage.h"
@@ -102,28 +101,40 @@ USerStorage& CopyQueue()
     return queue;
 }
 
+// Whether the target's parameter holds the source's value, by their saved forms.
+bool HoldsSourceValue(const NAContainer& source, const NAContainer& target, const NVariable& v)
+{
+    if (const UIProperty* to = target.ParameterById(v.Id)) {
+        if (const std::optional<bool> same = to->HoldsValueOf(*v.Property))
+            return *same;
+    }
+    USerStorage& queue = CopyQueue();
+    // One buffer per comparison under way, kept for the next: no setter runs while it is used.
+    static std::vector<unsigned char> form;
+    queue.Clear();
+    source.SaveParameter(v.Id, queue);
+    form.clear();
+    queue.CopyTo(form);
+    queue.Clear();
+    target.SaveParameter(v.Id, queue);
+    const bool same = queue.Holds(form.data(), form.size());
+    queue.Clear();
+    return same;
+}
+
 bool CopyTable(const NAContainer& source, NAContainer& target, const NVariableTable& table,
                bool parameters)
 {
     USerStorage& queue = CopyQueue();
-    // The source's binary form of the value last copied, to tell whether the target took it:
-    // one buffer per copy under way, as a setter may copy too, each kept for the next copy.
-    static std::deque<std::vector<unsigned char>> forms;
-    static std::size_t depth = 0;
-    if (forms.size() == depth)
-        forms.emplace_back();
-    std::vector<unsigned char>& form = forms[depth];
-    ++depth;
-    struct Leave {
-        ~Leave() { --depth; }
-    } leave;
     auto copy = [&](const NVariable& v) {
+        // Straight across where both are of one kind, as through the queue otherwise.
+        UIProperty* to = parameters ? target.ParameterById(v.Id) : target.StateById(v.Id);
+        if (to && to->CopyValueFrom(*v.Property))
+            return true;
         queue.Clear();
         bool taken = false;
         if (parameters) {
             source.SaveParameter(v.Id, queue);
-            form.clear();
-            queue.CopyTo(form);
             taken = target.LoadParameter(v.Id, queue);
         } else {
             source.SaveState(v.Id, queue);
@@ -133,19 +144,11 @@ bool CopyTable(const NAContainer& source, NAContainer& target, const NVariableTa
         queue.Clear();
         return taken;
     };
-    // Whether the target's parameter now holds the copied value, by the binary forms.
-    auto holds = [&](const NVariable& v) {
-        queue.Clear();
-        target.SaveParameter(v.Id, queue);
-        const bool same = queue.Holds(form.data(), form.size());
-        queue.Clear();
-        return same;
-    };
     bool ok = true;
     std::vector<const NVariable*> refused;
     for (const NVariable& v : table) {
         ok = copy(v) && ok;
-        if (parameters && !holds(v))
+        if (parameters && !HoldsSourceValue(source, target, v))
             refused.push_back(&v);
     }
     // A setter may judge its value against another parameter that the name order copies later
@@ -156,7 +159,7 @@ bool CopyTable(const NAContainer& source, NAContainer& target, const NVariableTa
         progress = false;
         for (auto it = refused.begin(); it != refused.end();) {
             copy(**it);
-            if (holds(**it)) {
+            if (HoldsSourceValue(source, target, **it)) {
                 it = refused.erase(it);
                 progress = true;
             } else {

@@ -69,26 +69,18 @@ std::string ValueText(const Utilities::UIProperty& property)
     return text.str();
 }
 
-// Whether the whole text reads as a value of the property's type; a text that does not parse
-// never reaches the component's setters (a typo in "NumInputs" would otherwise read as 0 and cut
-// every link). An empty text reads as nothing, which only a text parameter takes (as the empty
-// text): whether it does is up to the setter, which runs on the probe, another object of the
-// same class made only for such a text.
-bool ParsesAs(const Utilities::UIProperty& property, const std::string& text,
-              const std::function<Utilities::UIProperty*()>& probe)
+// An empty text reads as nothing, which only a text parameter takes (as the empty text):
+// whether it does is up to the setter, which runs on the probe, another object of the same
+// class made only for such a text.
+bool TakesEmptyText(const std::string& text, const std::function<Utilities::UIProperty*()>& probe)
 {
-    std::istringstream& stream = TextStream(text);
-    if (!property.ReadsText(stream)) {
-        if (!text.empty())
-            return false;
-        Utilities::UIProperty* p = probe();
-        if (!p)
-            return false;
-        p->LoadText(TextStream(text));
-        return ValueText(*p).empty();
-    }
-    stream >> std::ws;
-    return stream.eof();
+    if (!text.empty())
+        return false;
+    Utilities::UIProperty* p = probe();
+    if (!p)
+        return false;
+    p->LoadText(TextStream(text));
+    return ValueText(*p).empty();
 }
 
 void LoadValueText(Utilities::UIProperty& property, const std::string& text)
@@ -169,8 +161,15 @@ bool NAContainer::ImportNode(UClassRegistry* node, NAStorage* storage, bool para
                 }
                 return probe ? probe->ParameterById(variable->Id) : nullptr;
             };
-            if (!ParsesAs(*variable->Property, text, probeProperty) ||
-                (key == "Name" && !IsImportableName(text))) {
+            if (key == "Name" && !IsImportableName(text)) {
+                allRead = false;
+                continue;
+            }
+            // Only a text that reads whole as a value reaches the component's setters (a typo
+            // in "NumInputs" would otherwise read as 0 and cut every link).
+            if (variable->Property->LoadWholeText(TextStream(text)))
+                continue;
+            if (!TakesEmptyText(text, probeProperty)) {
                 allRead = false;
                 continue;
             }

@@ -148,7 +148,7 @@ std::string TMuscleControlForm::FirstFloatParameter(const GLIMO::NAContainer& co
               [](const GLIMO::NVariable* a, const GLIMO::NVariable* b) { return a->Id < b->Id; });
     for (const GLIMO::NVariable* variable : table)
         if (variable->Property != nullptr && HoldsFloat(*variable->Property))
-            return variable->Name;
+            return std::string(variable->Name);
     return {};
 }
 

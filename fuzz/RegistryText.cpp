@@ -34,20 +34,28 @@ bool StartsLikeAnotherLine(std::string_view key)
 constexpr int NoStop = -1;
 
 // Decodes field up to its first bare stop character (or its end); returns where it stopped.
+// Plain runs are found and copied whole: an input's text is mostly plain.
 std::size_t Unescape(std::string_view field, std::string& out, int stop)
 {
     out.clear();
+    const char specials[2] = {'\\', stop == NoStop ? '\\' : static_cast<char>(stop)};
     std::size_t i = 0;
-    for (; i < field.size(); ++i) {
-        const char c = field[i];
-        if (stop != NoStop && c == static_cast<char>(stop))
-            return i;
-        if (c != '\\' || i + 1 == field.size()) {
-            out += c;
-            continue;
+    while (i < field.size()) {
+        const std::size_t special = field.find_first_of(std::string_view(specials, 2), i);
+        if (special == std::string_view::npos) {
+            out.append(field.substr(i));
+            return field.size();
         }
-        const char next = field[++i];
+        out.append(field.substr(i, special - i));
+        if (field[special] != '\\')
+            return special;
+        if (special + 1 == field.size()) {
+            out += '\\';
+            return field.size();
+        }
+        const char next = field[special + 1];
         out += next == 'n' ? '\n' : next == 'r' ? '\r' : next;
+        i = special + 2;
     }
     return i;
 }

@@ -13,33 +13,77 @@ using Utilities::LongIdT;
 using Utilities::UIProperty;
 using Utilities::ser::USerStorage;
 
+// Objects of one class register the same names, literals, in the same order, so the tables of
+// all of them fill alike. Each fill seen once is kept as a path of steps, each with the place its
+// name took in the sorted table: a later fill that follows the path finds that place without a
+// search through the names.
+struct NTableFill {
+    std::string_view Name;
+    std::size_t Position = 0;
+    std::vector<std::unique_ptr<NTableFill>> Next;
+};
+
 namespace {
 
-std::int32_t EnterVariable(NVariableTable& table, std::string_view name, UIProperty* property)
+std::int32_t EnterVariable(NVariableTable& table, std::vector<UIProperty*>& byId,
+                           const NTableFill*& fill, NTableFill& start, std::string_view name,
+                           UIProperty* property, std::size_t usualSize)
 {
     if (!property)
         return InvalidId;
     // Every component fills its tables anew, a copy too: from one entry up they would grow
-    // five times; most tables end between 5 and 32 entries.
-    if (table.capacity() == 0)
-        table.reserve(8);
-    auto pos = std::lower_bound(table.begin(), table.end(), name,
-                                [](const NVariable& v, std::string_view n) { return v.Name < n; });
-    if (pos != table.end() && pos->Name == name)
-        return InvalidId;
+    // five times. Parameter tables end between 10 and 32 entries, most state tables below 8.
+    if (table.capacity() == 0) {
+        table.reserve(usualSize);
+        byId.reserve(usualSize);
+    }
+    // The steps are only ever added to, so a fill's place stays valid; the cast gives back the
+    // step that this function handed out.
+    NTableFill& at = fill ? const_cast<NTableFill&>(*fill) : start;
+    const NTableFill* step = nullptr;
+    for (const auto& next : at.Next) {
+        // The same literal is found by its address; an equal name elsewhere is the same name.
+        if (next->Name.size() == name.size() &&
+            (next->Name.data() == name.data() || next->Name == name)) {
+            step = next.get();
+            break;
+        }
+    }
+    if (!step) {
+        auto pos = std::lower_bound(table.begin(), table.end(), name,
+                                    [](const NVariable& v, std::string_view n) { return v.Name < n; });
+        if (pos != table.end() && pos->Name == name)
+            return InvalidId;
+        auto next = std::make_unique<NTableFill>();
+        next->Name = name;
+        next->Position = static_cast<std::size_t>(pos - table.begin());
+        step = next.get();
+        at.Next.push_back(std::move(next));
+    }
     // Nothing is ever taken out of a table, so its ids are exactly 1 to its size.
     const auto id = static_cast<std::int32_t>(table.size() + 1);
-    table.insert(pos, NVariable{std::string(name), id, property});
+    table.insert(table.begin() + static_cast<std::ptrdiff_t>(step->Position),
+                 NVariable{name, id, property});
+    byId.push_back(property);
+    fill = step;
     return id;
 }
 
-UIProperty* VariableById(const NVariableTable& table, std::int32_t id)
+NTableFill& ParameterFills()
 {
-    for (const NVariable& v : table) {
-        if (v.Id == id)
-            return v.Property;
-    }
-    return nullptr;
+    static NTableFill start;
+    return start;
+}
+
+NTableFill& StateFills()
+{
+    static NTableFill start;
+    return start;
+}
+
+UIProperty* VariableById(const std::vector<UIProperty*>& byId, std::int32_t id)
+{
+    return id >= 1 && static_cast<std::size_t>(id) <= byId.size() ? byId[id - 1] : nullptr;
 }
 
 UIProperty* VariableByName(const NVariableTable& table, std::string_view name)
@@ -57,20 +101,24 @@ USerStorage& CopyQueue()
     return queue;
 }
 
-// Whether the target's parameter holds the source's value, by their binary forms.
-bool HoldsSourceValue(const NAContainer& source, const NAContainer& target, std::int32_t id)
+// Whether the target's parameter holds the source's value, by their saved forms.
+bool HoldsSourceValue(const NAContainer& source, const NAContainer& target, const NVariable& v)
 {
-    static USerStorage from;
-    static USerStorage to;
-    from.Clear();
-    to.Clear();
-    source.SaveParameter(id, from);
-    target.SaveParameter(id, to);
-    bool same = from.GetSize() == to.GetSize();
-    for (std::uint32_t i = 0; same && i < from.GetSize(); ++i)
-        same = from[i] == to[i];
-    from.Clear();
-    to.Clear();
+    if (const UIProperty* to = target.ParameterById(v.Id)) {
+        if (const std::optional<bool> same = to->HoldsValueOf(*v.Property))
+            return *same;
+    }
+    USerStorage& queue = CopyQueue();
+    // One buffer per comparison under way, kept for the next: no setter runs while it is used.
+    static std::vector<unsigned char> form;
+    queue.Clear();
+    source.SaveParameter(v.Id, queue);
+    form.clear();
+    queue.CopyTo(form);
+    queue.Clear();
+    target.SaveParameter(v.Id, queue);
+    const bool same = queue.Holds(form.data(), form.size());
+    queue.Clear();
     return same;
 }
 
@@ -78,8 +126,11 @@ bool CopyTable(const NAContainer& source, NAContainer& target, const NVariableTa
                bool parameters)
 {
     USerStorage& queue = CopyQueue();
-    bool ok = true;
     auto copy = [&](const NVariable& v) {
+        // Straight across where both are of one kind, as through the queue otherwise.
+        UIProperty* to = parameters ? target.ParameterById(v.Id) : target.StateById(v.Id);
+        if (to && to->CopyValueFrom(*v.Property))
+            return true;
         queue.Clear();
         bool taken = false;
         if (parameters) {
@@ -93,10 +144,11 @@ bool CopyTable(const NAContainer& source, NAContainer& target, const NVariableTa
         queue.Clear();
         return taken;
     };
+    bool ok = true;
     std::vector<const NVariable*> refused;
     for (const NVariable& v : table) {
         ok = copy(v) && ok;
-        if (parameters && !HoldsSourceValue(source, target, v.Id))
+        if (parameters && !HoldsSourceValue(source, target, v))
             refused.push_back(&v);
     }
     // A setter may judge its value against another parameter that the name order copies later
@@ -107,7 +159,7 @@ bool CopyTable(const NAContainer& source, NAContainer& target, const NVariableTa
         progress = false;
         for (auto it = refused.begin(); it != refused.end();) {
             copy(**it);
-            if (HoldsSourceValue(source, target, (*it)->Id)) {
+            if (HoldsSourceValue(source, target, **it)) {
                 it = refused.erase(it);
                 progress = true;
             } else {
@@ -193,12 +245,12 @@ void NAContainer::MarkDying()
 
 std::int32_t NAContainer::RegisterParameter(std::string_view name, UIProperty* property)
 {
-    return EnterVariable(Parameters, name, property);
+    return EnterVariable(Parameters, ParametersById, ParametersFill, ParameterFills(), name, property, 32);
 }
 
 std::int32_t NAContainer::RegisterState(std::string_view name, UIProperty* property)
 {
-    return EnterVariable(States, name, property);
+    return EnterVariable(States, StatesById, StatesFill, StateFills(), name, property, 8);
 }
 
 UIProperty* NAContainer::FindParameter(std::string_view name) const
@@ -208,7 +260,7 @@ UIProperty* NAContainer::FindParameter(std::string_view name) const
 
 UIProperty* NAContainer::ParameterById(std::int32_t id) const
 {
-    return VariableById(Parameters, id);
+    return VariableById(ParametersById, id);
 }
 
 UIProperty* NAContainer::FindState(std::string_view name) const
@@ -218,7 +270,7 @@ UIProperty* NAContainer::FindState(std::string_view name) const
 
 UIProperty* NAContainer::StateById(std::int32_t id) const
 {
-    return VariableById(States, id);
+    return VariableById(StatesById, id);
 }
 
 std::string NAContainer::PropertySection(const UIProperty& property)

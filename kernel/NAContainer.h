@@ -38,13 +38,18 @@ constexpr bool WithinRateRatio(std::int32_t rate, std::int32_t ownerRate)
 // One entry of a parameter or state table. Ids follow the order of registration, base classes
 // first, so all objects of one class have equal tables.
 struct NVariable {
-    std::string Name;
+    // The name the property was built with, a literal that lives as long as the program: the
+    // tables of every component copy it, and a view moves in the sorted table for free.
+    std::string_view Name;
     std::int32_t Id = InvalidId;
     Utilities::UIProperty* Property = nullptr;
 };
 
 // Kept sorted by name (byte order), the order in which copies and exports walk it.
 using NVariableTable = std::vector<NVariable>;
+
+// A step of a table's fill, as EnterVariable keeps them.
+struct NTableFill;
 
 // Raised by Release when the owner of a storage object refuses to give it up.
 class NReleaseRefused : public std::runtime_error {
@@ -197,7 +202,8 @@ public:
     // its parameter (it was not assigned) or a structural import has no storage.
     bool ImportFromRegistry(Utilities::UClassRegistry* node, NAStorage* storage, bool paramsOnly);
 
-    // ---- Parameter and state tables.
+    // ---- Parameter and state tables. The table keeps a view of the name, so it must outlive
+    // the component (a literal, as in every property's declaration).
     std::int32_t RegisterParameter(std::string_view name, Utilities::UIProperty* property);
     std::int32_t RegisterState(std::string_view name, Utilities::UIProperty* property);
     const NVariableTable& GetParameters() const { return Parameters; }
@@ -347,6 +353,12 @@ private:
     // The tables come first: the properties below register in them as they are built.
     NVariableTable Parameters;
     NVariableTable States;
+    // The same properties in the order of their ids, for the look-ups by id of every copy.
+    std::vector<Utilities::UIProperty*> ParametersById;
+    std::vector<Utilities::UIProperty*> StatesById;
+    // How far each table's fill has come along the fills seen before; null before the first.
+    const NTableFill* ParametersFill = nullptr;
+    const NTableFill* StatesFill = nullptr;
     std::vector<NChildName> ChildIds;
     std::vector<std::unique_ptr<NAContainer>> Children;
     NAContainer* Owner = nullptr;

@@ -1,4 +1,6 @@
 // Export of a component tree to the parameter tree and import of edited values back.
+#include <algorithm>
+#include <functional>
 #include <locale>
 #include <memory>
 #include <sstream>
@@ -15,13 +17,30 @@ using Utilities::UClassRegistry;
 
 namespace {
 
+// The table is sorted by name.
 const NVariable* FindVariable(const NVariableTable& table, std::string_view name)
 {
-    for (const NVariable& variable : table) {
-        if (variable.Name == name)
-            return &variable;
-    }
-    return nullptr;
+    auto pos = std::lower_bound(table.begin(), table.end(), name,
+                                [](const NVariable& v, std::string_view n) { return v.Name < n; });
+    return pos != table.end() && pos->Name == name ? &*pos : nullptr;
+}
+
+// The stream that reads every value text, set to the text and to its first state: making one
+// costs more than reading most values. Each reader takes its value out before a setter runs,
+// so an import started by a setter may take the stream over.
+std::istringstream& TextStream(const std::string& text)
+{
+    static std::istringstream stream = [] {
+        std::istringstream s;
+        s.imbue(std::locale::classic());
+        return s;
+    }();
+    static const std::ios_base::fmtflags flags = stream.flags();
+    stream.str(text);
+    stream.clear();
+    stream.flags(flags);
+    stream.width(0);
+    return stream;
 }
 
 // A node name is the component name, ": " and the class name; the class starts two characters
@@ -50,26 +69,23 @@ std::string ValueText(const Utilities::UIProperty& property)
     return text.str();
 }
 
-// Whether the whole text reads as a value of the property's type. The probe is another object
-// of the same class, so a text that does not parse never reaches the component's setters (a
-// typo in "NumInputs" would otherwise read as 0 and cut every link).
-bool ParsesAs(Utilities::UIProperty& probe, const std::string& text)
+// An empty text reads as nothing, which only a text parameter takes (as the empty text):
+// whether it does is up to the setter, which runs on the probe, another object of the same
+// class made only for such a text.
+bool TakesEmptyText(const std::string& text, const std::function<Utilities::UIProperty*()>& probe)
 {
-    std::istringstream stream(text);
-    stream.imbue(std::locale::classic());
-    probe.LoadText(stream);
-    // An empty text reads as nothing, which only a text parameter takes (as the empty text).
-    if (stream.fail())
-        return text.empty() && ValueText(probe).empty();
-    stream >> std::ws;
-    return stream.eof();
+    if (!text.empty())
+        return false;
+    Utilities::UIProperty* p = probe();
+    if (!p)
+        return false;
+    p->LoadText(TextStream(text));
+    return ValueText(*p).empty();
 }
 
 void LoadValueText(Utilities::UIProperty& property, const std::string& text)
 {
-    std::istringstream stream(text);
-    stream.imbue(std::locale::classic());
-    property.LoadText(stream);
+    property.LoadText(TextStream(text));
 }
 
 // A dotted name could no longer be reached by path nor shown in the tree.
@@ -96,7 +112,7 @@ bool NAContainer::ExportToRegistry(UClassRegistry* parent) const
 
     Utilities::UClassRegData& data = node->GetOwnData();
     for (const NVariable& variable : Parameters)
-        data[PropertySection(*variable.Property)][variable.Name] = ValueText(*variable.Property);
+        data[PropertySection(*variable.Property)][std::string(variable.Name)] = ValueText(*variable.Property);
 
     bool ok = true;
     for (const auto& child : Children) {
@@ -136,16 +152,24 @@ bool NAContainer::ImportNode(UClassRegistry* node, NAStorage* storage, bool para
             const NVariable* variable = FindVariable(Parameters, key);
             if (!variable)
                 continue;
-            if (!probe) {
-                // Defaulted, so that setters running on it meet the shapes its class expects.
-                probe = CreateSame(Name.Value());
-                if (probe)
-                    probe->SetDefaults();
+            auto probeProperty = [&]() -> Utilities::UIProperty* {
+                if (!probe) {
+                    // Defaulted, so that setters running on it meet the shapes its class expects.
+                    probe = CreateSame(Name.Value());
+                    if (probe)
+                        probe->SetDefaults();
+                }
+                return probe ? probe->ParameterById(variable->Id) : nullptr;
+            };
+            if (key == "Name" && !IsImportableName(text)) {
+                allRead = false;
+                continue;
             }
-            Utilities::UIProperty* probeProperty =
-                probe ? probe->ParameterById(variable->Id) : nullptr;
-            if (!probeProperty || !ParsesAs(*probeProperty, text) ||
-                (key == "Name" && !IsImportableName(text))) {
+            // Only a text that reads whole as a value reaches the component's setters (a typo
+            // in "NumInputs" would otherwise read as 0 and cut every link).
+            if (variable->Property->LoadWholeText(TextStream(text)))
+                continue;
+            if (!TakesEmptyText(text, probeProperty)) {
                 allRead = false;
                 continue;
             }

@@ -17,7 +17,7 @@ inline std::map<std::string, std::string> ParameterTexts(const NAContainer& comp
         std::ostringstream text;
         text.imbue(std::locale::classic());
         variable.Property->SaveText(text);
-        texts[variable.Name] = text.str();
+        texts[std::string(variable.Name)] = text.str();
     }
     return texts;
 }

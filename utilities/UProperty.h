@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <istream>
+#include <optional>
 #include <ostream>
 #include <string>
 #include <string_view>
@@ -23,6 +24,15 @@ public:
     virtual std::ostream& SaveText(std::ostream& os) const = 0;
     virtual bool LoadBinary(ser::USerStorage& storage) = 0;
     virtual std::istream& LoadText(std::istream& is) = 0;
+    // As loading source's saved form, where source is of this property's own kind (a property
+    // of the same class of owner); otherwise false, and nothing is done.
+    virtual bool CopyValueFrom(const UIProperty& source) = 0;
+    // Whether this property's saved form is source's, where source is of its own kind;
+    // otherwise nothing.
+    virtual std::optional<bool> HoldsValueOf(const UIProperty& source) const = 0;
+    // As LoadText, where the whole stream reads as one value (spaces may follow it); otherwise
+    // false, and no setter runs.
+    virtual bool LoadWholeText(std::istream& is) = 0;
 
 protected:
     UIProperty() = default;
@@ -81,6 +91,32 @@ public:
         ReadText(is, value);
         Assign(value);
         return is;
+    }
+    bool CopyValueFrom(const UIProperty& source) override
+    {
+        if (typeid(source) != typeid(*this))
+            return false;
+        // Saving and loading give back every value of the types saved exactly.
+        Assign(static_cast<const UVProperty&>(source).Current());
+        return true;
+    }
+    std::optional<bool> HoldsValueOf(const UIProperty& source) const override
+    {
+        if (typeid(source) != typeid(*this))
+            return std::nullopt;
+        return ser::SameForm(Current(), static_cast<const UVProperty&>(source).Current());
+    }
+    bool LoadWholeText(std::istream& is) override
+    {
+        T value{};
+        ReadText(is, value);
+        if (is.fail())
+            return false;
+        is >> std::ws;
+        if (!is.eof())
+            return false;
+        Assign(value);
+        return true;
     }
 
 protected:

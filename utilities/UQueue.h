@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <cassert>
 #include <cstdint>
 #include <vector>
@@ -40,6 +41,47 @@ public:
         Buffer[Tail] = element;
     }
 
+    // As n pushes of the elements in order; into free room after the tail in one copy.
+    void Push(const T* elements, std::uint32_t n)
+    {
+        if (n == 0)
+            return;
+        if (Size == 0 && n <= Capacity) {
+            Head = 0;
+            Tail = n - 1;
+            std::copy(elements, elements + n, Buffer.begin());
+            Size = n;
+            return;
+        }
+        if (Size != 0 && Head <= Tail && n < Capacity - Tail) {
+            std::copy(elements, elements + n, Buffer.begin() + Tail + 1);
+            Tail += n;
+            Size += n;
+            return;
+        }
+        for (std::uint32_t i = 0; i < n; ++i)
+            Push(elements[i]);
+    }
+
+    // The elements in order, appended to out.
+    void CopyTo(std::vector<T>& out) const
+    {
+        ForSpans([&](const T* first, const T* last) { out.insert(out.end(), first, last); });
+    }
+
+    // Whether the queue holds exactly these elements, in order.
+    bool Holds(const T* elements, std::size_t n) const
+    {
+        if (n != Size)
+            return false;
+        bool same = true;
+        ForSpans([&](const T* first, const T* last) {
+            same = same && std::equal(first, last, elements);
+            elements += last - first;
+        });
+        return same;
+    }
+
     // An empty queue has no front: it hands out a default element instead of a stale slot.
     T& Front()
     {
@@ -57,6 +99,23 @@ public:
         if (++Head == Capacity)
             Head = 0;
         --Size;
+    }
+
+    // As up to n calls of Front and Pop: the front elements go to out, and their count is
+    // returned.
+    std::uint32_t Pop(T* out, std::uint32_t n)
+    {
+        n = std::min(n, Size);
+        for (std::uint32_t left = n; left > 0;) {
+            const std::uint32_t run = std::min(left, Capacity - Head);
+            out = std::copy(Buffer.begin() + Head, Buffer.begin() + Head + run, out);
+            Head += run;
+            if (Head == Capacity)
+                Head = 0;
+            Size -= run;
+            left -= run;
+        }
+        return n;
     }
 
     bool Empty() const { return Size == 0; }
@@ -97,6 +156,22 @@ public:
     static constexpr std::uint32_t InitialCapacity = 1024;
 
 private:
+    // The contents as one or two spans of the ring, front first.
+    template <typename F>
+    void ForSpans(F f) const
+    {
+        if (Size == 0)
+            return;
+        const T* data = Buffer.data();
+        const std::uint32_t end = Capacity - Head;
+        if (Size <= end) {
+            f(data + Head, data + Head + Size);
+        } else {
+            f(data + Head, data + Capacity);
+            f(data, data + (Size - end));
+        }
+    }
+
     // The contents wrap round the end of a full ring: copy them out in order.
     void Regrow(std::uint32_t newCapacity)
     {

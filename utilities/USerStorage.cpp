@@ -9,17 +9,20 @@ namespace {
 
 void PushWord(USerStorage& q, std::uint32_t bits)
 {
-    for (int i = 0; i < 4; ++i)
-        q.Push(static_cast<unsigned char>(bits >> (8 * i)));
+    const unsigned char bytes[4] = {static_cast<unsigned char>(bits), static_cast<unsigned char>(bits >> 8),
+                                    static_cast<unsigned char>(bits >> 16),
+                                    static_cast<unsigned char>(bits >> 24)};
+    q.Push(bytes, 4);
 }
 
 // Bytes that do not arrive keep the target's previous content.
 std::uint32_t PopWord(USerStorage& q, std::uint32_t bits)
 {
-    for (int i = 0; i < 4 && !q.Empty(); ++i) {
+    unsigned char bytes[4];
+    const std::uint32_t arrived = q.Pop(bytes, 4);
+    for (std::uint32_t i = 0; i < arrived; ++i) {
         const std::uint32_t shift = 8 * i;
-        bits = (bits & ~(0xFFu << shift)) | (static_cast<std::uint32_t>(q.Front()) << shift);
-        q.Pop();
+        bits = (bits & ~(0xFFu << shift)) | (static_cast<std::uint32_t>(bytes[i]) << shift);
     }
     return bits;
 }
@@ -88,8 +91,7 @@ USerStorage& operator<<(USerStorage& q, float value)
 USerStorage& operator<<(USerStorage& q, const std::string& value)
 {
     q << static_cast<std::uint32_t>(value.size());
-    for (char c : value)
-        q << c;
+    q.Push(reinterpret_cast<const unsigned char*>(value.data()), static_cast<std::uint32_t>(value.size()));
     return q;
 }
 
@@ -142,8 +144,7 @@ USerStorage& operator>>(USerStorage& q, std::string& value)
     std::uint32_t count = 0;
     q >> count;
     value.assign(AffordableCount(count, 0, q, 1), '\0');
-    for (char& c : value)
-        q >> c;
+    q.Pop(reinterpret_cast<unsigned char*>(value.data()), static_cast<std::uint32_t>(value.size()));
     return q;
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <algorithm>
+#include <bit>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -43,5 +45,39 @@ USerStorage& operator>>(USerStorage& q, std::vector<std::int32_t>& value);
 USerStorage& operator>>(USerStorage& q, std::vector<std::uint32_t>& value);
 USerStorage& operator>>(USerStorage& q, std::vector<Real>& value);
 USerStorage& operator>>(USerStorage& q, FloatList& value);
+
+// Whether two values save to the same bytes, as a copy tells whether its target took a value:
+// floats by their bits, so -0 is not 0 and a NaN is itself.
+inline bool SameForm(bool a, bool b) { return a == b; }
+inline bool SameForm(char a, char b) { return a == b; }
+inline bool SameForm(std::int32_t a, std::int32_t b) { return a == b; }
+inline bool SameForm(std::uint32_t a, std::uint32_t b) { return a == b; }
+inline bool SameForm(float a, float b) { return std::bit_cast<std::uint32_t>(a) == std::bit_cast<std::uint32_t>(b); }
+inline bool SameForm(const std::string& a, const std::string& b) { return a == b; }
+inline bool SameForm(const FloatIntPair& a, const FloatIntPair& b)
+{
+    return SameForm(a.first, b.first) && a.second == b.second;
+}
+inline bool SameForm(const Math::MVector& a, const Math::MVector& b)
+{
+    return SameForm(a.x, b.x) && SameForm(a.y, b.y) && SameForm(a.z, b.z);
+}
+inline bool SameForm(const std::vector<float>& a, const std::vector<float>& b);
+inline bool SameForm(const std::vector<std::int32_t>& a, const std::vector<std::int32_t>& b);
+inline bool SameForm(const std::vector<std::uint32_t>& a, const std::vector<std::uint32_t>& b);
+inline bool SameForm(const std::vector<Real>& a, const std::vector<Real>& b);
+inline bool SameForm(const FloatList& a, const FloatList& b);
+template <typename C>
+bool SameFormEach(const C& a, const C& b)
+{
+    return a.size() == b.size() &&
+           std::equal(a.begin(), a.end(), b.begin(),
+                      [](const auto& x, const auto& y) { return SameForm(x, y); });
+}
+inline bool SameForm(const std::vector<float>& a, const std::vector<float>& b) { return SameFormEach(a, b); }
+inline bool SameForm(const std::vector<std::int32_t>& a, const std::vector<std::int32_t>& b) { return SameFormEach(a, b); }
+inline bool SameForm(const std::vector<std::uint32_t>& a, const std::vector<std::uint32_t>& b) { return SameFormEach(a, b); }
+inline bool SameForm(const std::vector<Real>& a, const std::vector<Real>& b) { return SameFormEach(a, b); }
+inline bool SameForm(const FloatList& a, const FloatList& b) { return SameFormEach(a, b); }
 
 }  // namespace Utilities::ser

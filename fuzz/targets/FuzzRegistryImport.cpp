@@ -30,15 +30,17 @@ constexpr int StepsAfterImport = 2;
 // owner step. The model does both as told, only slowly.
 constexpr std::uint64_t MaxSteppedComponents = 256;
 constexpr std::uint64_t MaxHookRunsPerStep = 2000;
-// Each node of a tree imported as the whole model may create a neuron of a dozen parts.
-constexpr std::int32_t MaxCreatingNodes = 64;
-// The components an input may have obtained from the storage, the small network's 13
-// included (the division seed takes 103). The caps above are checked between steps, while
-// within one a network can divide up to its bound of neurons (a "TimeStep" far above its
-// owner's runs the division that many times, each newborn linking with every neighbour), and a
-// tree can create dozens of neurons that link so: seconds per input, where this bound keeps
-// it below 100 ms under the sanitizers.
-constexpr std::uint32_t MaxObtainedObjects = 160;
+// Each node of a tree imported as the whole model may create a neuron of a dozen parts; the
+// small network's whole tree has 13 nodes.
+constexpr std::int32_t MaxCreatingNodes = 24;
+// The components an input may have obtained from the storage: the small network's 13 and one
+// neuron more, with its link to the other (a division, or a neuron a tree creates). The caps
+// above are checked between steps, while within one a network can divide up to its bound of
+// neurons (a "TimeStep" far above its owner's runs the division that many times, each newborn
+// linking with every neighbour), and a tree can create dozens of neurons that link so. Each
+// further neuron costs about what the whole small network does; every path through division
+// and creation, and through their refusal, is met with one.
+constexpr std::uint32_t MaxObtainedObjects = 28;
 
 // Past its budget the storage refuses objects, as it refuses a class it does not know: a
 // division or a link that cannot have its parts is left out and the model goes on.

@@ -74,6 +74,15 @@ bool NPulseGenerator::SetPulseLength(float value)
 
 std::int32_t NPulseGenerator::Draw()
 {
+    if (Pending) {
+        if (Pending->FromClock) {
+            std::seed_seq seeds(Pending->Words.begin(), Pending->Words.end());
+            Engine.seed(seeds);
+        } else {
+            Engine.seed(Pending->Words[0]);
+        }
+        Pending.reset();
+    }
     // The top 15 bits of the engine's 32.
     return static_cast<std::int32_t>(Engine() >> 17);
 }
@@ -103,17 +112,15 @@ bool NPulseGenerator::OnPrepare()
 bool NPulseGenerator::OnRestart()
 {
     if (FixedSeed) {
-        Engine.seed(*FixedSeed);
+        Pending = PendingSeed{false, {*FixedSeed, 0, 0, 0}};
     } else {
         // Generators restarted within one clock tick still draw apart.
         const auto ticks = static_cast<std::uint64_t>(
             std::chrono::high_resolution_clock::now().time_since_epoch().count());
         const auto self = static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(this));
-        std::seed_seq seeds{static_cast<std::uint32_t>(ticks),
-                            static_cast<std::uint32_t>(ticks >> 32),
-                            static_cast<std::uint32_t>(self),
-                            static_cast<std::uint32_t>(self >> 32)};
-        Engine.seed(seeds);
+        Pending = PendingSeed{true,
+                              {static_cast<std::uint32_t>(ticks), static_cast<std::uint32_t>(ticks >> 32),
+                               static_cast<std::uint32_t>(self), static_cast<std::uint32_t>(self >> 32)}};
     }
     PulseCounter = StepCount(static_cast<float>(TimeStep.Value()) * PulseLength.Value());
     RandomFrequency = Frequency.Value();

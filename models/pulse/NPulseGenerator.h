@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -63,6 +64,13 @@ private:
 
     std::mt19937 Engine;
     std::optional<std::uint32_t> FixedSeed;
+    // Seeding the engine costs more than many steps, and a copy restarts a generator once per
+    // parameter it takes: a restart keeps its seed here and the first draw sows it.
+    struct PendingSeed {
+        bool FromClock = false;
+        std::array<std::uint32_t, 4> Words{};
+    };
+    std::optional<PendingSeed> Pending;
 };
 
 }  // namespace GLIMO

@@ -26,11 +26,14 @@ fuzz_target_flags() {
 fuzz_target_asan_options() {
   case "$1" in
     # Each input builds and tears down a small network: behind the default quarantine of 256 MB
-    # every allocation lands on memory that no input touched for hundreds of inputs (cache
-    # misses, page faults). What one input frees (at most 160 components and what they own, a
-    # few MB) still fits in 32 MB, so a use after free within an input is caught as before; no
-    # input can reach an earlier one's memory, as everything goes when it ends.
-    FuzzRegistryImport) echo quarantine_size_mb=32 ;;
+    # every allocation lands on memory that no input touched for thousands of inputs (cache
+    # misses, page faults), and even 32 MB made inputs a third slower than 4 MB. One input
+    # allocates under 100 KB (at most 28 components and what they own), so 4 MB holds what the
+    # last forty or so freed: a use after free within an input is caught as before, and no input
+    # can reach an earlier one's memory, as everything goes when it ends. Each allocation and
+    # free also records its stack, 30 frames deep by default, and an input makes about a
+    # thousand: 10 frames reach from the allocation into the component that asked.
+    FuzzRegistryImport) echo quarantine_size_mb=4:malloc_context_size=10 ;;
   esac
 }
 

@@ -75,6 +75,54 @@ TEST(NParameterTable, IdsFollowRegistrationBaseClassesFirst)
     EXPECT_EQ(item.FindParameter("Level"), nullptr);
 }
 
+// Shares the base classes' names with ParamItem and then takes others, one of them equal to a
+// name of ParamItem's but not the same literal.
+class OtherParamItem : public NADItem {
+public:
+    static constexpr std::string_view TypeName = "OtherParamItem";
+
+    explicit OtherParamItem(const std::string& name) : NADItem(name) {}
+    std::unique_ptr<NAContainer> CreateSame(const std::string& name) const override
+    {
+        return std::make_unique<OtherParamItem>(name);
+    }
+
+    NProperty<float, OtherParamItem> Zeta{"Zeta", this, nullptr};
+    NProperty<float, OtherParamItem> Alpha{"Alpha", this, nullptr};
+    NProperty<float, OtherParamItem> Gain{std::string_view("GainX", 4), this, nullptr};
+    NProperty<float, OtherParamItem> Moderate{"Moderate", this, nullptr};
+};
+
+// Tables of classes that part ways after their common base fill each in name order, however
+// their objects are made one after another.
+TEST(NParameterTable, TablesOfAlternatingClassesKeepNameOrder)
+{
+    std::vector<std::unique_ptr<NAContainer>> items;
+    for (int i = 0; i < 3; ++i) {
+        items.push_back(std::make_unique<ParamItem>("P"));
+        items.push_back(std::make_unique<OtherParamItem>("O"));
+        items.push_back(std::make_unique<OtherParamItem>("O"));
+        items.push_back(std::make_unique<ParamItem>("P"));
+    }
+    for (const auto& item : items) {
+        const NVariableTable& table = item->GetParameters();
+        for (std::size_t i = 1; i < table.size(); ++i)
+            EXPECT_LT(table[i - 1].Name, table[i].Name);
+        for (const NVariable& v : table) {
+            EXPECT_EQ(item->FindParameter(v.Name), v.Property) << v.Name;
+            EXPECT_EQ(item->ParameterById(v.Id), v.Property) << v.Name;
+        }
+    }
+    auto* other = static_cast<OtherParamItem*>(items[1].get());
+    EXPECT_EQ(other->GetParameters().size(), items[0]->GetParameters().size() + 2);
+    EXPECT_EQ(other->FindParameter("Gain"), &other->Gain);
+    EXPECT_EQ(other->FindParameter("Zeta"), &other->Zeta);
+    EXPECT_EQ(other->FindParameter("Alpha"), &other->Alpha);
+    auto* param = static_cast<ParamItem*>(items[3].get());
+    EXPECT_EQ(param->FindParameter("Gain"), &param->Gain);
+    EXPECT_EQ(param->FindParameter("Weights"), &param->Weights);
+}
+
 TEST(NParameterTable, CopyPassesValuesThroughTheTargetsSetters)
 {
     ParamItem sample("Sample");

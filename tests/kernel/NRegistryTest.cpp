@@ -65,7 +65,7 @@ std::map<std::string, std::string> Texts(const NAContainer& component)
 {
     std::map<std::string, std::string> texts;
     for (const NVariable& variable : component.GetParameters())
-        texts[variable.Name] = Text(component, variable.Name);
+        texts[std::string(variable.Name)] = Text(component, variable.Name);
     return texts;
 }
 

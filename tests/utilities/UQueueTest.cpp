@@ -119,4 +119,70 @@ TEST(UQueue, EmptyQueueIsSafeToPopAndRead)
     EXPECT_EQ(q.GetSize(), 1u);
 }
 
+// A run of elements pushed at once lands as the same pushes one by one would, wherever the ring
+// stands: fresh, emptied, with room after the tail, up to its end, wrapped, or full.
+TEST(UQueue, PushOfManyActsAsOnePushEach)
+{
+    struct Case {
+        int Before;   // pushed one by one first
+        int Popped;   // then taken out
+        bool Cleared; // then emptied
+        int Run;      // then pushed at once
+    };
+    const Case cases[] = {
+        {0, 0, false, 5},    {10, 0, true, 100}, {10, 0, false, 50},  {1000, 0, false, 23},
+        {1000, 0, false, 24}, {1000, 0, false, 25}, {1020, 0, false, 10}, {1024, 10, false, 5}, {1024, 0, false, 3},
+        {1000, 990, false, 30}, {0, 0, false, 2000}, {5, 0, false, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.Before << " " << c.Popped << " " << c.Cleared << " "
+                                        << c.Run);
+        UQueue<int> many, one;
+        for (UQueue<int>* q : {&many, &one}) {
+            for (int i = 0; i < c.Before; ++i)
+                q->Push(i);
+            for (int i = 0; i < c.Popped; ++i)
+                q->Pop();
+            if (c.Cleared)
+                q->Clear();
+        }
+        std::vector<int> run(static_cast<std::size_t>(c.Run));
+        for (int i = 0; i < c.Run; ++i)
+            run[static_cast<std::size_t>(i)] = 5000 + i;
+        many.Push(run.data(), static_cast<std::uint32_t>(run.size()));
+        for (int v : run)
+            one.Push(v);
+
+        EXPECT_EQ(many.GetCapacity(), one.GetCapacity());
+        std::vector<int> copied;
+        many.CopyTo(copied);
+        EXPECT_TRUE(many.Holds(copied.data(), copied.size()));
+        const auto expected = Drain(one);
+        EXPECT_EQ(copied, expected);
+        EXPECT_EQ(Drain(many), expected);
+    }
+}
+
+// Holds compares length and every element, across the end of the ring too.
+TEST(UQueue, HoldsTellsExactContents)
+{
+    UQueue<int> q;
+    for (int i = 0; i < 1024; ++i)
+        q.Push(i);
+    for (int i = 0; i < 1020; ++i)
+        q.Pop();
+    for (int i = 1024; i < 1030; ++i)
+        q.Push(i);  // wraps round the end of the ring
+    std::vector<int> contents{1020, 1021, 1022, 1023, 1024, 1025, 1026, 1027, 1028, 1029};
+    EXPECT_TRUE(q.Holds(contents.data(), contents.size()));
+    EXPECT_FALSE(q.Holds(contents.data(), contents.size() - 1));
+    contents[6] = 0;
+    EXPECT_FALSE(q.Holds(contents.data(), contents.size()));
+    contents[6] = 1026;
+    contents[2] = 0;
+    EXPECT_FALSE(q.Holds(contents.data(), contents.size()));
+    UQueue<int> empty;
+    EXPECT_TRUE(empty.Holds(nullptr, 0));
+}
+
 }  // namespace

@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <climits>
+#include <cstdint>
+#include <limits>
+#include <string>
 #include <vector>
 
 #include "utilities/USerStorage.h"
@@ -137,6 +141,36 @@ TEST(USerStorage, VectorIsReadOverItsOldContents)
     Real r{1, 2, 3};
     q >> r;
     EXPECT_EQ(r, (Real{7}));
+}
+
+// Equal saved forms and equal values by SameForm are one thing, for every type that is saved.
+template <typename T>
+void ExpectSameFormMatchesBytes(const std::vector<T>& values)
+{
+    for (const T& a : values) {
+        for (const T& b : values) {
+            EXPECT_EQ(Utilities::ser::SameForm(a, b), Encode(a) == Encode(b));
+        }
+    }
+}
+
+TEST(USerStorage, SameFormIsEqualBytes)
+{
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float inf = std::numeric_limits<float>::infinity();
+    ExpectSameFormMatchesBytes<bool>({false, true});
+    ExpectSameFormMatchesBytes<char>({'a', 'b', '\0'});
+    ExpectSameFormMatchesBytes<std::int32_t>({0, -1, 1, INT32_MIN});
+    ExpectSameFormMatchesBytes<std::uint32_t>({0u, 1u, UINT32_MAX});
+    ExpectSameFormMatchesBytes<float>({0.0f, -0.0f, 1.0f, nan, -nan, inf, -inf, 1e-45f});
+    ExpectSameFormMatchesBytes<std::string>({"", "a", "ab", std::string("a\0", 2)});
+    ExpectSameFormMatchesBytes<FloatIntPair>({{0.0f, 1}, {-0.0f, 1}, {0.0f, 2}, {nan, 1}});
+    ExpectSameFormMatchesBytes<Math::MVector>({{0, 0, 0}, {0, -0.0f, 0}, {1, 2, 3}, {nan, 0, 0}});
+    ExpectSameFormMatchesBytes<std::vector<float>>({{}, {0.0f}, {-0.0f}, {0.0f, 0.0f}, {nan}});
+    ExpectSameFormMatchesBytes<std::vector<std::int32_t>>({{}, {0}, {1}, {0, 1}});
+    ExpectSameFormMatchesBytes<std::vector<std::uint32_t>>({{}, {0u}, {1u}, {1u, 0u}});
+    ExpectSameFormMatchesBytes<std::vector<Real>>({{}, {{}}, {{0.0f}}, {{-0.0f}}, {{}, {}}});
+    ExpectSameFormMatchesBytes<FloatList>({{}, {0.0f}, {-0.0f}, {1.0f, 2.0f}});
 }
 
 }  // namespace

@@ -542,7 +542,7 @@ std::map<std::string, std::string> StateTexts(const NAContainer& root, Names& un
             std::ostringstream text;
             text.imbue(std::locale::classic());
             variable.Property->SaveText(text);
-            texts[path + "." + variable.Name] = text.str();
+            texts[path + "." + std::string(variable.Name)] = text.str();
         }
         for (std::uint32_t i = 0; i < c->ChildCount(); ++i)
             pending.push_back(c->ChildAt(i));

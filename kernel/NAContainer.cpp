@@ -26,7 +26,7 @@ struct NTableFill {
 namespace {
 
 std::int32_t EnterVariable(NVariableTable& table, std::vector<UIProperty*>& byId,
-                           const NTableFill*& fill, NTableFill& start, std::string_view name,
+                           NTableFill*& fill, NTableFill& start, std::string_view name,
                            UIProperty* property, std::size_t usualSize)
 {
     if (!property)
@@ -37,10 +37,9 @@ std::int32_t EnterVariable(NVariableTable& table, std::vector<UIProperty*>& byId
         table.reserve(usualSize);
         byId.reserve(usualSize);
     }
-    // The steps are only ever added to, so a fill's place stays valid; the cast gives back the
-    // step that this function handed out.
-    NTableFill& at = fill ? const_cast<NTableFill&>(*fill) : start;
-    const NTableFill* step = nullptr;
+    // The steps are only ever added to, so a fill's place stays valid.
+    NTableFill& at = fill ? *fill : start;
+    NTableFill* step = nullptr;
     for (const auto& next : at.Next) {
         // The same literal is found by its address; an equal name elsewhere is the same name.
         if (next->Name.size() == name.size() &&

@@ -357,8 +357,8 @@ private:
     std::vector<Utilities::UIProperty*> ParametersById;
     std::vector<Utilities::UIProperty*> StatesById;
     // How far each table's fill has come along the fills seen before; null before the first.
-    const NTableFill* ParametersFill = nullptr;
-    const NTableFill* StatesFill = nullptr;
+    NTableFill* ParametersFill = nullptr;
+    NTableFill* StatesFill = nullptr;
     std::vector<NChildName> ChildIds;
     std::vector<std::unique_ptr<NAContainer>> Children;
     NAContainer* Owner = nullptr;

@@ -1,6 +1,5 @@
 // Export of a component tree to the parameter tree and import of edited values back.
 #include <algorithm>
-#include <functional>
 #include <locale>
 #include <memory>
 #include <sstream>
@@ -70,17 +69,14 @@ std::string ValueText(const Utilities::UIProperty& property)
 }
 
 // An empty text reads as nothing, which only a text parameter takes (as the empty text):
-// whether it does is up to the setter, which runs on the probe, another object of the same
-// class made only for such a text.
-bool TakesEmptyText(const std::string& text, const std::function<Utilities::UIProperty*()>& probe)
+// whether it does is up to the setter, which runs on the probe, the same parameter of another
+// object of the class made only for such a text.
+bool TakesEmptyText(Utilities::UIProperty* probe)
 {
-    if (!text.empty())
+    if (!probe)
         return false;
-    Utilities::UIProperty* p = probe();
-    if (!p)
-        return false;
-    p->LoadText(TextStream(text));
-    return ValueText(*p).empty();
+    probe->LoadText(TextStream(std::string()));
+    return ValueText(*probe).empty();
 }
 
 void LoadValueText(Utilities::UIProperty& property, const std::string& text)
@@ -152,15 +148,6 @@ bool NAContainer::ImportNode(UClassRegistry* node, NAStorage* storage, bool para
             const NVariable* variable = FindVariable(Parameters, key);
             if (!variable)
                 continue;
-            auto probeProperty = [&]() -> Utilities::UIProperty* {
-                if (!probe) {
-                    // Defaulted, so that setters running on it meet the shapes its class expects.
-                    probe = CreateSame(Name.Value());
-                    if (probe)
-                        probe->SetDefaults();
-                }
-                return probe ? probe->ParameterById(variable->Id) : nullptr;
-            };
             if (key == "Name" && !IsImportableName(text)) {
                 allRead = false;
                 continue;
@@ -169,7 +156,17 @@ bool NAContainer::ImportNode(UClassRegistry* node, NAStorage* storage, bool para
             // in "NumInputs" would otherwise read as 0 and cut every link).
             if (variable->Property->LoadWholeText(TextStream(text)))
                 continue;
-            if (!TakesEmptyText(text, probeProperty)) {
+            if (!text.empty()) {
+                allRead = false;
+                continue;
+            }
+            if (!probe) {
+                // Defaulted, so that setters running on it meet the shapes its class expects.
+                probe = CreateSame(Name.Value());
+                if (probe)
+                    probe->SetDefaults();
+            }
+            if (!TakesEmptyText(probe ? probe->ParameterById(variable->Id) : nullptr)) {
                 allRead = false;
                 continue;
             }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <bit>
 #include <cstdint>
+#include <list>
 #include <string>
 #include <vector>
 
@@ -62,22 +63,20 @@ inline bool SameForm(const Math::MVector& a, const Math::MVector& b)
 {
     return SameForm(a.x, b.x) && SameForm(a.y, b.y) && SameForm(a.z, b.z);
 }
-inline bool SameForm(const std::vector<float>& a, const std::vector<float>& b);
-inline bool SameForm(const std::vector<std::int32_t>& a, const std::vector<std::int32_t>& b);
-inline bool SameForm(const std::vector<std::uint32_t>& a, const std::vector<std::uint32_t>& b);
-inline bool SameForm(const std::vector<Real>& a, const std::vector<Real>& b);
-inline bool SameForm(const FloatList& a, const FloatList& b);
-template <typename C>
-bool SameFormEach(const C& a, const C& b)
+// Containers by their sizes and then their elements (a vector of vectors through itself).
+template <typename T>
+bool SameForm(const std::vector<T>& a, const std::vector<T>& b)
 {
-    return a.size() == b.size() &&
-           std::equal(a.begin(), a.end(), b.begin(),
-                      [](const auto& x, const auto& y) { return SameForm(x, y); });
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](const T& x, const T& y) {
+               return SameForm(x, y);
+           });
 }
-inline bool SameForm(const std::vector<float>& a, const std::vector<float>& b) { return SameFormEach(a, b); }
-inline bool SameForm(const std::vector<std::int32_t>& a, const std::vector<std::int32_t>& b) { return SameFormEach(a, b); }
-inline bool SameForm(const std::vector<std::uint32_t>& a, const std::vector<std::uint32_t>& b) { return SameFormEach(a, b); }
-inline bool SameForm(const std::vector<Real>& a, const std::vector<Real>& b) { return SameFormEach(a, b); }
-inline bool SameForm(const FloatList& a, const FloatList& b) { return SameFormEach(a, b); }
+template <typename T>
+bool SameForm(const std::list<T>& a, const std::list<T>& b)
+{
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](const T& x, const T& y) {
+               return SameForm(x, y);
+           });
+}
 
 }  // namespace Utilities::ser

@@ -208,6 +208,113 @@ void NotifyParameterWritten(NAContainer* owner, const UIProperty& property)
         owner->OnParameterWritten(property);
 }
 
+struct NAContainer::NRefusals {
+    std::vector<std::pair<const UIProperty*, std::string>> Entries;
+    // Told by a setter as it refuses, taken by the write that called it.
+    std::string Pending;
+};
+
+void NoteParameterWrite(NAContainer* owner, const UIProperty& property, const NDomain& domain,
+                        bool admitted, bool taken, bool changed)
+{
+    if (!owner)
+        return;
+    if (changed && domain.IsStructural())
+        owner->SetReady(false);
+    if (taken) {
+        if (NAContainer::NRefusals* r = owner->Refusals.get()) {
+            r->Pending.clear();
+            std::erase_if(r->Entries, [&](const auto& e) { return e.first == &property; });
+        }
+        return;
+    }
+    std::string why;
+    if (!admitted)
+        why = domain.Describe();
+    else if (owner->Refusals && !owner->Refusals->Pending.empty())
+        why = std::move(owner->Refusals->Pending);
+    else
+        why = "не подходит к остальным параметрам компонента";
+    owner->NoteRefusal(property, std::move(why));
+}
+
+void NAContainer::NoteRefusal(const UIProperty& property, std::string why)
+{
+    if (!Refusals)
+        Refusals = std::make_unique<NRefusals>();
+    Refusals->Pending.clear();
+    for (auto& entry : Refusals->Entries) {
+        if (entry.first == &property) {
+            entry.second = std::move(why);
+            return;
+        }
+    }
+    Refusals->Entries.emplace_back(&property, std::move(why));
+}
+
+void NAContainer::ExplainRefusal(std::string why)
+{
+    if (!Refusals)
+        Refusals = std::make_unique<NRefusals>();
+    Refusals->Pending = std::move(why);
+}
+
+std::string NAContainer::RefusalReason(std::string_view parameter) const
+{
+    const UIProperty* property = FindParameter(parameter);
+    if (!property || !Refusals)
+        return {};
+    for (const auto& entry : Refusals->Entries) {
+        if (entry.first == property)
+            return entry.second;
+    }
+    return {};
+}
+
+std::string NAContainer::RefusalMessage(std::string_view parameter) const
+{
+    std::string why = RefusalReason(parameter);
+    if (why.empty())
+        return why;
+    return "«" + PathName(nullptr) + "», «" + std::string(parameter) + "»: " + why;
+}
+
+namespace {
+
+// One step at a time runs on a thread, so the innermost failure is the one the step met.
+struct NStepFailureNote {
+    bool Noted = false;
+    std::string Text;
+};
+thread_local NStepFailureNote LastFailure;
+
+}  // namespace
+
+std::string NAContainer::LastStepFailure()
+{
+    return LastFailure.Text;
+}
+
+void NAContainer::ClearStepFailure()
+{
+    LastFailure.Noted = false;
+    LastFailure.Text.clear();
+}
+
+void NAContainer::NoteStepFailed(std::string_view why) const
+{
+    if (LastFailure.Noted)
+        return;
+    LastFailure.Noted = true;
+    LastFailure.Text = "«" + PathName(nullptr) + "»: " + std::string(why);
+}
+
+bool NAContainer::FailStep(std::string_view why) const
+{
+    NoteStepFailed(why);
+    return false;
+}
+
 NReleaseRefused::NReleaseRefused(const std::string& componentName)
     : std::runtime_error("The owner of \"" + componentName + "\" refuses to release it")
 {
@@ -892,8 +999,8 @@ bool NAContainer::Prepare()
         BeforePrepare();
         for (std::size_t i = 0; i < Children.size() && ok; ++i)
             ok = Children[i]->Prepare();
-        if (ok)
-            ok = OnPrepare();
+        if (ok && !(ok = OnPrepare()))
+            NoteStepFailed("не удалось подготовить к шагу");
         SetReady(ok);
     }
     if (!ok)

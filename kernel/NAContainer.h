@@ -224,6 +224,17 @@ public:
     virtual bool LoadState(std::int32_t id, Utilities::ser::USerStorage& queue);
     virtual bool CopyStateInto(NAContainer* target) const;
 
+    // ---- Refusals and failures, for callers to read after the fact.
+    // Empty when the parameter's last write was taken (or none was made); otherwise why it was
+    // refused, as the windows say it (e.g. «должно быть конечным и больше 0»).
+    std::string RefusalReason(std::string_view parameter) const;
+    // The same with the component's path and the parameter's name in front.
+    std::string RefusalMessage(std::string_view parameter) const;
+    // What the last failed step of this thread met: the failed component's path and why; empty
+    // after a step that went through, and before the first one. Cleared by ClearStepFailure.
+    static std::string LastStepFailure();
+    static void ClearStepFailure();
+
     // ---- Setters of the five parameters.
     // Below 1, above MaxRateRatio times the owner's, or below a MaxRateRatio-th of a child's:
     // refused. AddChild refuses a child that fits its new owner's rate no better.
@@ -254,6 +265,14 @@ protected:
     // imported, copied, loaded): the one place where whatever mirrors a parameter learns of it.
     virtual void OnParameterWritten(const Utilities::UIProperty& /*property*/) {}
     friend void NotifyParameterWritten(NAContainer* owner, const Utilities::UIProperty& property);
+    friend void NoteParameterWrite(NAContainer* owner, const Utilities::UIProperty& property,
+                                   const NDomain& domain, bool admitted, bool taken, bool changed);
+    // For a setter about to refuse a value for a reason its parameter's domain does not tell
+    // (one that depends on other parameters): the reason the refusal keeps.
+    void ExplainRefusal(std::string why);
+    // For a hook about to fail a step or a prepare: notes this component and why, and gives
+    // false to return.
+    bool FailStep(std::string_view why) const;
 
     // ---- The seam of the step plan (kernel/NStepPlan.h), for classes that take part in it.
     //
@@ -333,6 +352,10 @@ private:
     // The plan walks the tree and calls the hooks of the components it holds.
     friend class NStepPlan;
 
+    // Notes that a step or a prepare failed here, unless a failure further in was noted first.
+    void NoteStepFailed(std::string_view why) const;
+    void NoteRefusal(const Utilities::UIProperty& property, std::string why);
+
     // allRead turns false when a text does not read as its parameter's value.
     bool ImportNode(Utilities::UClassRegistry* node, NAStorage* storage, bool paramsOnly,
                     bool& allRead);
@@ -365,6 +388,9 @@ private:
     NAContainer* RootOwner = nullptr;
     NAStorage* Storage = nullptr;
     std::int32_t LastChildId = 0;
+    // The parameters whose last write was refused, with why; made at the first refusal.
+    struct NRefusals;
+    std::unique_ptr<NRefusals> Refusals;
 
 public:
     // Parameter ids 1 to 5 in every component. "Activity" and "TimeStep" change through their

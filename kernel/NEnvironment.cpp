@@ -125,6 +125,18 @@ bool NEnvironment::OnRestart()
     return Model->Restart();
 }
 
+bool NEnvironment::Step()
+{
+    LastStepFailure.clear();
+    NAContainer::ClearStepFailure();
+    if (UModule::Step())
+        return true;
+    LastStepFailure = NAContainer::LastStepFailure();
+    if (LastStepFailure.empty())
+        LastStepFailure = Model ? "шаг модели не выполнен" : "нет модели";
+    return false;
+}
+
 bool NEnvironment::OnStep()
 {
     if (!Model || !Model->Step())

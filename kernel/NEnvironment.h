@@ -51,6 +51,11 @@ public:
     NGraphics* RegisterGraphics(const Utilities::LongIdT& netPath, NGraphics* drawing);
     NGraphics* GraphicsOf(const Utilities::LongIdT& netPath) const;
 
+    // Steps the model and, when that fails, keeps why for StepFailure.
+    bool Step() override;
+    // After a failed Step: the failed component's path and why; empty otherwise.
+    std::string StepFailure() const { return LastStepFailure; }
+
 protected:
     bool OnSetDefaults() override;
     bool OnPrepare() override;
@@ -66,6 +71,7 @@ private:
     std::map<Utilities::LongIdT, NGraphics*> GraphicsByNet;
     bool StorageSet = false;
     NAContainer* CurrentComponent = nullptr;
+    std::string LastStepFailure;
 };
 
 }  // namespace GLIMO

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <string_view>
 
+#include "kernel/NDomain.h"
 #include "utilities/UProperty.h"
 
 namespace GLIMO {
@@ -19,6 +20,11 @@ std::int32_t RegisterNamedProperty(NAContainer* owner, std::string_view name,
                                    Utilities::UIProperty* property, NTableKind table);
 // Tells the owner that one of its parameters took a value; defined with NAContainer.
 void NotifyParameterWritten(NAContainer* owner, const Utilities::UIProperty& property);
+// Keeps, for the owner's RefusalReason, how a write to one of its parameters went: taken
+// (changed or equal), left by its domain, or refused by the owner's setter. A structural
+// parameter that changed un-readies its owner. Defined with NAContainer.
+void NoteParameterWrite(NAContainer* owner, const Utilities::UIProperty& property,
+                        const NDomain& domain, bool admitted, bool taken, bool changed);
 
 namespace detail {
 // Converted where the owner class is complete, so the forms can be members of NAContainer itself.
@@ -49,17 +55,33 @@ public:
     {
         RegisterNamedProperty(detail::AsContainer(owner), name, this, NTableKind::Parameters);
     }
+    // With a domain, checked before the setter runs: a value outside it is refused.
+    template <typename SetterT>
+    NProperty(std::string_view name, OwnerT* owner, NDomain domain, SetterT setter)
+        : NProperty(name, owner, setter)
+    {
+        Domain = domain;
+    }
     using Base::operator=;
     NProperty& operator=(const NProperty& other) { return *this = other.Value(); }
     NProperty& operator=(const T& value)
     {
-        if (Base::Store(value))
+        const bool admitted = Domain.AdmitsValue(value);
+        const bool same = value == this->StoredValue;
+        const bool changed = admitted && Base::Store(value);
+        NoteParameterWrite(detail::AsContainer(this->Owner), *this, Domain, admitted,
+                           changed || (admitted && same), changed);
+        if (changed)
             NotifyParameterWritten(detail::AsContainer(this->Owner), *this);
         return *this;
     }
+    const NDomain& GetDomain() const { return Domain; }
 
 protected:
     void Assign(const T& value) override { *this = value; }
+
+private:
+    NDomain Domain = NDomain::DefaultFor<T>();
 };
 
 // A live parameter: read through the owner's getter, written through its setter.
@@ -80,16 +102,31 @@ public:
     {
         RegisterNamedProperty(detail::AsContainer(owner), name, this, NTableKind::Parameters);
     }
+    template <typename SetterT>
+    NVProperty(std::string_view name, OwnerT* owner, NDomain domain, SetterT setter,
+               typename Base::GetterT getter)
+        : NVProperty(name, owner, setter, getter)
+    {
+        Domain = domain;
+    }
     using Base::operator=;
     NVProperty& operator=(const T& value)
     {
-        if (Base::Store(value))
+        const bool admitted = Domain.AdmitsValue(value);
+        const bool changed = admitted && Base::Store(value);
+        NoteParameterWrite(detail::AsContainer(this->Owner), *this, Domain, admitted, changed,
+                           changed);
+        if (changed)
             NotifyParameterWritten(detail::AsContainer(this->Owner), *this);
         return *this;
     }
+    const NDomain& GetDomain() const { return Domain; }
 
 protected:
     void Assign(const T& value) override { *this = value; }
+
+private:
+    NDomain Domain = NDomain::DefaultFor<T>();
 };
 
 namespace detail {
@@ -124,16 +161,35 @@ public:
     {
         RegisterNamedProperty(AsContainer(owner), name, this, Table);
     }
+    // With a domain for every element, checked before the check or setter runs.
+    template <typename SetterT>
+    NCPropertyOf(std::string_view name, OwnerT* owner, NDomain domain, SetterT setter)
+        : NCPropertyOf(name, owner, setter)
+    {
+        Domain = domain;
+    }
     using Base::operator=;
     NCPropertyOf& operator=(const T& value)
     {
-        if (Base::Store(value) && Table == NTableKind::Parameters)
-            NotifyParameterWritten(AsContainer(this->Owner), *this);
+        const bool admitted = Domain.AdmitsValue(value);
+        const bool same = value == this->StoredValue;
+        const bool changed = admitted && Base::Store(value);
+        if constexpr (Table == NTableKind::Parameters) {
+            NoteParameterWrite(AsContainer(this->Owner), *this, Domain, admitted,
+                               changed || (admitted && same), changed);
+            if (changed)
+                NotifyParameterWritten(AsContainer(this->Owner), *this);
+        }
         return *this;
     }
+    const NDomain& GetDomain() const { return Domain; }
 
 protected:
     void Assign(const T& value) override { *this = value; }
+
+private:
+    // A state takes whatever its step leaves.
+    NDomain Domain = Table == NTableKind::Parameters ? NDomain::DefaultFor<T>() : NDomain::Any();
 };
 }  // namespace detail
 

@@ -189,7 +189,7 @@ bool NStepPlan::Walk()
         // A ready component at its owner's rate is the common entry: one call.
         if (flags == RunsHook) {
             if (!entry->Step(c))
-                return false;
+                return Failed(*c);
         } else {
             if (flags & ChecksReady) {
                 Stale = true;
@@ -201,7 +201,7 @@ bool NStepPlan::Walk()
             if (flags == Enters)
                 continue;
             if (!((flags & Rated) ? RunRatedStep(*c) : entry->Step(c)))
-                return false;
+                return Failed(*c);
         }
         // The hook changed the tree, an "Activity" or a "TimeStep": the plan may name
         // components that are gone, so the step goes on from the live tree.
@@ -261,7 +261,14 @@ bool NStepPlan::StepTree(NAContainer& component)
 
 bool NStepPlan::RunOwnStep(NAContainer& component)
 {
-    return component.IsRated() ? RunRatedStep(component) : component.OnStep();
+    return (component.IsRated() ? RunRatedStep(component) : component.OnStep()) ||
+           Failed(component);
+}
+
+bool NStepPlan::Failed(const NAContainer& component)
+{
+    component.NoteStepFailed("шаг компонента не выполнен");
+    return false;
 }
 
 // A component whose "TimeStep" differs from its owner's earns its own "TimeStep" in credit at

@@ -38,6 +38,9 @@ private:
     // The plain walk of component's subtree, and the rate rule, which both walks follow.
     static bool StepTree(NAContainer& component);
     static bool RunOwnStep(NAContainer& component);
+    // Notes the component as the one whose step failed (unless one further in was) and gives
+    // false.
+    static bool Failed(const NAContainer& component);
     static bool RunRatedStep(NAContainer& component);
 
     // What the walk reads of an entry: the call, and for the walk that fetches ahead, the

@@ -35,8 +35,11 @@ std::ostream& WriteFlat(std::ostream& os, const C& items)
 template <typename V>
 std::istream& ReadVectorOver(std::istream& is, V& items)
 {
-    if (is.get() != '{')
+    // A text that is not a list reads as nothing, so the list is kept.
+    if (is.get() != '{') {
+        is.setstate(std::ios::failbit);
         return is;
+    }
     if (is.peek() == '}') {
         is.get();
         items.clear();

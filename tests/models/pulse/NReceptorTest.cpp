@@ -149,7 +149,6 @@ TEST(NFrequencyReceiver, BinsSpanTheLimitsInBoundedTime)
         std::size_t Bins;
         float LastEdge;
     };
-    const float infinity = std::numeric_limits<float>::infinity();
     const Case cases[] = {
         {0.0f, 500.0f, 1.0f, 500, 499.0f},
         {0.0f, 1.0f, 0.25f, 4, 0.75f},
@@ -158,9 +157,9 @@ TEST(NFrequencyReceiver, BinsSpanTheLimitsInBoundedTime)
         // A step that does not move the edge gives one bin, however far the right limit is.
         {0.0f, 500.0f, 0.0f, 1, 0.0f},
         {1e8f, 2e8f, 1.0f, 1, 1e8f},
-        // Steps too fine for the span, or no right limit, stop at the cap.
+        // Steps too fine for the span, or the farthest right limit, stop at the cap.
         {0.0f, 500.0f, 1e-7f, NFrequencyReceiver::MaxBins, 0.0f},
-        {0.0f, infinity, 1.0f, NFrequencyReceiver::MaxBins,
+        {0.0f, std::numeric_limits<float>::max(), 1.0f, NFrequencyReceiver::MaxBins,
          static_cast<float>(NFrequencyReceiver::MaxBins - 1)},
     };
     for (const Case& c : cases) {
@@ -265,7 +264,7 @@ TEST(NFrequencyReceiver, PulseRightAfterAOneStepPulseIsNoFrequency)
 {
     FixedSignal signal("Signal");
     auto receiver = FedReceiver(signal);
-    receiver->RightRange = std::numeric_limits<float>::infinity();
+    receiver->RightRange = std::numeric_limits<float>::max();
     for (const float x : {1.0f, 0.0f, 1.0f, 0.0f, 1.0f}) {
         signal.Set(x);
         ASSERT_TRUE(receiver->Step());

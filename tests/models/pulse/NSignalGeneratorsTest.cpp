@@ -136,7 +136,7 @@ TEST(NPulseGenerator, ExtremeLengthsAreHeldAtTheRangeOfAnInt)
     longPulse->Step();
     EXPECT_EQ(longPulse->PulseCounter.Value(), IntMax - 1);
 
-    auto endless = Running(10.0f, std::numeric_limits<float>::infinity());
+    auto endless = Running(10.0f, std::numeric_limits<float>::max());
     EXPECT_EQ(endless->PulseCounter.Value(), IntMax);
 
     // A pulse of one step, then a pause longer than an int can count.

@@ -62,13 +62,23 @@ bool NACRClassifier::SetMaxInputValue(float)
 }
 
 // The limits of the scores: one that is not finite would make every score so.
+// Limits closer than MinOutputSpan would scale the scores past the floats (equal ones leave the
+// scaling undefined) and fail every step.
 bool NACRClassifier::SetMinOutputValue(float value)
 {
+    if (std::fabs(value - MaxOutputValue.Value()) < MinOutputSpan && !IsTakingDefaults()) {
+        ExplainRefusal("должно отличаться от «MaxOutputValue» не меньше чем на 1e-06");
+        return false;
+    }
     return std::isfinite(value);
 }
 
 bool NACRClassifier::SetMaxOutputValue(float value)
 {
+    if (std::fabs(value - MinOutputValue.Value()) < MinOutputSpan && !IsTakingDefaults()) {
+        ExplainRefusal("должно отличаться от «MinOutputValue» не меньше чем на 1e-06");
+        return false;
+    }
     return std::isfinite(value);
 }
 
@@ -237,8 +247,10 @@ void NACRClassifier::SetRateDefaults(float minRate, float maxRate)
 bool NACRClassifier::OnStep()
 {
     // Without a class there is no winner, and equal raw limits leave the scaling undefined.
-    if (GetNumClasses() == 0 || MaxOutputValue.Value() == MinOutputValue.Value())
-        return false;
+    if (GetNumClasses() == 0)
+        return FailStep("нет ни одного класса");
+    if (MaxOutputValue.Value() == MinOutputValue.Value())
+        return FailStep("«MaxOutputValue» равно «MinOutputValue»");
     if (!OnClassify())
         return false;
     const std::uint32_t n = GetNumClasses();

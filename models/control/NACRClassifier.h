@@ -59,6 +59,7 @@ public:
     bool SetTrainMaxStepsNum(std::uint32_t value);
     bool SetMinInputValue(float value);
     bool SetMaxInputValue(float value);
+    static constexpr float MinOutputSpan = 1e-6f;
     bool SetMinOutputValue(float value);
     bool SetMaxOutputValue(float value);
     bool SetDesiredMinOutputValue(float value);
@@ -67,7 +68,7 @@ public:
     bool SetMaxQualityRate(const std::vector<float>& value);
     bool SetTrainFileName(const std::string& value);
 
-    NProperty<float, NACRClassifier> TrainEpsilon{"TrainEpsilon", this,
+    NProperty<float, NACRClassifier> TrainEpsilon{"TrainEpsilon", this, NDomain::Positive(),
                                                   &NACRClassifier::SetTrainEpsilon};
     NProperty<std::uint32_t, NACRClassifier> TrainMaxStepsNum{
         "TrainMaxStepsNum", this, &NACRClassifier::SetTrainMaxStepsNum};
@@ -75,14 +76,14 @@ public:
                                                    &NACRClassifier::SetMinInputValue};
     NProperty<float, NACRClassifier> MaxInputValue{"MaxInputValue", this,
                                                    &NACRClassifier::SetMaxInputValue};
-    NProperty<float, NACRClassifier> MinOutputValue{"MinOutputValue", this,
+    NProperty<float, NACRClassifier> MinOutputValue{"MinOutputValue", this, NDomain::Within(-1e15, 1e15),
                                                     &NACRClassifier::SetMinOutputValue};
-    NProperty<float, NACRClassifier> MaxOutputValue{"MaxOutputValue", this,
+    NProperty<float, NACRClassifier> MaxOutputValue{"MaxOutputValue", this, NDomain::Within(-1e15, 1e15),
                                                     &NACRClassifier::SetMaxOutputValue};
     NProperty<float, NACRClassifier> DesiredMinOutputValue{
-        "DesiredMinOutputValue", this, &NACRClassifier::SetDesiredMinOutputValue};
+        "DesiredMinOutputValue", this, NDomain::Within(-1e15, 1e15), &NACRClassifier::SetDesiredMinOutputValue};
     NProperty<float, NACRClassifier> DesiredMaxOutputValue{
-        "DesiredMaxOutputValue", this, &NACRClassifier::SetDesiredMaxOutputValue};
+        "DesiredMaxOutputValue", this, NDomain::Within(-1e15, 1e15), &NACRClassifier::SetDesiredMaxOutputValue};
     NCProperty<std::vector<float>, NACRClassifier> MinQualityRate{
         "MinQualityRate", this, &NACRClassifier::SetMinQualityRate};
     NCProperty<std::vector<float>, NACRClassifier> MaxQualityRate{

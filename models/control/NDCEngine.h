@@ -40,7 +40,7 @@ public:
     NProperty<float, NDCEngine> Resistance{"Resistance", this, &NDCEngine::SetResistance};
     NProperty<float, NDCEngine> Tm{"Tm", this, &NDCEngine::SetTm};
     NProperty<float, NDCEngine> ReductionRate{"ReductionRate", this, &NDCEngine::SetPositive};
-    NProperty<float, NDCEngine> OutMoment{"OutMoment", this, nullptr};
+    NProperty<float, NDCEngine> OutMoment{"OutMoment", this, NDomain::Within(-1e30, 1e30), nullptr};
 
 protected:
     bool OnSetDefaults() override;

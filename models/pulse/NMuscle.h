@@ -39,9 +39,9 @@ public:
     NCProperty<std::vector<float>, NMuscle> Param{"Param", this, nullptr};
     // TC0 to TC2, in seconds.
     NCProperty<std::vector<float>, NMuscle> TC{"TC", this, nullptr};
-    NProperty<float, NMuscle> Mass{"Mass", this, nullptr};
-    NProperty<float, NMuscle> Threshold{"Threshold", this, nullptr};
-    NProperty<float, NMuscle> G{"G", this, nullptr};
+    NProperty<float, NMuscle> Mass{"Mass", this, NDomain::Within(1e-6, 1e6), nullptr};
+    NProperty<float, NMuscle> Threshold{"Threshold", this, NDomain::Within(0.0, 1e6), nullptr};
+    NProperty<float, NMuscle> G{"G", this, NDomain::Within(-1e6, 1e6), nullptr};
 
 protected:
     bool OnSetDefaults() override;

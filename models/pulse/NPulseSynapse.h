@@ -76,15 +76,15 @@ protected:
     };
 
 public:
-    NProperty<float, NPulseSynapse> PulseAmplitude{"PulseAmplitude", this,
+    NProperty<float, NPulseSynapse> PulseAmplitude{"PulseAmplitude", this, NDomain::Within(1e-6, 1e6),
                                                    &NPulseSynapse::SetPulseAmplitude};
     NProperty<float, NPulseSynapse> SecretionTC{"SecretionTC", this,
                                                 &NPulseSynapse::SetSecretionTC};
     NProperty<float, NPulseSynapse> DissociationTC{"DissociationTC", this,
                                                    &NPulseSynapse::SetDissociationTC};
-    NProperty<float, NPulseSynapse> InhibitionCoeff{"InhibitionCoeff", this,
+    NProperty<float, NPulseSynapse> InhibitionCoeff{"InhibitionCoeff", this, NDomain::Within(-1e6, 1e6),
                                                     &NPulseSynapse::SetInhibitionCoeff};
-    NProperty<float, NPulseSynapse> Resistance{"Resistance", this, &NPulseSynapse::SetResistance};
+    NProperty<float, NPulseSynapse> Resistance{"Resistance", this, NDomain::AtLeast(1e-6), &NPulseSynapse::SetResistance};
 
     NStateField<float, NPulseSynapse> PreOutput{"PreOutput", this, StepData.State.PreOutput};
 

@@ -102,10 +102,16 @@ TEST(NACRClassifier, StepsThatCannotScoreFailAndKeepTheLastResult)
     EXPECT_EQ(c->QualityRate.Value(), rate);
     EXPECT_EQ(Outputs(*c, ClassifierOutput::Scaled), scaled);
 
+    // Equal limits, which would leave the scaling undefined, are refused with why.
     c->Classifies = true;
+    const float max = c->MaxOutputValue.Value();
     c->MaxOutputValue = c->MinOutputValue.Value();
-    EXPECT_FALSE(c->Step());
-    EXPECT_EQ(c->QualityRate.Value(), rate);
+    EXPECT_EQ(c->MaxOutputValue.Value(), max);
+    EXPECT_EQ(c->RefusalReason("MaxOutputValue"),
+              "должно отличаться от «MinOutputValue» не меньше чем на 1e-06");
+    c->MinOutputValue = max - 1e-7f;
+    EXPECT_NE(c->MinOutputValue.Value(), max - 1e-7f);
+    EXPECT_TRUE(c->Step());
 
     auto none = Preset(0);
     EXPECT_FALSE(none->Step());
@@ -129,7 +135,7 @@ TEST(NACRClassifier, ScoresAndLimitsThatAreNotFinite)
         {"NaN last", {0.3f, nan}, 0.5f},
         {"inf", {inf, 0.3f}, 0.5f},
         {"-inf", {0.3f, -inf}, 0.5f},
-        {"finite, scaled past the largest float", {3e38f, 0.0f}, 1e30f},
+        {"finite, scaled past the largest float", {3e38f, 0.0f}, 1e15f},
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(k.what);

@@ -178,8 +178,7 @@ TEST(NPulseSynapse, NonFiniteValuesNeverReachTheOutput)
     const Case cases[] = {
         {"infinite input", inf, 1.0f},
         {"NaN input", nan, 1.0f},
-        {"zero amplitude", 1.0f, 0.0f},
-        {"huge input", 3e38f, 1e-30f},
+        {"huge input", 3e38f, 1e-6f},
     };
     for (const Case& c : cases) {
         FedSynapse f;
@@ -195,6 +194,15 @@ TEST(NPulseSynapse, NonFiniteValuesNeverReachTheOutput)
         ASSERT_TRUE(f.Synapse->Restart());
         ASSERT_TRUE(f.Synapse->Step());
         EXPECT_FLOAT_EQ(f.Pre(), 0.1f) << c.Name;
+    }
+    // An amplitude that the input is divided by takes nothing near zero.
+    for (const float amplitude : {0.0f, 1e-30f, -1.0f, inf, nan}) {
+        FedSynapse f;
+        const float old = f.Synapse->PulseAmplitude.Value();
+        f.Synapse->PulseAmplitude = amplitude;
+        EXPECT_EQ(f.Synapse->PulseAmplitude.Value(), old) << amplitude;
+        EXPECT_EQ(f.Synapse->RefusalReason("PulseAmplitude"),
+                  "должно быть конечным, от 1e-06 до 1e+06");
     }
 }
 

@@ -157,6 +157,7 @@ bool NAContainer::ImportNode(UClassRegistry* node, NAStorage* storage, bool para
             if (variable->Property->LoadWholeText(TextStream(text)))
                 continue;
             if (!text.empty()) {
+                NoteRefusal(*variable->Property, "текст «" + text + "» не читается как значение");
                 allRead = false;
                 continue;
             }

@@ -139,10 +139,13 @@ TEST_F(NEnvironmentTest, StepsAdvanceModelTimeOnlyWhenTheModelSteps)
     EXPECT_EQ(ModelTime(), 1.0f);
     EXPECT_EQ(*ModelTimeAddress(), 1.0f);
 
-    // A failed model step keeps the time.
+    // A failed model step keeps the time, and says which component failed.
+    EXPECT_EQ(Environment.StepFailure(), "");
     item->StepResult = false;
     EXPECT_FALSE(Environment.Step());
     EXPECT_EQ(ModelTime(), 1.0f);
+    EXPECT_EQ(Environment.StepFailure(),
+              "«" + item->PathName(nullptr) + "»: шаг компонента не выполнен");
 
     // Restart resets the time, even when the model's restart fails.
     item->RestartResult = false;
@@ -153,6 +156,7 @@ TEST_F(NEnvironmentTest, StepsAdvanceModelTimeOnlyWhenTheModelSteps)
     ASSERT_TRUE(Environment.Restart());
     ASSERT_TRUE(Environment.Step());
     EXPECT_EQ(ModelTime(), 0.001f);
+    EXPECT_EQ(Environment.StepFailure(), "");
 
     ASSERT_TRUE(Environment.SetDefaults());
     EXPECT_EQ(ModelTime(), 0.0f);

@@ -177,6 +177,76 @@ void Report(const char* what, const Finding& f)
         std::printf("  %s\n", fault.c_str());
 }
 
+// The values users met, each of which poisoned a run or was taken though not finite: each is
+// refused through the property, with why, and the old value kept.
+TEST(ParameterSweep, TheValuesThatPoisonedRunsAreRefusedWithWhy)
+{
+    const float NaN = std::numeric_limits<float>::quiet_NaN();
+    struct Case {
+        const char* Class;
+        const char* Parameter;
+        float Value;
+    };
+    const Case cases[] = {
+        {"NPHebbSynapse", "PulseAmplitude", 0.0f}, {"NVesplin", "Ee0", -1.0f},
+        {"NVesplin", "Ecr", 0.0f},                 {"NVesplin", "WearOutcr", 0.0f},
+        {"NMuscle", "Threshold", -1e-40f},         {"NPGenerator", "Amplitude", 3e38f},
+        {"NDCEngine", "OutMoment", Max},           {"NPLTZone", "TimeConstant", 1e-40f},
+        {"NPSynapse", "Resistance", 1e-40f},       {"NVesplin", "Khp1", 1e30f},
+        {"NVesplin", "Eh0", -1e30f},               {"NVesplin", "EyConst", -1e30f},
+        {"NCRPerseptron", "TrainEpsilon", Inf},    {"NDirectCompare", "TrainEpsilon", Inf},
+        {"NCRDistance", "TrainEpsilon", Inf},      {"NCRFusion", "TrainEpsilon", Inf},
+        {"NCRPerseptron", "TrainingRate", Inf},    {"NCRPerseptron", "Moment", Inf},
+        {"NFrequencyReceiver", "LeftRange", Inf},  {"NFrequencyReceiver", "RightRange", Inf},
+        {"NFrequencyReceiver", "FrequencyStep", Inf}, {"NLifeNet", "CellDivisionEnergy", Inf},
+        {"NPGenerator", "PulseLength", Inf},       {"NPLTZone", "TimeConstant", Inf},
+        {"NPLTZone", "PulseAmplitude", Inf},       {"NReceptor", "Gain", Inf},
+        {"NPMembrane", "FeedbackGain", NaN},
+    };
+    LoadedProgram program;
+    ASSERT_TRUE(program.Loaded);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.Class) + "." + c.Parameter + " = " + Text(c.Value));
+        NAContainer* object = program.Storage.ObtainObject(c.Class);
+        ASSERT_NE(object, nullptr);
+        ASSERT_TRUE(object->SetDefaults());
+        const NVariable* variable = nullptr;
+        for (const NVariable& v : object->GetParameters())
+            if (v.Name == c.Parameter)
+                variable = &v;
+        ASSERT_NE(variable, nullptr);
+        const float old = Held(*variable->Property);
+        EXPECT_FALSE(Write(*object, *variable, c.Value, Path::Binary));
+        EXPECT_TRUE(SameBits(Held(*variable->Property), old));
+        EXPECT_NE(object->RefusalReason(c.Parameter), "");
+        program.Storage.ReleaseObject(object);
+    }
+}
+
+// A text that is not a list leaves a list parameter as it was: the gain table of the pulse
+// controller was emptied by "5" and "x", and "{nan}" made it {{},{}}.
+TEST(ParameterSweep, ATextThatIsNotAListKeepsTheList)
+{
+    LoadedProgram program;
+    ASSERT_TRUE(program.Loaded);
+    NAContainer* pac = program.Storage.ObtainObject("NPac");
+    ASSERT_NE(pac, nullptr);
+    ASSERT_TRUE(pac->SetDefaults());
+    Utilities::UIProperty* gain = pac->FindParameter("Gain");
+    ASSERT_NE(gain, nullptr);
+    std::ostringstream before;
+    gain->SaveText(before);
+    for (const std::string text : {"5", "x", "{nan}", "{{1,nan}}", "{{1},{inf}}"}) {
+        std::istringstream is(text);
+        is.imbue(std::locale::classic());
+        EXPECT_FALSE(gain->LoadWholeText(is)) << text;
+        std::ostringstream after;
+        gain->SaveText(after);
+        EXPECT_EQ(after.str(), before.str()) << text;
+    }
+    program.Storage.ReleaseObject(pac);
+}
+
 // Every float parameter of every registered class, alone.
 TEST(ParameterSweep, EveryFloatParameterOfEveryClassKeepsItsStepFinite)
 {

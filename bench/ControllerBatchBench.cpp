@@ -79,8 +79,8 @@ float PositivePart(float v)
     return v > 0.0f ? v : 0.0f;
 }
 
-// The controllers' step over structure-of-arrays: the arithmetic of NVesplin::OnStep and its
-// parts, operation for operation, lane i being controller i.
+// The controllers' step over structure-of-arrays, lane i being controller i, by the
+// controller's own formulas (VesplinMath).
 struct Batch {
     int Lanes = 0;
     // Parameters.
@@ -110,15 +110,6 @@ struct Batch {
         return result;
     }
 
-    static float CenteredSigmoid(float k, float x, float c)
-    {
-        if (x > 100.0f)
-            return 0.5f * c;
-        if (x < -100.0f)
-            return 0.0f;
-        return c * (1.0f / (PulseMath::Exp(-k * x) + 1.0f) - 0.5f);
-    }
-
     void Inputs(int i)
     {
         S[Usum][i] = *Spikes[i];
@@ -127,48 +118,42 @@ struct Batch {
     }
     void WearOutPart(int i)
     {
-        const float ts = Ts[i];
-        S[WearOut][i] = S[WearOut][i] + WearOutConstPositive[i] / ts;
-        const float w = S[WearOut][i];
-        const float sigmoid =
-            1.0f / (1.0f + Memo(WearOutArg[i], WearOutRes[i], -Kw[i] * std::fabs(S[Usum][i])));
-        S[WearOut][i] = w - w * (sigmoid - 0.5f) * WearOutConstNegative[i] / ts;
+        using namespace VesplinMath;
+        const float w = WearOutRise(S[WearOut][i], WearOutConstPositive[i], Ts[i]);
+        S[WearOut][i] = WearOutFall(
+            w, Memo(WearOutArg[i], WearOutRes[i], SigmoidArgument(Kw[i], S[Usum][i])),
+            WearOutConstNegative[i], Ts[i]);
     }
     void EnergyPart(int i)
     {
-        constexpr float ln2 = std::numbers::ln2_v<float>;
+        using namespace VesplinMath;
         const float ts = Ts[i];
-        S[Ey][i] = EyConst[i] * std::fabs(S[Usum][i]) / ts;
-        S[Ee][i] = Ee0[i] * PulseMath::Exp(S[Energy][i] * ln2 / Ecr[i]) / ts;
-        S[Eh][i] = Eh0[i] * (PulseMath::Exp(S[WearOut][i] * ln2 / WearOutcr[i]) + 1.0f) / ts;
-        S[Energy][i] = S[Energy][i] - (S[Ey][i] + S[Ee][i] + S[Eh][i]);
+        S[Ey][i] = SpikeCost(EyConst[i], S[Usum][i], ts);
+        S[Ee][i] = HoldingCost(Ee0[i], PulseMath::Exp(HoldingArgument(S[Energy][i], Ecr[i])), ts);
+        S[Eh][i] = WearCost(Eh0[i], PulseMath::Exp(WearArgument(S[WearOut][i], WearOutcr[i])), ts);
+        S[Energy][i] = AfterCosts(S[Energy][i], S[Ey][i], S[Ee][i], S[Eh][i]);
     }
     void FeelingPart(int i)
     {
-        const float ts = Ts[i];
-        S[EsumProizv][i] = (S[Energy][i] - S[EsumOld][i]) * ts;
+        using namespace VesplinMath;
+        S[EsumProizv][i] = EnergyRate(S[Energy][i], S[EsumOld][i], Ts[i]);
         S[EsumOld][i] = S[Energy][i];
-        S[Feel][i] = S[Energy][i] - En[i] + CenteredSigmoid(Kq[i], S[EsumProizv][i], En[i]);
+        S[Feel][i] = VesplinMath::Feeling(S[Energy][i], En[i], CenteredSigmoid(Kq[i], S[EsumProizv][i], En[i]));
     }
-    // The wear-out threshold, by the wear-out's side of its critical value.
     void WearOutThresholdPart(int i)
     {
-        const float w = S[WearOut][i];
-        const float critical = WearOutcr[i];
-        if (!(w < critical))
-            S[ThresholdWearOut][i] = 1.0f - PulseMath::Exp(Khp1[i] * (w - critical));
-        else if (w < 0.05f)
-            S[ThresholdWearOut][i] = 1e10f;
-        else
-            S[ThresholdWearOut][i] = PulseMath::Exp(Khp0[i] / w) -
-                                     Memo(CriticalArg[i], CriticalRes[i], Khp0[i] / critical);
+        S[ThresholdWearOut][i] = VesplinMath::ThresholdWearOut(
+            S[WearOut][i], WearOutcr[i], Khp0[i], Khp1[i],
+            [this, i](float x) { return Memo(CriticalArg[i], CriticalRes[i], x); });
     }
     void ThresholdsPart(int i)
     {
-        S[ThresholdFeel][i] = Pdmax[i] / (PulseMath::Exp(-Kdp[i] * (S[Qsum][i] - Qd[i])) + 1.0f);
+        using namespace VesplinMath;
+        S[ThresholdFeel][i] =
+            VesplinMath::ThresholdFeel(Pdmax[i], PulseMath::Exp(FeelArgument(Kdp[i], S[Qsum][i], Qd[i])));
         WearOutThresholdPart(i);
         S[ThresholdLife][i] =
-            Threshold[i] * (S[ThresholdWearOut][i] + S[ThresholdFeel][i] + 1.0f);
+            VesplinMath::ThresholdLife(Threshold[i], S[ThresholdWearOut][i], S[ThresholdFeel][i]);
     }
     void OutputsPart(int i)
     {
@@ -212,7 +197,7 @@ struct Batch {
         Centered[MaxLanes];
     void StepSplit()
     {
-        constexpr float ln2 = std::numbers::ln2_v<float>;
+        using namespace VesplinMath;
         const int n = Lanes;
         for (int i = 0; i < n; ++i) {
             U[i] = *Spikes[i];
@@ -223,11 +208,11 @@ struct Batch {
             S[Usum][i] = U[i];
             S[Qsum][i] = Q[i];
             S[Energy][i] = S[Energy][i] + In[i] / Ts[i];
-            S[WearOut][i] = S[WearOut][i] + WearOutConstPositive[i] / Ts[i];
-            ArgW[i] = -Kw[i] * std::fabs(S[Usum][i]);
-            S[Ey][i] = EyConst[i] * std::fabs(S[Usum][i]) / Ts[i];
-            ArgE[i] = S[Energy][i] * ln2 / Ecr[i];
-            ArgF[i] = -Kdp[i] * (S[Qsum][i] - Qd[i]);
+            S[WearOut][i] = WearOutRise(S[WearOut][i], WearOutConstPositive[i], Ts[i]);
+            ArgW[i] = SigmoidArgument(Kw[i], S[Usum][i]);
+            S[Ey][i] = SpikeCost(EyConst[i], S[Usum][i], Ts[i]);
+            ArgE[i] = HoldingArgument(S[Energy][i], Ecr[i]);
+            ArgF[i] = FeelArgument(Kdp[i], S[Qsum][i], Qd[i]);
         }
         for (int i = 0; i < n; ++i) {
             ExpW[i] = Memo(WearOutArg[i], WearOutRes[i], ArgW[i]);
@@ -235,19 +220,17 @@ struct Batch {
             ExpF[i] = PulseMath::Exp(ArgF[i]);
         }
         for (int i = 0; i < n; ++i) {
-            const float w = S[WearOut][i];
-            const float sigmoid = 1.0f / (1.0f + ExpW[i]);
-            S[WearOut][i] = w - w * (sigmoid - 0.5f) * WearOutConstNegative[i] / Ts[i];
-            ArgH[i] = S[WearOut][i] * ln2 / WearOutcr[i];
-            S[Ee][i] = Ee0[i] * ExpE[i] / Ts[i];
-            S[ThresholdFeel][i] = Pdmax[i] / (ExpF[i] + 1.0f);
+            S[WearOut][i] = WearOutFall(S[WearOut][i], ExpW[i], WearOutConstNegative[i], Ts[i]);
+            ArgH[i] = WearArgument(S[WearOut][i], WearOutcr[i]);
+            S[Ee][i] = HoldingCost(Ee0[i], ExpE[i], Ts[i]);
+            S[ThresholdFeel][i] = VesplinMath::ThresholdFeel(Pdmax[i], ExpF[i]);
         }
         for (int i = 0; i < n; ++i)
             ExpH[i] = PulseMath::Exp(ArgH[i]);
         for (int i = 0; i < n; ++i) {
-            S[Eh][i] = Eh0[i] * (ExpH[i] + 1.0f) / Ts[i];
-            S[Energy][i] = S[Energy][i] - (S[Ey][i] + S[Ee][i] + S[Eh][i]);
-            S[EsumProizv][i] = (S[Energy][i] - S[EsumOld][i]) * Ts[i];
+            S[Eh][i] = WearCost(Eh0[i], ExpH[i], Ts[i]);
+            S[Energy][i] = AfterCosts(S[Energy][i], S[Ey][i], S[Ee][i], S[Eh][i]);
+            S[EsumProizv][i] = EnergyRate(S[Energy][i], S[EsumOld][i], Ts[i]);
             S[EsumOld][i] = S[Energy][i];
         }
         for (int i = 0; i < n; ++i) {
@@ -255,9 +238,9 @@ struct Batch {
             WearOutThresholdPart(i);
         }
         for (int i = 0; i < n; ++i) {
-            S[Feel][i] = S[Energy][i] - En[i] + Centered[i];
+            S[Feel][i] = VesplinMath::Feeling(S[Energy][i], En[i], Centered[i]);
             S[ThresholdLife][i] =
-                Threshold[i] * (S[ThresholdWearOut][i] + S[ThresholdFeel][i] + 1.0f);
+                VesplinMath::ThresholdLife(Threshold[i], S[ThresholdWearOut][i], S[ThresholdFeel][i]);
         }
         for (int i = 0; i < n; ++i)
             OutputsPart(i);

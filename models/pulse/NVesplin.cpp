@@ -124,11 +124,7 @@ float NVesplin::ExpMemoT::operator()(float x)
 
 float NVesplin::CenteredSigmoid(float k, float x, float c)
 {
-    if (x > 100.0f)
-        return 0.5f * c;
-    if (x < -100.0f)
-        return 0.0f;
-    return c * (1.0f / (PulseMath::Exp(-k * x) + 1.0f) - 0.5f);
+    return VesplinMath::CenteredSigmoid(k, x, c);
 }
 
 bool NVesplin::OnSetDefaults()
@@ -250,52 +246,47 @@ bool NVesplin::OnStep()
 
 bool NVesplin::UpdateWearOut()
 {
+    using namespace VesplinMath;
     const float ts = static_cast<float>(TimeStepValue());
-    State.WearOut = State.WearOut + Params.WearOutConstPositive / ts;
-
-    const float w = State.WearOut;
-    const float sigmoid = 1.0f / (1.0f + WearOutExp(-Params.Kw * std::fabs(State.Usum)));
-    State.WearOut = w - w * (sigmoid - 0.5f) * Params.WearOutConstNegative / ts;
+    const float w = WearOutRise(State.WearOut, Params.WearOutConstPositive, ts);
+    State.WearOut = WearOutFall(w, WearOutExp(SigmoidArgument(Params.Kw, State.Usum)),
+                                Params.WearOutConstNegative, ts);
     return true;
 }
 
 bool NVesplin::UpdateEnergy()
 {
-    constexpr float ln2 = std::numbers::ln2_v<float>;
+    using namespace VesplinMath;
     const float ts = static_cast<float>(TimeStepValue());
-    State.Ey = Params.EyConst * std::fabs(State.Usum) / ts;
-    State.Ee = Params.Ee0 * PulseMath::Exp(State.Energy * ln2 / Params.Ecr) / ts;
-    State.Eh = Params.Eh0 * (PulseMath::Exp(State.WearOut * ln2 / Params.WearOutcr) + 1.0f) / ts;
-    State.Energy = State.Energy - (State.Ey + State.Ee + State.Eh);
+    State.Ey = SpikeCost(Params.EyConst, State.Usum, ts);
+    State.Ee = HoldingCost(Params.Ee0, PulseMath::Exp(HoldingArgument(State.Energy, Params.Ecr)), ts);
+    State.Eh =
+        WearCost(Params.Eh0, PulseMath::Exp(WearArgument(State.WearOut, Params.WearOutcr)), ts);
+    State.Energy = AfterCosts(State.Energy, State.Ey, State.Ee, State.Eh);
     return true;
 }
 
 bool NVesplin::UpdateFeeling()
 {
+    using namespace VesplinMath;
     const float ts = static_cast<float>(TimeStepValue());
-    State.EsumProizv = (State.Energy - State.EsumOld) * ts;
+    State.EsumProizv = EnergyRate(State.Energy, State.EsumOld, ts);
     State.EsumOld = State.Energy;
-    State.Feel = State.Energy - Params.En + CenteredSigmoid(Params.Kq, State.EsumProizv, Params.En);
+    State.Feel = Feeling(State.Energy, Params.En,
+                         VesplinMath::CenteredSigmoid(Params.Kq, State.EsumProizv, Params.En));
     return true;
 }
 
 bool NVesplin::UpdateThresholds()
 {
+    using namespace VesplinMath;
     State.ThresholdFeel =
-        Params.Pdmax / (PulseMath::Exp(-Params.Kdp * (State.Qsum - Params.Qd)) + 1.0f);
-
-    const float w = State.WearOut;
-    const float critical = Params.WearOutcr;
-    if (!(w < critical))
-        State.ThresholdWearOut = 1.0f - PulseMath::Exp(Params.Khp1 * (w - critical));
-    else if (w < 0.05f)
-        State.ThresholdWearOut = 1e10f;
-    else
-        State.ThresholdWearOut =
-            PulseMath::Exp(Params.Khp0 / w) - CriticalWearOutExp(Params.Khp0 / critical);
-
-    State.ThresholdLife =
-        Params.Threshold * (State.ThresholdWearOut + State.ThresholdFeel + 1.0f);
+        VesplinMath::ThresholdFeel(Params.Pdmax, PulseMath::Exp(FeelArgument(Params.Kdp, State.Qsum, Params.Qd)));
+    State.ThresholdWearOut = VesplinMath::ThresholdWearOut(
+        State.WearOut, Params.WearOutcr, Params.Khp0, Params.Khp1,
+        [this](float x) { return CriticalWearOutExp(x); });
+    State.ThresholdLife = VesplinMath::ThresholdLife(Params.Threshold, State.ThresholdWearOut,
+                                                     State.ThresholdFeel);
     return true;
 }
 

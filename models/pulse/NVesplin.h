@@ -1,14 +1,76 @@
 #pragma once
 
+#include <cmath>
 #include <memory>
+#include <numbers>
 #include <string>
 #include <string_view>
 
 #include "kernel/NADItem.h"
+#include "models/pulse/NPulseMath.h"
 
 namespace GLIMO {
 
 class NPulsePairRun;
+
+// The controller's step arithmetic, one formula each, in floats: its step and the benchmark
+// that steps many controllers at once over arrays both call these, so the two cannot drift
+// apart. Formulas that take an exponential take it computed, so that a caller may compute the
+// exponentials of many controllers in loops of their own.
+namespace VesplinMath {
+inline constexpr float Ln2 = std::numbers::ln2_v<float>;
+
+// The wear-out rises by its positive constant per second, then falls by the sigmoid of the
+// spike signal (sigmoidExp is exp of SigmoidArgument).
+inline float WearOutRise(float w, float positive, float ts) { return w + positive / ts; }
+inline float SigmoidArgument(float kw, float spikes) { return -kw * std::fabs(spikes); }
+inline float WearOutFall(float w, float sigmoidExp, float negative, float ts)
+{
+    const float sigmoid = 1.0f / (1.0f + sigmoidExp);
+    return w - w * (sigmoid - 0.5f) * negative / ts;
+}
+// The three costs per step: of the spikes, of holding the energy, of the wear-out.
+inline float SpikeCost(float eyConst, float spikes, float ts)
+{
+    return eyConst * std::fabs(spikes) / ts;
+}
+inline float HoldingArgument(float energy, float ecr) { return energy * Ln2 / ecr; }
+inline float HoldingCost(float ee0, float holdingExp, float ts) { return ee0 * holdingExp / ts; }
+inline float WearArgument(float w, float critical) { return w * Ln2 / critical; }
+inline float WearCost(float eh0, float wearExp, float ts) { return eh0 * (wearExp + 1.0f) / ts; }
+inline float AfterCosts(float energy, float ey, float ee, float eh)
+{
+    return energy - (ey + ee + eh);
+}
+inline float EnergyRate(float energy, float old, float ts) { return (energy - old) * ts; }
+// c × (sigmoid(k × x) − 0.5), cut off to 0.5 × c above 100 and to 0 below −100.
+inline float CenteredSigmoid(float k, float x, float c)
+{
+    if (x > 100.0f)
+        return 0.5f * c;
+    if (x < -100.0f)
+        return 0.0f;
+    return c * (1.0f / (PulseMath::Exp(-k * x) + 1.0f) - 0.5f);
+}
+inline float Feeling(float energy, float en, float centered) { return energy - en + centered; }
+inline float FeelArgument(float kdp, float qsum, float qd) { return -kdp * (qsum - qd); }
+inline float ThresholdFeel(float pdmax, float feelExp) { return pdmax / (feelExp + 1.0f); }
+// By the wear-out's side of its critical value; criticalExp gives exp(khp0 / critical), which
+// callers remember.
+template <class CriticalExpT>
+float ThresholdWearOut(float w, float critical, float khp0, float khp1, CriticalExpT&& criticalExp)
+{
+    if (!(w < critical))
+        return 1.0f - PulseMath::Exp(khp1 * (w - critical));
+    if (w < 0.05f)
+        return 1e10f;
+    return PulseMath::Exp(khp0 / w) - criticalExp(khp0 / critical);
+}
+inline float ThresholdLife(float threshold, float wearOut, float feel)
+{
+    return threshold * (wearOut + feel + 1.0f);
+}
+}  // namespace VesplinMath
 
 // The energy and wear-out controller of a life neuron. Inputs: 0 the neuron's spike signal,
 // 1 the energy income per second, 2 the population's summed feeling (element 0 of each).

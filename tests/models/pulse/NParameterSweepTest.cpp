@@ -22,12 +22,11 @@
 namespace GLIMO::test {
 namespace {
 
-// The sanitizer build runs every step some ten times slower; its sweep is shorter.
+// The sanitizer build runs a network some ten times slower, so its network sweep is shorter.
+constexpr int AloneSteps = 20000;
 #if defined(__SANITIZE_ADDRESS__)
-constexpr int AloneSteps = 2000;
 constexpr int NetworkSteps = 2000;
 #else
-constexpr int AloneSteps = 20000;
 constexpr int NetworkSteps = 20000;
 #endif
 int SweepSteps = AloneSteps;

@@ -979,6 +979,11 @@ bool NAContainer::SetDefaults()
         }
     }
     TimeStep = DefaultTimeStep;
+    // The defaults that declarations give, base classes first; the hooks may change them.
+    for (UIProperty* property : ParametersById) {
+        if (property)
+            property->TakeDefault();
+    }
     return OnSetDefaults();
 }
 

@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string_view>
+#include <type_traits>
 
 #include "kernel/NDomain.h"
 #include "utilities/UProperty.h"
@@ -62,6 +63,26 @@ public:
     {
         Domain = domain;
     }
+    // With a domain and the default that the owner's SetDefaults gives it before the class's
+    // own OnSetDefaults runs (numbers only).
+    template <typename SetterT>
+        requires std::is_arithmetic_v<T>
+    NProperty(std::string_view name, OwnerT* owner, NDomain domain, T defaultValue,
+              SetterT setter)
+        : NProperty(name, owner, setter)
+    {
+        Domain = domain;
+        Default = defaultValue;
+        HasDefault = true;
+    }
+    bool TakeDefault() override
+    {
+        if constexpr (std::is_arithmetic_v<T>) {
+            if (HasDefault)
+                *this = Default;
+        }
+        return HasDefault;
+    }
     using Base::operator=;
     NProperty& operator=(const NProperty& other) { return *this = other.Value(); }
     NProperty& operator=(const T& value)
@@ -81,7 +102,10 @@ protected:
     void Assign(const T& value) override { *this = value; }
 
 private:
+    struct NoDefault {};
     NDomain Domain = NDomain::DefaultFor<T>();
+    [[no_unique_address]] std::conditional_t<std::is_arithmetic_v<T>, T, NoDefault> Default{};
+    bool HasDefault = false;
 };
 
 // A live parameter: read through the owner's getter, written through its setter.

@@ -33,6 +33,8 @@ public:
     // As LoadText, where the whole stream reads as one value (spaces may follow it); otherwise
     // false, and no setter runs.
     virtual bool LoadWholeText(std::istream& is) = 0;
+    // A property whose declaration gives a default takes it; false for one without.
+    virtual bool TakeDefault() { return false; }
 
 protected:
     UIProperty() = default;

@@ -81,9 +81,11 @@ public:
     NProperty<float, NACRClassifier> MaxOutputValue{"MaxOutputValue", this, NDomain::Within(-1e15, 1e15),
                                                     &NACRClassifier::SetMaxOutputValue};
     NProperty<float, NACRClassifier> DesiredMinOutputValue{
-        "DesiredMinOutputValue", this, NDomain::Within(-1e15, 1e15), &NACRClassifier::SetDesiredMinOutputValue};
+        "DesiredMinOutputValue", this, NDomain::Within(-1e15, 1e15),
+        &NACRClassifier::SetDesiredMinOutputValue};
     NProperty<float, NACRClassifier> DesiredMaxOutputValue{
-        "DesiredMaxOutputValue", this, NDomain::Within(-1e15, 1e15), &NACRClassifier::SetDesiredMaxOutputValue};
+        "DesiredMaxOutputValue", this, NDomain::Within(-1e15, 1e15),
+        &NACRClassifier::SetDesiredMaxOutputValue};
     NCProperty<std::vector<float>, NACRClassifier> MinQualityRate{
         "MinQualityRate", this, &NACRClassifier::SetMinQualityRate};
     NCProperty<std::vector<float>, NACRClassifier> MaxQualityRate{

@@ -25,7 +25,8 @@ public:
 
     bool SetAmplitude(float value);
 
-    NProperty<float, NConstGenerator> Amplitude{"Amplitude", this, NDomain::Within(-1e6, 1e6), &NConstGenerator::SetAmplitude};
+    NProperty<float, NConstGenerator> Amplitude{"Amplitude", this, NDomain::Within(-1e6, 1e6),
+                                                &NConstGenerator::SetAmplitude};
 
 protected:
     bool OnSetDefaults() override;

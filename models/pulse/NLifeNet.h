@@ -92,7 +92,8 @@ public:
     bool SetCellDivisionEnergy(float value);
 
     // Parameters; only "CellDivisionEnergy" has a setter.
-    NProperty<float, NLifeNet> AvailableEnergy{"AvailableEnergy", this, NDomain::Within(0.0, 1e4), nullptr};
+    NProperty<float, NLifeNet> AvailableEnergy{"AvailableEnergy", this, NDomain::Within(0.0, 1e4),
+                                               nullptr};
     NProperty<bool, NLifeNet> CellDivisionFlag{"CellDivisionFlag", this, nullptr};
     NProperty<float, NLifeNet> CellDivisionEnergy{"CellDivisionEnergy", this,
                                                   &NLifeNet::SetCellDivisionEnergy};

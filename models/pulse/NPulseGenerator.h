@@ -43,7 +43,8 @@ public:
     NProperty<float, NPulseGenerator> Frequency{"Frequency", this, &NPulseGenerator::SetFrequency};
     NProperty<float, NPulseGenerator> PulseLength{"PulseLength", this,
                                                   &NPulseGenerator::SetPulseLength};
-    NProperty<float, NPulseGenerator> Amplitude{"Amplitude", this, NDomain::Within(-1e6, 1e6), nullptr};
+    NProperty<float, NPulseGenerator> Amplitude{"Amplitude", this, NDomain::Within(-1e6, 1e6),
+                                                nullptr};
     NProperty<float, NPulseGenerator> FrequencyDeviation{"FrequencyDeviation", this,
                                                          &NPulseGenerator::SetFrequencyDeviation};
 

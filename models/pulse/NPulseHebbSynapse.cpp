@@ -21,16 +21,7 @@ bool NPulseHebbSynapse::OnSetDefaults()
 {
     NumOutputs = static_cast<std::uint32_t>(HebbSynapseOutput::Count);
     OutputSize = std::vector<std::uint32_t>(static_cast<std::size_t>(HebbSynapseOutput::Count), 1u);
-    Min = 10.0f;
-    Mout = 10.0f;
-    Md = 10.0f;
-    PassiveMs = 0.001f;
-    ActiveMs = 0.001f;
-    Kmot = 1.0f;
-    Kin = 100.0f;
-    Kout = 100.0f;
-    GdGain = 10.0f;
-    GsGain = 10.0f;
+    // The learning constants take their declared defaults.
     return NPulseSynapse::OnSetDefaults();
 }
 

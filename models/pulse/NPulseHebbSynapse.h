@@ -56,22 +56,26 @@ private:
     }
 
 public:
-    NProperty<float, NPulseHebbSynapse> Min{"Min", this, &NPulseHebbSynapse::KeepDecayRate<&LearningT::Min>};
-    NProperty<float, NPulseHebbSynapse> Mout{"Mout", this,
+    NProperty<float, NPulseHebbSynapse> Min{"Min", this, NDomain::Finite(), 10.0f,
+                                            &NPulseHebbSynapse::KeepDecayRate<&LearningT::Min>};
+    NProperty<float, NPulseHebbSynapse> Mout{"Mout", this, NDomain::Finite(), 10.0f,
                                              &NPulseHebbSynapse::KeepDecayRate<&LearningT::Mout>};
-    NProperty<float, NPulseHebbSynapse> Md{"Md", this, &NPulseHebbSynapse::KeepDecayRate<&LearningT::Md>};
-    NProperty<float, NPulseHebbSynapse> ActiveMs{"ActiveMs", this,
+    NProperty<float, NPulseHebbSynapse> Md{"Md", this, NDomain::Finite(), 10.0f,
+                                           &NPulseHebbSynapse::KeepDecayRate<&LearningT::Md>};
+    NProperty<float, NPulseHebbSynapse> ActiveMs{"ActiveMs", this, NDomain::Finite(), 0.001f,
                                                  &NPulseHebbSynapse::KeepDecayRate<&LearningT::ActiveMs>};
     // Stored, copied and shown like the others; no hook reads it.
-    NProperty<float, NPulseHebbSynapse> PassiveMs{"PassiveMs", this, nullptr};
-    NProperty<float, NPulseHebbSynapse> Kmot{"Kmot", this,
+    NProperty<float, NPulseHebbSynapse> PassiveMs{"PassiveMs", this, NDomain::Finite(), 0.001f,
+                                                  nullptr};
+    NProperty<float, NPulseHebbSynapse> Kmot{"Kmot", this, NDomain::Finite(), 1.0f,
                                              &NPulseHebbSynapse::Keep<&LearningT::Kmot>};
-    NProperty<float, NPulseHebbSynapse> Kin{"Kin", this, &NPulseHebbSynapse::Keep<&LearningT::Kin>};
-    NProperty<float, NPulseHebbSynapse> Kout{"Kout", this,
+    NProperty<float, NPulseHebbSynapse> Kin{"Kin", this, NDomain::Finite(), 100.0f,
+                                            &NPulseHebbSynapse::Keep<&LearningT::Kin>};
+    NProperty<float, NPulseHebbSynapse> Kout{"Kout", this, NDomain::Finite(), 100.0f,
                                              &NPulseHebbSynapse::Keep<&LearningT::Kout>};
-    NProperty<float, NPulseHebbSynapse> GdGain{"GdGain", this,
+    NProperty<float, NPulseHebbSynapse> GdGain{"GdGain", this, NDomain::Finite(), 10.0f,
                                                &NPulseHebbSynapse::Keep<&LearningT::GdGain>};
-    NProperty<float, NPulseHebbSynapse> GsGain{"GsGain", this,
+    NProperty<float, NPulseHebbSynapse> GsGain{"GsGain", this, NDomain::Finite(), 10.0f,
                                                &NPulseHebbSynapse::Keep<&LearningT::GsGain>};
 
     NStateField<float, NPulseHebbSynapse> G{"G", this, LearningState.G};

@@ -82,7 +82,8 @@ public:
     // Parameters.
     NProperty<float, NPulseLTZone> TimeConstant{"TimeConstant", this, NDomain::Within(5e-5, 1e6),
                                                 &NPulseLTZone::SetTimeConstant};
-    NProperty<float, NPulseLTZone> Threshold{"Threshold", this, NDomain::Within(-1e6, 1e6), &NPulseLTZone::SetThreshold};
+    NProperty<float, NPulseLTZone> Threshold{"Threshold", this, NDomain::Within(-1e6, 1e6),
+                                             &NPulseLTZone::SetThreshold};
     NProperty<float, NPulseLTZone> PulseAmplitude{"PulseAmplitude", this, NDomain::Within(1e-6, 1e6),
                                                   &NPulseLTZone::SetPulseAmplitude};
     NProperty<float, NPulseLTZone> PulseLength{"PulseLength", this, nullptr};

@@ -84,7 +84,8 @@ public:
                                                    &NPulseSynapse::SetDissociationTC};
     NProperty<float, NPulseSynapse> InhibitionCoeff{"InhibitionCoeff", this, NDomain::Within(-1e6, 1e6),
                                                     &NPulseSynapse::SetInhibitionCoeff};
-    NProperty<float, NPulseSynapse> Resistance{"Resistance", this, NDomain::AtLeast(1e-6), &NPulseSynapse::SetResistance};
+    NProperty<float, NPulseSynapse> Resistance{"Resistance", this, NDomain::AtLeast(1e-6),
+                                               &NPulseSynapse::SetResistance};
 
     NStateField<float, NPulseSynapse> PreOutput{"PreOutput", this, StepData.State.PreOutput};
 

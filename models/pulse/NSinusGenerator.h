@@ -22,7 +22,8 @@ public:
 
     bool SetFrequency(float value);
 
-    NProperty<float, NSinusGenerator> Amplitude{"Amplitude", this, NDomain::Within(-1e6, 1e6), nullptr};
+    NProperty<float, NSinusGenerator> Amplitude{"Amplitude", this, NDomain::Within(-1e6, 1e6),
+                                                nullptr};
     NProperty<float, NSinusGenerator> Frequency{"Frequency", this, &NSinusGenerator::SetFrequency};
     // A parameter, as it always was, though the step advances it.
     NProperty<float, NSinusGenerator> TimeCounter{"TimeCounter", this, nullptr};

@@ -132,28 +132,9 @@ bool NVesplin::OnSetDefaults()
     NumOutputs = 7u;
     OutputSize = std::vector<std::uint32_t>{4, 1, 1, 4, 1, 1, 1};
 
-    Threshold = 0.001f;
-    CriticalEnergy = 0.5f;
-    MaxPotentialGradient = 1.0f;
-    WearOutConstPositive = 0.5f;
-    WearOutConstNegative = 1000.0f;
+    // The parameters take their declared defaults; two derive from others.
     Kw = static_cast<float>(std::numbers::ln2 / Params.MaxPotentialGradient);
-    Emax = 1.0f;
-    En = 0.1f;
     Kq = static_cast<float>(-std::log(0.1) / Params.Emax);
-    Ee0 = 0.1f;
-    Es = 1.0f;
-    Eh0 = 0.1f;
-    Econst = 1.0f;
-    Ecr = 0.3f;
-    WearOutcr = 2.0f;
-    EyConst = 0.1f;
-    Kdp = 5.0f;
-    Pdmax = 10.0f;
-    Qd = 3.0f;
-    Khp0 = 0.1f;
-    Khp1 = 0.2f;
-    Qsummax = 2.0f;
 
     Usum = 1.0f;
     Esum = 1.0f;

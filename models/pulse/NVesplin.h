@@ -172,32 +172,49 @@ private:
 
 public:
     // Parameters.
-    NProperty<float, NVesplin> Threshold{"Threshold", this, NDomain::Within(-1e6, 1e6), &NVesplin::Keep<&ParamsT::Threshold>};
-    NProperty<float, NVesplin> CriticalEnergy{"CriticalEnergy", this, NDomain::Within(-1e6, 1e6),
+    NProperty<float, NVesplin> Threshold{"Threshold", this, NDomain::Within(-1e6, 1e6), 0.001f,
+                                         &NVesplin::Keep<&ParamsT::Threshold>};
+    NProperty<float, NVesplin> CriticalEnergy{"CriticalEnergy", this, NDomain::Within(-1e6, 1e6), 0.5f,
                                               &NVesplin::Keep<&ParamsT::CriticalEnergy>};
-    NProperty<float, NVesplin> MaxPotentialGradient{"MaxPotentialGradient", this, NDomain::AboveUpTo(0.0, 1e6),
+    NProperty<float, NVesplin> MaxPotentialGradient{"MaxPotentialGradient", this, NDomain::AboveUpTo(0.0, 1e6), 1.0f,
                                                     &NVesplin::SetMaxPotentialGradient};
     NProperty<float, NVesplin> WearOutConstPositive{
-        "WearOutConstPositive", this, NDomain::Within(-1e3, 1e3), &NVesplin::Keep<&ParamsT::WearOutConstPositive>};
+        "WearOutConstPositive", this, NDomain::Within(-1e3, 1e3), 0.5f,
+        &NVesplin::Keep<&ParamsT::WearOutConstPositive>};
     NProperty<float, NVesplin> WearOutConstNegative{
-        "WearOutConstNegative", this, NDomain::Within(0.0, 2e4), &NVesplin::Keep<&ParamsT::WearOutConstNegative>};
+        "WearOutConstNegative", this, NDomain::Within(0.0, 2e4), 1000.0f,
+        &NVesplin::Keep<&ParamsT::WearOutConstNegative>};
     NProperty<float, NVesplin> Kw{"Kw", this, &NVesplin::Keep<&ParamsT::Kw>};
-    NProperty<float, NVesplin> Emax{"Emax", this, NDomain::AboveUpTo(0.0, 1e6), &NVesplin::SetEmax};
-    NProperty<float, NVesplin> En{"En", this, NDomain::AboveUpTo(0.0, 1e6), &NVesplin::SetEn};
+    NProperty<float, NVesplin> Emax{"Emax", this, NDomain::AboveUpTo(0.0, 1e6), 1.0f,
+                                    &NVesplin::SetEmax};
+    NProperty<float, NVesplin> En{"En", this, NDomain::AboveUpTo(0.0, 1e6), 0.1f, &NVesplin::SetEn};
     NProperty<float, NVesplin> Kq{"Kq", this, &NVesplin::Keep<&ParamsT::Kq>};
-    NProperty<float, NVesplin> Ee0{"Ee0", this, NDomain::Within(0.0, 1e3), &NVesplin::Keep<&ParamsT::Ee0>};
-    NProperty<float, NVesplin> Es{"Es", this, &NVesplin::Keep<&ParamsT::Es>};
-    NProperty<float, NVesplin> Eh0{"Eh0", this, NDomain::Within(0.0, 1e3), &NVesplin::Keep<&ParamsT::Eh0>};
-    NProperty<float, NVesplin> Econst{"Econst", this, &NVesplin::Keep<&ParamsT::Econst>};
-    NProperty<float, NVesplin> Ecr{"Ecr", this, NDomain::Within(0.1, 1e6), &NVesplin::Keep<&ParamsT::Ecr>};
-    NProperty<float, NVesplin> WearOutcr{"WearOutcr", this, NDomain::Within(0.05, 1e6), &NVesplin::Keep<&ParamsT::WearOutcr>};
-    NProperty<float, NVesplin> EyConst{"EyConst", this, NDomain::Within(0.0, 1e6), &NVesplin::Keep<&ParamsT::EyConst>};
-    NProperty<float, NVesplin> Kdp{"Kdp", this, &NVesplin::Keep<&ParamsT::Kdp>};
-    NProperty<float, NVesplin> Pdmax{"Pdmax", this, NDomain::AboveUpTo(1.0, 1e6), &NVesplin::SetPdmax};
-    NProperty<float, NVesplin> Qd{"Qd", this, &NVesplin::Keep<&ParamsT::Qd>};
-    NProperty<float, NVesplin> Khp0{"Khp0", this, NDomain::AtMost(MaxKhp0), &NVesplin::SetKhp0};
-    NProperty<float, NVesplin> Khp1{"Khp1", this, NDomain::Within(-10.0, 10.0), &NVesplin::Keep<&ParamsT::Khp1>};
-    NProperty<float, NVesplin> Qsummax{"Qsummax", this, NDomain::AboveUpTo(1.0, 1e6), &NVesplin::SetQsummax};
+    NProperty<float, NVesplin> Ee0{"Ee0", this, NDomain::Within(0.0, 1e3), 0.1f,
+                                   &NVesplin::Keep<&ParamsT::Ee0>};
+    NProperty<float, NVesplin> Es{"Es", this, NDomain::Finite(), 1.0f,
+                                  &NVesplin::Keep<&ParamsT::Es>};
+    NProperty<float, NVesplin> Eh0{"Eh0", this, NDomain::Within(0.0, 1e3), 0.1f,
+                                   &NVesplin::Keep<&ParamsT::Eh0>};
+    NProperty<float, NVesplin> Econst{"Econst", this, NDomain::Finite(), 1.0f,
+                                      &NVesplin::Keep<&ParamsT::Econst>};
+    NProperty<float, NVesplin> Ecr{"Ecr", this, NDomain::Within(0.1, 1e6), 0.3f,
+                                   &NVesplin::Keep<&ParamsT::Ecr>};
+    NProperty<float, NVesplin> WearOutcr{"WearOutcr", this, NDomain::Within(0.05, 1e6), 2.0f,
+                                         &NVesplin::Keep<&ParamsT::WearOutcr>};
+    NProperty<float, NVesplin> EyConst{"EyConst", this, NDomain::Within(0.0, 1e6), 0.1f,
+                                       &NVesplin::Keep<&ParamsT::EyConst>};
+    NProperty<float, NVesplin> Kdp{"Kdp", this, NDomain::Finite(), 5.0f,
+                                   &NVesplin::Keep<&ParamsT::Kdp>};
+    NProperty<float, NVesplin> Pdmax{"Pdmax", this, NDomain::AboveUpTo(1.0, 1e6), 10.0f,
+                                     &NVesplin::SetPdmax};
+    NProperty<float, NVesplin> Qd{"Qd", this, NDomain::Finite(), 3.0f,
+                                  &NVesplin::Keep<&ParamsT::Qd>};
+    NProperty<float, NVesplin> Khp0{"Khp0", this, NDomain::AtMost(MaxKhp0), 0.1f,
+                                    &NVesplin::SetKhp0};
+    NProperty<float, NVesplin> Khp1{"Khp1", this, NDomain::Within(-10.0, 10.0), 0.2f,
+                                    &NVesplin::Keep<&ParamsT::Khp1>};
+    NProperty<float, NVesplin> Qsummax{"Qsummax", this, NDomain::AboveUpTo(1.0, 1e6), 2.0f,
+                                       &NVesplin::SetQsummax};
 
     // State. The life network reads and writes "Energy" directly when a neuron divides.
     NStateField<float, NVesplin> Energy{"Energy", this, State.Energy};

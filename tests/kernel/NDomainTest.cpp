@@ -47,6 +47,7 @@ public:
     NProperty<float, Ranged> Size{"Size", this, NDomain::Structural(), nullptr};
     NProperty<std::int32_t, Ranged> Count{"Count", this, NDomain::Count(1, 5), nullptr};
     NCProperty<std::vector<float>, Ranged> List{"List", this, NDomain::AtLeast(0.0), nullptr};
+    NProperty<float, Ranged> Gain{"Gain", this, NDomain::Positive(), 2.5f, nullptr};
 };
 
 TEST(NDomain, AdmitsOnlyFiniteValuesWithinItsBounds)
@@ -157,6 +158,20 @@ TEST(NDomain, AStructuralParameterThatChangesUnreadiesItsComponent)
     EXPECT_TRUE(r.IsReady());
     r.Size = 2.0f;
     EXPECT_FALSE(r.IsReady());
+}
+
+// A default given in the declaration is what SetDefaults gives, with no line of the class's
+// own hook.
+TEST(NDomain, SetDefaultsGivesTheDeclaredDefault)
+{
+    Ranged r("R");
+    ASSERT_TRUE(r.SetDefaults());
+    EXPECT_EQ(r.Gain.Value(), 2.5f);
+    r.Gain = 7.0f;
+    ASSERT_TRUE(r.SetDefaults());
+    EXPECT_EQ(r.Gain.Value(), 2.5f);
+    EXPECT_TRUE(r.FindParameter("Gain")->TakeDefault());
+    EXPECT_FALSE(r.FindParameter("Free")->TakeDefault());
 }
 
 // The parameter tree: a text that does not read as the value (a list that is not a list, a

@@ -7,6 +7,7 @@
 #include <limits>
 #include <system_error>
 
+#include "kernel/NFlagScope.h"
 #include "models/control/NCRNames.h"
 
 namespace GLIMO {
@@ -66,7 +67,8 @@ bool NACRClassifier::SetMaxInputValue(float)
 // scaling undefined) and fail every step.
 bool NACRClassifier::SetMinOutputValue(float value)
 {
-    if (std::fabs(value - MaxOutputValue.Value()) < MinOutputSpan && !IsTakingDefaults()) {
+    if (std::fabs(value - MaxOutputValue.Value()) < MinOutputSpan && !IsTakingDefaults() &&
+        !ApplyingFile) {
         ExplainRefusal("должно отличаться от «MaxOutputValue» не меньше чем на 1e-06");
         return false;
     }
@@ -75,7 +77,8 @@ bool NACRClassifier::SetMinOutputValue(float value)
 
 bool NACRClassifier::SetMaxOutputValue(float value)
 {
-    if (std::fabs(value - MinOutputValue.Value()) < MinOutputSpan && !IsTakingDefaults()) {
+    if (std::fabs(value - MinOutputValue.Value()) < MinOutputSpan && !IsTakingDefaults() &&
+        !ApplyingFile) {
         ExplainRefusal("должно отличаться от «MinOutputValue» не меньше чем на 1e-06");
         return false;
     }
@@ -249,8 +252,8 @@ bool NACRClassifier::OnStep()
     // Without a class there is no winner, and equal raw limits leave the scaling undefined.
     if (GetNumClasses() == 0)
         return FailStep("нет ни одного класса");
-    if (MaxOutputValue.Value() == MinOutputValue.Value())
-        return FailStep("«MaxOutputValue» равно «MinOutputValue»");
+    if (std::fabs(MaxOutputValue.Value() - MinOutputValue.Value()) < MinOutputSpan)
+        return FailStep("«MaxOutputValue» и «MinOutputValue» ближе друг к другу, чем на 1e-06");
     if (!OnClassify())
         return false;
     const std::uint32_t n = GetNumClasses();
@@ -435,6 +438,7 @@ bool NACRClassifier::Load(NCRFileReader& reader)
         return false;
 
     // Through the setters, which keep the old value of one they refuse.
+    NFlagScope applying(ApplyingFile);
     TrainEpsilon = common.TrainEpsilon;
     TrainMaxStepsNum = common.TrainMaxStepsNum;
     MinOutputValue = common.MinOutputValue;

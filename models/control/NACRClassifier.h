@@ -152,6 +152,9 @@ protected:
     static constexpr std::uint32_t MaxClasses = static_cast<std::uint32_t>(MaxListFloats / 2u);
 
 private:
+    // While a file's values are applied one by one: the limits of the scores may pass each
+    // other on the way, so only the pair the file leaves is judged (by the step).
+    bool ApplyingFile = false;
     // Fields 1 to 16 of the file as read, before any is applied.
     struct CommonPart {
         float TrainEpsilon = 0.0f;

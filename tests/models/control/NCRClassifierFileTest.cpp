@@ -765,3 +765,35 @@ TEST(ClassifierFile, AFailedSaveLeavesTheOldFileWhole)
 
 }  // namespace
 }  // namespace GLIMO::test
+
+namespace GLIMO::test {
+namespace {
+
+// The limits of the scores refuse a value too close to the other one, but a file's pair is
+// applied one by one and may pass the old pair on the way: what the file holds is loaded.
+TEST(ClassifierFile, ScoreLimitsThatPassTheOldPairLoad)
+{
+    ClassifierStorage s;
+    Signal input("In", 4);
+    auto* p = s.Make<NCRPerseptron>(CRNames::PerseptronClass);
+    input.ConnectReader(p, 0, 0);
+    p->MaxOutputValue = 1.0f;
+    p->MinOutputValue = 0.5f;
+    ASSERT_EQ(p->MinOutputValue.Value(), 0.5f);
+    ASSERT_TRUE(p->Prepare());
+    const std::vector<unsigned char> bytes = Saved(*p);
+
+    auto* q = s.Make<NCRPerseptron>(CRNames::PerseptronClass);
+    input.ConnectReader(q, 0, 0);
+    q->MinOutputValue = 0.0f;
+    q->MaxOutputValue = 0.5f;
+    ASSERT_EQ(q->MaxOutputValue.Value(), 0.5f);
+    ASSERT_TRUE(q->LoadFromBytes(bytes));
+    EXPECT_EQ(q->MinOutputValue.Value(), 0.5f);
+    EXPECT_EQ(q->MaxOutputValue.Value(), 1.0f);
+    s.Storage.ReleaseObject(q);
+    s.Storage.ReleaseObject(p);
+}
+
+}  // namespace
+}  // namespace GLIMO::test

@@ -76,7 +76,8 @@ std::string FirstNonFiniteState(const NAContainer& root)
     return {};
 }
 
-enum class Path { Text, Binary, Copy };
+// The binary form loads through the same assignment as the C++ property.
+enum class Path { Text, Binary };
 
 // Writes value into the parameter one way; true when the parameter then holds it.
 bool Write(NAContainer& object, const NVariable& variable, float value, Path path)
@@ -95,8 +96,6 @@ bool Write(NAContainer& object, const NVariable& variable, float value, Path pat
         object.LoadParameter(variable.Id, in);
         break;
     }
-    case Path::Copy:
-        break;
     }
     return SameBits(Held(p), value);
 }

@@ -11,8 +11,9 @@ the live count, and shares the energy out. Every update is the project's explici
 dt = 0.1 ms in 32-bit floats.
 
 It is a yardstick of speed, not of results: within a step Brian2 updates each group from the
-values of the step before where the project steps its parts in order, and a zone's frequency is
-an exponentially decaying count of its onsets, not the mean of its onset times.
+values of the step before where the project steps its parts in order, a zone's frequency is an
+exponentially decaying count of its onsets, not the mean of its onset times, and the ensemble
+search that the bench networks run once a model second is left out.
 
 usage: life_network.py LAYOUT SECONDS DIR [strict]
   LAYOUT  layers | all

@@ -8,7 +8,9 @@ A membrane holds a positive channel with a Hebbian synapse (the source's pulses,
 neuron's pulse, its controller's motivation) and a negative channel whose synapse reads no
 pulses and only decays. The network sums its neurons' feeling, wear-out, energy, frequency and
 the live count, and shares the energy out. Every update is the project's explicit step at
-dt = 0.1 ms in 32-bit floats.
+dt = 0.1 ms, in Brian2's default 64-bit floats where the project computes in 32-bit ones: with
+32-bit state Brian2's program took twice the time (1.67 s against 0.79 s for 10 model seconds of
+the all-to-all network, one core).
 
 It is a yardstick of speed, not of results: within a step Brian2 updates each group from the
 values of the step before where the project steps its parts in order, a zone's frequency is an
@@ -33,12 +35,11 @@ if layout not in ('layers', 'all'):
     sys.exit('LAYOUT is layers or all')
 
 from brian2 import (BrianLogger, NeuronGroup, Synapses, Network, defaultclock, device, ms, prefs,
-                    second, set_device, float32)
+                    second, set_device)
 
 BrianLogger.log_level_error()
 
 set_device('cpp_standalone', directory=directory, build_on_run=False)
-prefs.core.default_float_dtype = float32
 prefs.devices.cpp_standalone.extra_make_args_unix = ['-j4']
 if strict:
     prefs.codegen.cpp.extra_compile_args_gcc = ['-w', '-O3', '-ffp-contract=off', '-std=c++11']

@@ -10,6 +10,7 @@ Prints every round's model seconds per wall second and the medians of the projec
 """
 import json
 import os
+import shutil
 import statistics
 import subprocess
 import sys
@@ -36,8 +37,10 @@ def peer_program(layout, seconds, flags):
     directory = os.path.join(peer_dir, f'{layout}-{seconds}-{flags}')
     program = os.path.join(directory, 'main')
     script = os.path.join(here, 'life_network.py')
-    # Built again whenever the network's description is newer than the program.
+    # Built again, from an empty folder, whenever the network's description is newer than the
+    # program: Brian2 leaves files of the old build that the new program must not read.
     if not os.path.exists(program) or os.path.getmtime(program) < os.path.getmtime(script):
+        shutil.rmtree(directory, ignore_errors=True)
         args = ['/usr/bin/python3', script, layout, str(seconds), directory]
         if flags == 'strict':
             args.append('strict')

@@ -24,7 +24,10 @@ TFloatEdit::TFloatEdit(const QString& text, QWidget* parent) : QLineEdit(text, p
         Reported.reset();
         Mark();
     });
-    connect(this, &QLineEdit::editingFinished, this, [this] { ReportBadText(); });
+    connect(this, &QLineEdit::editingFinished, this, [this] {
+        if (!OwnerReports)
+            ReportBadText();
+    });
     Mark();
 }
 

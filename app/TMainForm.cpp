@@ -1075,8 +1075,7 @@ void TMainForm::ClassRegistryFrameSetBitBtnClick()
     }
     // The rebuilt tree shows what the model holds; the user also learns what it did not take.
     RefreshRegistry();
-    if (!refused.empty())
-        ReportError(TParameterImport::Message(refused));
+    TParameterImport::Report(refused);
 }
 
 void TMainForm::ClassRegistryFrameLabeledEditKeyPress(char key)

@@ -6,8 +6,11 @@
 #include <optional>
 #include <sstream>
 
+#include <QCoreApplication>
 #include <QStringList>
+#include <QtDebug>
 
+#include "app/platform/Application.h"
 #include "kernel/NAContainer.h"
 
 namespace {
@@ -96,15 +99,6 @@ std::optional<T> Parse(std::string_view token)
     return value;
 }
 
-// A float as the parameter tree writes it.
-std::string FloatText(double value)
-{
-    std::ostringstream text;
-    text.imbue(std::locale::classic());
-    text << static_cast<float>(value);
-    return text.str();
-}
-
 bool SameToken(std::string_view a, std::string_view b)
 {
     if (a == b)
@@ -115,7 +109,9 @@ bool SameToken(std::string_view a, std::string_view b)
         return *ia == *ib;
     const std::optional<double> da = Parse<double>(a);
     const std::optional<double> db = Parse<double>(b);
-    return da && db && FloatText(*da) == FloatText(*db);
+    // The tree writes a float in the shortest text that reads back to it: two texts mean the
+    // same value when they read as the same float.
+    return da && db && static_cast<float>(*da) == static_cast<float>(*db);
 }
 
 QString Quoted(const std::string& text)
@@ -142,7 +138,7 @@ std::vector<TRefusedValue> TParameterImport::Import(GLIMO::NAContainer& componen
             continue;
         std::string held = HeldText(*property);
         if (!SameValueText(value.Text, held))
-            refused.push_back({value.Component, value.Parameter, value.Text, std::move(held)});
+            refused.push_back({value.Component, value.Parameter, value.Text, std::move(held), {}});
     }
     return refused;
 }
@@ -162,7 +158,7 @@ std::vector<TRefusedValue> TParameterImport::KeepChildName(UClassRegistry& node,
                 continue;
             if (!SameValueText(key->second, child))
                 refused.push_back({ComponentName(node.GetName()) + '.' + child, NameParameter,
-                                   key->second, child});
+                                   key->second, child, {}});
             keys.erase(key);
         }
     }
@@ -177,12 +173,27 @@ QString TParameterImport::Message(const std::vector<TRefusedValue>& refused)
     QStringList lines;
     lines << (refused.size() == 1 ? QStringLiteral("Модель не приняла значение:")
                                   : QStringLiteral("Модель не приняла значения:"));
-    for (const TRefusedValue& value : refused)
-        lines << QStringLiteral("%1, параметр %2: %3 — оставлено %4")
-                     .arg(QString::fromStdString(value.Component),
-                          QString::fromStdString(value.Parameter), Quoted(value.Asked),
-                          Quoted(value.Held));
+    for (const TRefusedValue& value : refused) {
+        QString line = QStringLiteral("%1, параметр %2: %3 — оставлено %4")
+                           .arg(QString::fromStdString(value.Component),
+                                QString::fromStdString(value.Parameter), Quoted(value.Asked),
+                                Quoted(value.Held));
+        if (!value.Reason.empty())
+            line += QStringLiteral(" (%1)").arg(QString::fromStdString(value.Reason));
+        lines << line;
+    }
     return lines.join(QLatin1Char('\n'));
+}
+
+void TParameterImport::Report(const std::vector<TRefusedValue>& refused)
+{
+    if (refused.empty())
+        return;
+    const QString message = Message(refused);
+    if (auto* application = qobject_cast<Platform::Application*>(QCoreApplication::instance()))
+        application->ShowException(message);
+    else
+        qWarning().noquote() << message;
 }
 
 bool TParameterImport::SameValueText(std::string_view a, std::string_view b)

@@ -1075,7 +1075,17 @@ void TMainForm::ClassRegistryFrameSetBitBtnClick()
     }
     // The rebuilt tree shows what the model holds; the user also learns what it did not take.
     RefreshRegistry();
+    RenewSourceLegends();
     TParameterImport::Report(refused);
+}
+
+void TMainForm::RenewSourceLegends()
+{
+    std::vector<TWatchFrame*> charts = ResultCharts();
+    charts.push_back(SourcesChart());
+    charts.push_back(EnsembleActivityChart());
+    for (TWatchFrame* chart : charts)
+        chart->RenewSourceLegends();
 }
 
 void TMainForm::ClassRegistryFrameLabeledEditKeyPress(char key)

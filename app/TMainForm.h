@@ -211,6 +211,8 @@ private:
     void RefreshRegistry();
     static QStringList UnloadedTables(const GLIMO::NLifeNet& net);
     std::vector<TWatchFrame*> ResultCharts() const;
+    // A component renamed in the tree: the series of every chart follow its name.
+    void RenewSourceLegends();
     // The chart, or the blank stand-in when there is none.
     TWatchFrame* ChartOrBlank(TWatchFrame* chart) const;
     // The charts in the order of the names.

@@ -403,8 +403,10 @@ void TNSourceControlFrame::UClassRegistryFrameSetBitBtnClick()
         refused.insert(refused.end(), some.begin(), some.end());
     }
     // Shown again from the sources, so the tree holds what they took (a renamed source is
-    // found under its new name at the next edit); this also empties the changes.
+    // found under its new name at the next edit, and its series follow the name); this also
+    // empties the changes.
     RebuildTree();
+    SourceWatchFrame->RenewSourceLegends();
     TParameterImport::Report(refused);
 }
 

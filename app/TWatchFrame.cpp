@@ -281,6 +281,22 @@ void TWatchFrame::SetWatchLegend(std::int32_t index, const std::string& legend)
                   });
 }
 
+void TWatchFrame::RenewSourceLegends()
+{
+    for (std::int32_t i = 0; i < GetWatchCount(); ++i) {
+        OutGateWatchData& watch = Watches[static_cast<std::size_t>(i)];
+        if (watch.Item == nullptr || watch.SourceLegend.empty())
+            continue;
+        std::string legend = OutputLegend(*watch.Item, watch.Output, watch.Element);
+        if (legend == watch.SourceLegend)
+            continue;
+        const bool followsSource = watch.Legend == watch.SourceLegend;
+        watch.SourceLegend = legend;
+        if (followsSource)
+            SetWatchLegend(i, legend);
+    }
+}
+
 void TWatchFrame::SetWatchColor(std::int32_t index, std::int32_t color)
 {
     SetWatchField(index, &OutGateWatchData::Color, color, &ChartSeries::SetColor);
@@ -771,6 +787,13 @@ void TWatchFrame::ShowSeriesControl()
 
 // ---- Helpers
 
+std::string OutputLegend(const GLIMO::NADItem& item, std::int32_t output, std::int32_t element)
+{
+    const GLIMO::NAContainer* owner = item.GetOwner();
+    return item.PathName(owner != nullptr ? owner->GetOwner() : nullptr) + "[" +
+           Platform::IntToStr(output) + ":" + Platform::IntToStr(element) + "]";
+}
+
 bool AddOutputWatch(TWatchFrame* frame, GLIMO::NAContainer* component, std::int32_t output,
                     std::int32_t element, float xWindow, float yShift, std::int32_t style,
                     std::int32_t color)
@@ -793,9 +816,7 @@ bool AddOutputWatch(TWatchFrame* frame, GLIMO::NAContainer* component, std::int3
     watch.Color = color != 0 ? color : frame->Chart1->FreeSeriesColor();
     watch.Visible = true;
     watch.LineWidth = 3;
-    const GLIMO::NAContainer* owner = item->GetOwner();
-    watch.Legend = item->PathName(owner != nullptr ? owner->GetOwner() : nullptr) + "[" +
-                   Platform::IntToStr(output) + ":" + Platform::IntToStr(element) + "]";
+    watch.Legend = watch.SourceLegend = OutputLegend(*item, output, element);
     return frame->AddWatch(watch);
 }
 

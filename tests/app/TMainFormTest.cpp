@@ -1023,6 +1023,35 @@ TEST_F(MainWindowTest, TreeShowsWhatTheModelHoldsAfterCreationAndKeepsTheNetwork
     EXPECT_TRUE(Errors.isEmpty());
 }
 
+TEST_F(MainWindowTest, SeriesOfARenamedNeuronFollowItsNameUnlessTheUserGaveALegend)
+{
+    AttachFakes();
+    Main->Button1Click();
+    NPulseLifeNeuron* neuron = Neurons()[1];
+    ASSERT_EQ(neuron->GetName(), "N2");
+    const std::string vesplin = neuron->GetVesplin()->GetName();
+    ASSERT_EQ(Chart(Energy).GetWatch(1)->Legend, "N2." + vesplin + "[4:0]");
+    EXPECT_EQ(Chart("InputsWatchFrame").GetWatch(3)->Legend, "LifeControl.N2[2:0]");
+    EXPECT_EQ(Chart("OutFrequencyWatchFrame").GetWatch(1)->Legend, "N2.LTZone[2:0]");
+    // A legend the user gave is the user's.
+    Chart("GdWatchFrame").SetWatchLegend(2, "мой");
+    ASSERT_EQ(Chart("GdWatchFrame").GetWatch(3)->Item, neuron);
+
+    Parameters.Edit("Model: NModel.LifeControl: NLifeNet.N2: NSPLifeHebbNeuron", "NAContainer",
+                    "Name", "Nx");
+    Main->ClassRegistryFrameSetBitBtnClick();
+    ASSERT_EQ(neuron->GetName(), "Nx");
+    EXPECT_TRUE(Errors.isEmpty()) << Errors.join('\n').toStdString();
+    EXPECT_EQ(Chart(Energy).GetWatch(1)->Legend, "Nx." + vesplin + "[4:0]");
+    EXPECT_EQ(Chart(Energy).Chart1->Series(1)->Title(),
+              QString::fromStdString("Nx." + vesplin + "[4:0]"));
+    EXPECT_EQ(Chart("InputsWatchFrame").GetWatch(3)->Legend, "LifeControl.Nx[2:0]");
+    EXPECT_EQ(Chart("OutFrequencyWatchFrame").GetWatch(1)->Legend, "Nx.LTZone[2:0]");
+    EXPECT_EQ(Chart("GdWatchFrame").GetWatch(2)->Legend, "мой");
+    EXPECT_EQ(Chart("GdWatchFrame").GetWatch(3)->Legend, "LifeControl.Nx[9:0]");
+    EXPECT_EQ(Chart(Energy).GetWatch(0)->Legend.rfind("N.", 0), 0u);
+}
+
 // ---- A tick always returns
 
 namespace {

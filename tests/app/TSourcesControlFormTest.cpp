@@ -293,6 +293,25 @@ TEST_F(SourcesWindowTest, ParameterEditReachesTheSourceItNames)
     }
 }
 
+TEST_F(SourcesWindowTest, SeriesOfARenamedSourceFollowItsName)
+{
+    Form.AddSources(Life.Net);
+    Form.UpdateWatches();
+    Form.ShowWindow();
+    NPulseGenerator* first = Generators()[0];
+    TUClassRegistryFrame& tree = *Frame.UClassRegistryFrame;
+    QTreeWidgetItem* item = ParameterItem("Name");
+    ASSERT_NE(item, nullptr);
+    tree.ListView->setCurrentItem(item);
+    tree.LabeledEdit->setText(QStringLiteral("Датчик"));
+    tree.SetBitBtn->click();
+    ASSERT_EQ(first->GetName(), "Датчик");
+    EXPECT_EQ(Form.Chart()->GetWatch(0)->Legend, "LifeControl.Датчик[0:0]");
+    EXPECT_EQ(Form.Chart()->GetWatch(1)->Legend, "LifeControl.Датчик[1:0]");
+    EXPECT_EQ(Form.Chart()->GetWatch(2)->Legend, "LifeControl." + Generators()[1]->GetName() + "[0:0]");
+    EXPECT_TRUE(Messages.isEmpty()) << Messages.join('\n').toStdString();
+}
+
 TEST(SourcesWindow, FileGeneratorsAreListedButNotSetByTheControls)
 {
     GLIMO::LifeNetworkOptions options;

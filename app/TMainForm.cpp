@@ -126,13 +126,6 @@ const char* PictureOf(const char* chartName)
     return chartName;
 }
 
-void ReportError(const QString& message)
-{
-    if (auto* application = qobject_cast<Platform::Application*>(QCoreApplication::instance()))
-        application->ShowException(message);
-    else
-        qWarning().noquote() << message;
-}
 
 [[noreturn]] void Fail(const QString& message)
 {
@@ -558,7 +551,7 @@ void TMainForm::FormClose()
     }
     // The program closes all the same; the user learns which settings were not kept.
     if (!failures.isEmpty())
-        ReportError(QStringLiteral("Не удалось сохранить настройки графиков:\n") +
+        Platform::ShowError(QStringLiteral("Не удалось сохранить настройки графиков:\n") +
                     failures.join(QLatin1Char('\n')));
 }
 
@@ -727,7 +720,7 @@ void TMainForm::Button1Click()
                         tables.join(QLatin1Char('\n'));
     // The network is built and runs all the same: the user is told, and "Start" goes on.
     if (!problems.isEmpty())
-        ReportError(QStringLiteral("Сеть создана, но ") + problems.join(QStringLiteral("\nи ")));
+        Platform::ShowError(QStringLiteral("Сеть создана, но ") + problems.join(QStringLiteral("\nи ")));
 }
 
 QStringList TMainForm::UnloadedTables(const NLifeNet& net)
@@ -949,7 +942,7 @@ void TMainForm::ReportPopulationBound(const NLifeNet& net)
     if (BoundReported || net.RefusedDivisions() <= 0)
         return;
     BoundReported = true;
-    ReportError(QStringLiteral("Сеть достигла предела в %1 нейронов: деление остановлено, "
+    Platform::ShowError(QStringLiteral("Сеть достигла предела в %1 нейронов: деление остановлено, "
                                "моделирование продолжается.")
                     .arg(NLifeNet::MaxNeurons));
 }

@@ -6,9 +6,7 @@
 #include <optional>
 #include <sstream>
 
-#include <QCoreApplication>
 #include <QStringList>
-#include <QtDebug>
 
 #include "app/platform/Application.h"
 #include "kernel/NAContainer.h"
@@ -189,11 +187,7 @@ void TParameterImport::Report(const std::vector<TRefusedValue>& refused)
 {
     if (refused.empty())
         return;
-    const QString message = Message(refused);
-    if (auto* application = qobject_cast<Platform::Application*>(QCoreApplication::instance()))
-        application->ShowException(message);
-    else
-        qWarning().noquote() << message;
+    Platform::ShowError(Message(refused));
 }
 
 bool TParameterImport::SameValueText(std::string_view a, std::string_view b)

@@ -29,6 +29,7 @@
 #include <QtDebug>
 
 #include "app/TMuscleTestForm.h"
+#include "app/TFileSensorReport.h"
 #include "app/TParameterImport.h"
 #include "app/TSaveResultsForm.h"
 #include "app/TUClassRegistryFrame.h"
@@ -714,25 +715,13 @@ void TMainForm::Button1Click()
         problems << QStringLiteral("настройки графиков не прочитаны:\n") +
                         failures.join(QLatin1Char('\n'));
     // A file sensor whose table did not load gives only zeros: the user is told which.
-    const QStringList tables = UnloadedTables(*net);
+    const QStringList tables = TFileSensorReport::Problems(*net);
     if (!tables.isEmpty())
-        problems << QStringLiteral("таблицы генераторов не прочитаны:\n") +
+        problems << QStringLiteral("таблицы генераторов не прочитаны или прочитаны не все:\n") +
                         tables.join(QLatin1Char('\n'));
     // The network is built and runs all the same: the user is told, and "Start" goes on.
     if (!problems.isEmpty())
         Platform::ShowError(QStringLiteral("Сеть создана, но ") + problems.join(QStringLiteral("\nи ")));
-}
-
-QStringList TMainForm::UnloadedTables(const NLifeNet& net)
-{
-    QStringList tables;
-    for (std::uint32_t i = 0; i < net.ChildCount(); ++i) {
-        const auto* generator = dynamic_cast<const GLIMO::NFileGenerator*>(net.ChildAt(i));
-        if (generator != nullptr && !generator->IsTableLoaded())
-            tables << QString::fromStdString(generator->GetName()) + QStringLiteral(": ") +
-                          QString::fromStdString(generator->FileName.Value());
-    }
-    return tables;
 }
 
 GLIMO::NLifeNet* TMainForm::LifeNet()
@@ -1059,6 +1048,9 @@ void TMainForm::ClassRegistryFrameSetBitBtnClick()
         return;
     Utilities::UClassRegistry* changes = ClassRegistryFrame->GetChanges();
     std::vector<TRefusedValue> refused;
+    // A file sensor's table is read again when its file is named anew.
+    const GLIMO::NLifeNet* net = LifeNet();
+    const QStringList tables = net != nullptr ? TFileSensorReport::Problems(*net) : QStringList();
     if (changes != nullptr && changes->ChildCount() > 0) {
         // Renamed, the network would be lost to the windows, and "Start" would build another.
         refused = TParameterImport::KeepChildName(*changes->ChildAt(0), NetworkPath);
@@ -1070,6 +1062,8 @@ void TMainForm::ClassRegistryFrameSetBitBtnClick()
     RefreshRegistry();
     RenewSourceLegends();
     TParameterImport::Report(refused);
+    if (net != nullptr && net == LifeNet())
+        TFileSensorReport::ReportAdded(tables, TFileSensorReport::Problems(*net));
 }
 
 void TMainForm::RenewSourceLegends()

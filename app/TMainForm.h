@@ -209,7 +209,6 @@ private:
     void UpdatePopulation(GLIMO::NLifeNet& net);
     void ReportPopulationBound(const GLIMO::NLifeNet& net);
     void RefreshRegistry();
-    static QStringList UnloadedTables(const GLIMO::NLifeNet& net);
     std::vector<TWatchFrame*> ResultCharts() const;
     // A component renamed in the tree: the series of every chart follow its name.
     void RenewSourceLegends();

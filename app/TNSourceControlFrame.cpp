@@ -12,6 +12,7 @@
 #include <QSplitter>
 #include <QVBoxLayout>
 
+#include "app/TFileSensorReport.h"
 #include "app/TFloatEdit.h"
 #include "app/TParameterImport.h"
 #include "app/TUClassRegistryFrame.h"
@@ -396,11 +397,16 @@ void TNSourceControlFrame::UClassRegistryFrameSetBitBtnClick()
     Utilities::UClassRegistry* node = changes->ChildAt(0);
     const std::string name = ComponentPart(node->GetName());
     std::vector<TRefusedValue> refused;
+    // A file sensor's table is read again when its file is named anew.
+    QStringList tablesBefore;
+    QStringList tablesAfter;
     for (GLIMO::NSource* source : Sources) {
         if (source->GetName() != name)
             continue;
+        tablesBefore << TFileSensorReport::Problem(*source);
         const std::vector<TRefusedValue> some = TParameterImport::Import(*source, *node);
         refused.insert(refused.end(), some.begin(), some.end());
+        tablesAfter << TFileSensorReport::Problem(*source);
     }
     // Shown again from the sources, so the tree holds what they took (a renamed source is
     // found under its new name at the next edit, and its series follow the name); this also
@@ -408,6 +414,8 @@ void TNSourceControlFrame::UClassRegistryFrameSetBitBtnClick()
     RebuildTree();
     SourceWatchFrame->RenewSourceLegends();
     TParameterImport::Report(refused);
+    tablesAfter.removeAll(QString());
+    TFileSensorReport::ReportAdded(tablesBefore, tablesAfter);
 }
 
 void TNSourceControlFrame::UClassRegistryFrameLabeledEditKeyPress(char key)

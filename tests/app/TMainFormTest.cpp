@@ -1,3 +1,4 @@
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cmath>
@@ -836,19 +837,30 @@ void WriteFile(const QString& path, const QByteArray& text)
 // network stands with all its series and the files stay as they were.
 TEST_F(MainWindowTest, UnreadableSettingsAndTablesAreReportedAndTheNetworkStands)
 {
-    enum class Fault { Folder, Missing, Malformed, NoPermission };
+    enum class Fault { Folder, Missing, Malformed, NoPermission, Text };
     struct Case {
         const char* File;
         Fault How;
         bool FileSensors;
+        // For a generator table: its text, and what the message says of it besides its folder.
+        QByteArray Content;
+        const char* Says;
     };
     const Case cases[] = {
-        {"NetworkWatchFrame", Fault::Folder, false},
-        {"NetworkWatchFrame", Fault::NoPermission, false},
-        {"FileGenerator.ini", Fault::Folder, true},
-        {"FileGenerator.ini", Fault::Missing, true},
-        {"FileGenerator.ini", Fault::Malformed, true},
-        {"FileGenerator.ini", Fault::NoPermission, true},
+        {"NetworkWatchFrame", Fault::Folder, false, {}, ""},
+        {"NetworkWatchFrame", Fault::NoPermission, false, {}, ""},
+        {"FileGenerator.ini", Fault::Folder, true, {}, "не обычный файл"},
+        {"FileGenerator.ini", Fault::Missing, true, {}, "файла нет"},
+        {"FileGenerator.ini", Fault::Malformed, true, {}, "строка 2 длиннее 4095 знаков"},
+        {"FileGenerator.ini", Fault::NoPermission, true, {}, "нет прав на чтение"},
+        // Read in part: each is said with the first line passed over.
+        {"FileGenerator.ini", Fault::Text, true, QByteArray("\x01\xfe\x93\0zz\n\x7f\n", 8),
+         "строка 1 «\\x01\\xfe\\x93\\x00zz»"},
+        {"FileGenerator.ini", Fault::Text, true, "[0]\nv={1,2}\n[0.5]\nv={3,4",
+         "строка 4 «v={3,4»"},
+        {"FileGenerator.ini", Fault::Text, true, "v={1}\n", "нет ни одного раздела"},
+        {"FileGenerator.ini", Fault::Text, true, "[0]\nv={1}\n[abc]\nv={2}\n",
+         "строка 3 «[abc]»: имя раздела не число"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.File) + " " + std::to_string(static_cast<int>(c.How)));
@@ -863,6 +875,8 @@ TEST_F(MainWindowTest, UnreadableSettingsAndTablesAreReportedAndTheNetworkStands
         }
         if (c.How == Fault::Malformed)
             WriteFile(path, "[0]\nv={" + QByteArray(GLIMO::NGeneratorTable::MaxLineLength, '1'));
+        if (c.How == Fault::Text)
+            WriteFile(path, c.Content);
         if (c.How == Fault::NoPermission) {
             WriteFile(path, "[0]\nv={1}\n");
             ASSERT_TRUE(QFile::setPermissions(path, QFileDevice::WriteOwner));
@@ -876,6 +890,13 @@ TEST_F(MainWindowTest, UnreadableSettingsAndTablesAreReportedAndTheNetworkStands
         Main->Button1Click();
         ASSERT_EQ(Errors.size(), 1);
         EXPECT_TRUE(Errors[0].contains(QString::fromLatin1(c.File))) << Errors[0].toStdString();
+        if (c.FileSensors) {
+            EXPECT_TRUE(Errors[0].contains(QDir::toNativeSeparators(QDir::currentPath())))
+                << Errors[0].toStdString();
+            EXPECT_TRUE(Errors[0].contains(QString::fromUtf8(c.Says))) << Errors[0].toStdString();
+            // The three sensors read one file: one line names them.
+            EXPECT_EQ(Errors[0].count(QStringLiteral("в папке")), 1) << Errors[0].toStdString();
+        }
         ASSERT_NE(Main->LifeNet(), nullptr);
         EXPECT_EQ(SeriesCount(Network), 5);
         EXPECT_EQ(SeriesCount(Energy), 9);
@@ -888,6 +909,46 @@ TEST_F(MainWindowTest, UnreadableSettingsAndTablesAreReportedAndTheNetworkStands
         QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
         QFile::remove(path);
         QDir().rmdir(path);
+    }
+}
+
+// A file sensor's file named anew in the tree: a pipe or a missing file is said at once.
+TEST_F(MainWindowTest, AFileSensorsFileNamedAnewIsReadOrSaidWhyNot)
+{
+    AttachFakes();
+    WriteFile(QStringLiteral("FileGenerator.ini"), "[0]\nv={1}\n");
+    Main->GenTypeComboBox->setCurrentIndex(TMainForm::FileGenerators);
+    Main->Button1Click();
+    ASSERT_TRUE(Errors.isEmpty()) << Errors.join('\n').toStdString();
+    const GLIMO::NFileGenerator* sensor = nullptr;
+    for (std::uint32_t i = 0; i < Net().ChildCount() && sensor == nullptr; ++i)
+        sensor = dynamic_cast<const GLIMO::NFileGenerator*>(Net().ChildAt(i));
+    ASSERT_NE(sensor, nullptr);
+    const std::string node = "Model: NModel.LifeControl: NLifeNet." + sensor->GetName() + ": " +
+                             sensor->Class.Value();
+    ASSERT_EQ(::mkfifo("pipe", 0600), 0);
+    struct Case {
+        const char* File;
+        const char* Says;
+    };
+    const Case cases[] = {{"pipe", "не обычный файл"}, {"nothing.ini", "файла нет"},
+                          {"FileGenerator.ini", nullptr}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.File);
+        Errors.clear();
+        Parameters.Edit(node, "NFileGenerator", "FileName", c.File);
+        Main->ClassRegistryFrameSetBitBtnClick();
+        ASSERT_EQ(sensor->FileName.Value(), c.File);
+        if (c.Says == nullptr) {
+            EXPECT_TRUE(sensor->IsTableLoaded());
+            EXPECT_TRUE(Errors.isEmpty()) << Errors.join('\n').toStdString();
+            continue;
+        }
+        ASSERT_EQ(Errors.size(), 1);
+        EXPECT_TRUE(Errors[0].contains(QString::fromStdString(sensor->GetName())));
+        EXPECT_TRUE(Errors[0].contains(QStringLiteral("«%1»").arg(QString::fromLatin1(c.File))))
+            << Errors[0].toStdString();
+        EXPECT_TRUE(Errors[0].contains(QString::fromUtf8(c.Says))) << Errors[0].toStdString();
     }
 }
 

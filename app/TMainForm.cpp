@@ -705,11 +705,7 @@ void TMainForm::Button1Click()
         SourcesWindow->AddSources(net);
     }
 
-    QStringList failures;
-    for (TWatchFrame* chart : Charts(RestoredCharts))
-        if (!chart->LoadFromIni(chart->objectName(), false))
-            failures << chart->objectName() + QStringLiteral(": ") +
-                            QString::fromStdString(chart->GetLastError());
+    const QStringList failures = RestoreChartSettings();
     QStringList problems;
     if (!failures.isEmpty())
         problems << QStringLiteral("настройки графиков не прочитаны:\n") +
@@ -722,6 +718,26 @@ void TMainForm::Button1Click()
     // The network is built and runs all the same: the user is told, and "Start" goes on.
     if (!problems.isEmpty())
         Platform::ShowError(QStringLiteral("Сеть создана, но ") + problems.join(QStringLiteral("\nи ")));
+}
+
+QStringList TMainForm::RestoreChartSettings()
+{
+    // A file that stays as it was would be reported at every network creation: each problem
+    // is told once while the program runs, and again only when it changes.
+    QStringList failures;
+    for (TWatchFrame* chart : Charts(RestoredCharts)) {
+        if (chart->LoadFromIni(chart->objectName(), false))
+            continue;
+        const QString failure =
+            QStringLiteral("«%1»: ").arg(QDir::toNativeSeparators(QDir::current().absoluteFilePath(
+                chart->objectName()))) +
+            QString::fromStdString(chart->GetLastError());
+        if (ToldSettingsFailures.contains(failure))
+            continue;
+        ToldSettingsFailures << failure;
+        failures << failure;
+    }
+    return failures;
 }
 
 GLIMO::NLifeNet* TMainForm::LifeNet()

@@ -912,6 +912,38 @@ TEST_F(MainWindowTest, UnreadableSettingsAndTablesAreReportedAndTheNetworkStands
     }
 }
 
+// A chart settings file that stays bad is told of once while the program runs, by its path.
+TEST_F(MainWindowTest, ABadSettingsFileIsToldOnceNamingTheFile)
+{
+    const QString path = QDir::toNativeSeparators(QDir::current().absoluteFilePath(
+        QString::fromLatin1(Network)));
+    struct Case {
+        QByteArray Text;
+        const char* Says;
+    };
+    const Case cases[] = {
+        {"[0]\r\nStyle=9\r\n", "Style"},
+        {"[0]\r\nLegend=a\r\n\r\n[1]\r\nLeg", "line 5 \"Leg\""},
+        {QByteArray("\x9a\x01\xff\x00\x13", 5), "line 1"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Says);
+        WriteFile(QString::fromLatin1(Network), c.Text);
+        Errors.clear();
+        Main->Button1Click();
+        ASSERT_EQ(Errors.size(), 1);
+        EXPECT_TRUE(Errors[0].contains(QStringLiteral("«%1»").arg(path))) << Errors[0].toStdString();
+        EXPECT_TRUE(Errors[0].contains(QString::fromLatin1(c.Says))) << Errors[0].toStdString();
+        // Nothing of it was taken.
+        EXPECT_NE(Chart(Network).GetWatch(0)->Legend, "a");
+        for (int again = 0; again < 2; ++again) {
+            Errors.clear();
+            Main->Button1Click();
+            EXPECT_TRUE(Errors.isEmpty()) << Errors.join('\n').toStdString();
+        }
+    }
+}
+
 // A file sensor's file named anew in the tree: a pipe or a missing file is said at once.
 TEST_F(MainWindowTest, AFileSensorsFileNamedAnewIsReadOrSaidWhyNot)
 {

@@ -5,11 +5,14 @@
 #include <locale>
 #include <optional>
 #include <sstream>
+#include <typeinfo>
 
 #include <QStringList>
 
 #include "app/platform/Application.h"
 #include "kernel/NAContainer.h"
+#include "utilities/MVector.h"
+#include "utilities/UTypes.h"
 
 namespace {
 
@@ -55,6 +58,15 @@ std::string HeldText(const Utilities::UIProperty& property)
     return text.str();
 }
 
+// Whether every number of the value is a float.
+bool HoldsFloats(const Utilities::UIProperty& property)
+{
+    const std::type_info& type = property.GetValueType();
+    return type == typeid(float) || type == typeid(Math::MVector) ||
+           type == typeid(std::vector<float>) || type == typeid(std::vector<Utilities::Real>) ||
+           type == typeid(Utilities::FloatList);
+}
+
 bool IsBlank(char c)
 {
     return c == ' ' || c == '\t' || c == '\r' || c == '\n';
@@ -97,13 +109,14 @@ std::optional<T> Parse(std::string_view token)
     return value;
 }
 
-bool SameToken(std::string_view a, std::string_view b)
+bool SameToken(std::string_view a, std::string_view b, bool floats)
 {
     if (a == b)
         return true;
     const std::optional<std::int64_t> ia = Parse<std::int64_t>(a);
     const std::optional<std::int64_t> ib = Parse<std::int64_t>(b);
-    if (ia && ib)
+    // A float holds 2147483647 as 2147483648: for a float the integers are floats too.
+    if (ia && ib && !floats)
         return *ia == *ib;
     const std::optional<double> da = Parse<double>(a);
     const std::optional<double> db = Parse<double>(b);
@@ -135,7 +148,7 @@ std::vector<TRefusedValue> TParameterImport::Import(GLIMO::NAContainer& componen
         if (property == nullptr)
             continue;
         std::string held = HeldText(*property);
-        if (!SameValueText(value.Text, held))
+        if (!SameValueText(value.Text, held, HoldsFloats(*property)))
             refused.push_back({value.Component, value.Parameter, value.Text, std::move(held), {}});
     }
     return refused;
@@ -192,12 +205,17 @@ void TParameterImport::Report(const std::vector<TRefusedValue>& refused)
 
 bool TParameterImport::SameValueText(std::string_view a, std::string_view b)
 {
+    return SameValueText(a, b, false);
+}
+
+bool TParameterImport::SameValueText(std::string_view a, std::string_view b, bool floats)
+{
     const std::vector<std::string_view> ta = Tokens(a);
     const std::vector<std::string_view> tb = Tokens(b);
     if (ta.size() != tb.size())
         return false;
     for (std::size_t i = 0; i < ta.size(); ++i)
-        if (!SameToken(ta[i], tb[i]))
+        if (!SameToken(ta[i], tb[i], floats))
             return false;
     return true;
 }

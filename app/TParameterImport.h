@@ -44,4 +44,6 @@ public:
     // Whether two value texts mean the same value: blanks between parts do not count, and
     // numbers are compared as the 32-bit values they read as.
     static bool SameValueText(std::string_view a, std::string_view b);
+    // The same for a value whose numbers are all floats: integers are compared as floats.
+    static bool SameValueText(std::string_view a, std::string_view b, bool floats);
 };

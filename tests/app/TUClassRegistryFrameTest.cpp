@@ -350,6 +350,11 @@ TEST(TParameterImport, SameValueTextComparesValuesAsTheTreeShowsThem)
     };
     for (const Case& c : cases)
         EXPECT_EQ(TParameterImport::SameValueText(c.A, c.B), c.Same) << c.A << " | " << c.B;
+    // A float holds 2147483647 as 2147483648; an integer does not.
+    EXPECT_TRUE(TParameterImport::SameValueText("2147483647", "2147483648", true));
+    EXPECT_TRUE(TParameterImport::SameValueText("{16777217,1}", "{16777216,1}", true));
+    EXPECT_FALSE(TParameterImport::SameValueText("2147483647", "2147483648", false));
+    EXPECT_FALSE(TParameterImport::SameValueText("16777217", "16777216"));
 }
 
 TEST(TParameterImport, MessageSaysTheReasonWhereThereIsOne)
@@ -412,6 +417,24 @@ TEST_F(MainWindowFrameTest, AcceptedEditReachesTheComponentThroughItsSetter)
     EXPECT_EQ(Frame->GetSelectedNodePath(), LifeControl);
     EXPECT_EQ(ParameterItem(*Frame, "AvailableEnergy")->text(1), QStringLiteral("5"));
     EXPECT_EQ(Frame->LabeledEdit->text(), QStringLiteral("5"));
+}
+
+TEST_F(MainWindowFrameTest, ValuesAreShownInTheShortestTextThatReadsBackToThem)
+{
+    struct Case {
+        const char* Typed;
+        const char* Shown;
+    };
+    // A float parameter: what it holds, not six digits of it; 2147483647 is held as 2^31.
+    const Case cases[] = {{"0.1234567", "0.1234567"}, {"2147483647", "2147483648"},
+                          {"1e30", "1e+30"}, {"0.5", "0.5"}};
+    for (const Case& c : cases) {
+        Errors.clear();
+        Enter("CellDivisionEnergy", QString::fromLatin1(c.Typed));
+        EXPECT_TRUE(Errors.isEmpty()) << c.Typed << ": " << Errors.join('\n').toStdString();
+        EXPECT_EQ(ParameterItem(*Frame, "CellDivisionEnergy")->text(1), QString::fromLatin1(c.Shown));
+        EXPECT_EQ(Net().CellDivisionEnergy.Value(), std::stof(c.Typed));
+    }
 }
 
 TEST_F(MainWindowFrameTest, RefusedOrUnreadableEditShowsWhatTheModelHoldsWithOneMessage)

@@ -1,9 +1,13 @@
+#include <sys/stat.h>
+
 #include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include <QApplication>
+#include <QDir>
+#include <QFile>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPushButton>
@@ -24,6 +28,7 @@
 #include "models/pulse/NFileGenerator.h"
 #include "models/pulse/NPulseGenerator.h"
 #include "tests/app/LifeNetFixture.h"
+#include "tests/app/OwnFolderTest.h"
 
 using GLIMO::NPulseGenerator;
 using lifenet::test::LifeNetFixture;
@@ -324,6 +329,54 @@ TEST(SourcesWindow, FileGeneratorsAreListedButNotSetByTheControls)
     EXPECT_EQ(frame.PickedGenerator(), nullptr);
     frame.FrequencyTrackBar->setValue(100);
     EXPECT_FALSE(frame.GetSources()[0]->Activity.Value());
+}
+
+class FileSensorSourcesTest : public OwnFolderTest {};
+
+TEST_F(FileSensorSourcesTest, AFileNamedAnewThatGivesNothingIsSaidAtOnce)
+{
+    ASSERT_EQ(::mkfifo("pipe", 0600), 0);
+    QFile table(QStringLiteral("table.ini"));
+    ASSERT_TRUE(table.open(QIODevice::WriteOnly));
+    table.write("[0]\nv={1}\n");
+    table.close();
+    GLIMO::LifeNetworkOptions options;
+    options.Sensor = GLIMO::SensorKind::File;
+    LifeNetFixture life(options);
+    TSourcesControlForm form;
+    TNSourceControlFrame& frame = *form.NSourceControlFrame;
+    ASSERT_EQ(form.AddSources(life.Net), 3);
+    form.ShowWindow();
+    TUClassRegistryFrame& tree = *frame.UClassRegistryFrame;
+    const std::string name = frame.GetSources()[0]->GetName();
+    struct Case {
+        const char* File;
+        const char* Says;
+    };
+    const Case cases[] = {{"pipe", "не обычный файл"}, {"table.ini", nullptr}, {"gone.ini", "файла нет"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.File);
+        Errors.clear();
+        QTreeWidgetItem* item = nullptr;
+        for (int g = 0; g < tree.ListView->topLevelItemCount() && item == nullptr; ++g)
+            for (int i = 0; i < tree.ListView->topLevelItem(g)->childCount(); ++i)
+                if (tree.ListView->topLevelItem(g)->child(i)->text(0) == QStringLiteral("FileName"))
+                    item = tree.ListView->topLevelItem(g)->child(i);
+        ASSERT_NE(item, nullptr);
+        tree.ListView->setCurrentItem(item);
+        tree.LabeledEdit->setText(QString::fromLatin1(c.File));
+        tree.SetBitBtn->click();
+        if (c.Says == nullptr) {
+            EXPECT_TRUE(Errors.isEmpty()) << Errors.join('\n').toStdString();
+            continue;
+        }
+        ASSERT_EQ(Errors.size(), 1);
+        EXPECT_TRUE(Errors[0].startsWith(QString::fromStdString(name + ": ")) ||
+                    Errors[0].contains(QString::fromStdString("\n" + name + ": ")))
+            << Errors[0].toStdString();
+        EXPECT_TRUE(Errors[0].contains(QString::fromUtf8(c.Says))) << Errors[0].toStdString();
+        EXPECT_TRUE(Errors[0].contains(QDir::toNativeSeparators(QDir::currentPath())));
+    }
 }
 
 }  // namespace

@@ -29,6 +29,7 @@
 #include <QtDebug>
 
 #include "app/TMuscleTestForm.h"
+#include "app/TFileSensorReport.h"
 #include "app/TParameterImport.h"
 #include "app/TSaveResultsForm.h"
 #include "app/TUClassRegistryFrame.h"
@@ -126,13 +127,6 @@ const char* PictureOf(const char* chartName)
     return chartName;
 }
 
-void ReportError(const QString& message)
-{
-    if (auto* application = qobject_cast<Platform::Application*>(QCoreApplication::instance()))
-        application->ShowException(message);
-    else
-        qWarning().noquote() << message;
-}
 
 [[noreturn]] void Fail(const QString& message)
 {
@@ -558,7 +552,7 @@ void TMainForm::FormClose()
     }
     // The program closes all the same; the user learns which settings were not kept.
     if (!failures.isEmpty())
-        ReportError(QStringLiteral("Не удалось сохранить настройки графиков:\n") +
+        Platform::ShowError(QStringLiteral("Не удалось сохранить настройки графиков:\n") +
                     failures.join(QLatin1Char('\n')));
 }
 
@@ -711,35 +705,39 @@ void TMainForm::Button1Click()
         SourcesWindow->AddSources(net);
     }
 
-    QStringList failures;
-    for (TWatchFrame* chart : Charts(RestoredCharts))
-        if (!chart->LoadFromIni(chart->objectName(), false))
-            failures << chart->objectName() + QStringLiteral(": ") +
-                            QString::fromStdString(chart->GetLastError());
+    const QStringList failures = RestoreChartSettings();
     QStringList problems;
     if (!failures.isEmpty())
         problems << QStringLiteral("настройки графиков не прочитаны:\n") +
                         failures.join(QLatin1Char('\n'));
     // A file sensor whose table did not load gives only zeros: the user is told which.
-    const QStringList tables = UnloadedTables(*net);
+    const QStringList tables = TFileSensorReport::Problems(*net);
     if (!tables.isEmpty())
-        problems << QStringLiteral("таблицы генераторов не прочитаны:\n") +
+        problems << QStringLiteral("таблицы генераторов не прочитаны или прочитаны не все:\n") +
                         tables.join(QLatin1Char('\n'));
     // The network is built and runs all the same: the user is told, and "Start" goes on.
     if (!problems.isEmpty())
-        ReportError(QStringLiteral("Сеть создана, но ") + problems.join(QStringLiteral("\nи ")));
+        Platform::ShowError(QStringLiteral("Сеть создана, но ") + problems.join(QStringLiteral("\nи ")));
 }
 
-QStringList TMainForm::UnloadedTables(const NLifeNet& net)
+QStringList TMainForm::RestoreChartSettings()
 {
-    QStringList tables;
-    for (std::uint32_t i = 0; i < net.ChildCount(); ++i) {
-        const auto* generator = dynamic_cast<const GLIMO::NFileGenerator*>(net.ChildAt(i));
-        if (generator != nullptr && !generator->IsTableLoaded())
-            tables << QString::fromStdString(generator->GetName()) + QStringLiteral(": ") +
-                          QString::fromStdString(generator->FileName.Value());
+    // A file that stays as it was would be reported at every network creation: each problem
+    // is told once while the program runs, and again only when it changes.
+    QStringList failures;
+    for (TWatchFrame* chart : Charts(RestoredCharts)) {
+        if (chart->LoadFromIni(chart->objectName(), false))
+            continue;
+        const QString failure =
+            QStringLiteral("«%1»: ").arg(QDir::toNativeSeparators(QDir::current().absoluteFilePath(
+                chart->objectName()))) +
+            QString::fromStdString(chart->GetLastError());
+        if (ToldSettingsFailures.contains(failure))
+            continue;
+        ToldSettingsFailures << failure;
+        failures << failure;
     }
-    return tables;
+    return failures;
 }
 
 GLIMO::NLifeNet* TMainForm::LifeNet()
@@ -949,7 +947,7 @@ void TMainForm::ReportPopulationBound(const NLifeNet& net)
     if (BoundReported || net.RefusedDivisions() <= 0)
         return;
     BoundReported = true;
-    ReportError(QStringLiteral("Сеть достигла предела в %1 нейронов: деление остановлено, "
+    Platform::ShowError(QStringLiteral("Сеть достигла предела в %1 нейронов: деление остановлено, "
                                "моделирование продолжается.")
                     .arg(NLifeNet::MaxNeurons));
 }
@@ -1066,6 +1064,9 @@ void TMainForm::ClassRegistryFrameSetBitBtnClick()
         return;
     Utilities::UClassRegistry* changes = ClassRegistryFrame->GetChanges();
     std::vector<TRefusedValue> refused;
+    // A file sensor's table is read again when its file is named anew.
+    const GLIMO::NLifeNet* net = LifeNet();
+    const QStringList tables = net != nullptr ? TFileSensorReport::Problems(*net) : QStringList();
     if (changes != nullptr && changes->ChildCount() > 0) {
         // Renamed, the network would be lost to the windows, and "Start" would build another.
         refused = TParameterImport::KeepChildName(*changes->ChildAt(0), NetworkPath);
@@ -1075,8 +1076,19 @@ void TMainForm::ClassRegistryFrameSetBitBtnClick()
     }
     // The rebuilt tree shows what the model holds; the user also learns what it did not take.
     RefreshRegistry();
-    if (!refused.empty())
-        ReportError(TParameterImport::Message(refused));
+    RenewSourceLegends();
+    TParameterImport::Report(refused);
+    if (net != nullptr && net == LifeNet())
+        TFileSensorReport::ReportAdded(tables, TFileSensorReport::Problems(*net));
+}
+
+void TMainForm::RenewSourceLegends()
+{
+    std::vector<TWatchFrame*> charts = ResultCharts();
+    charts.push_back(SourcesChart());
+    charts.push_back(EnsembleActivityChart());
+    for (TWatchFrame* chart : charts)
+        chart->RenewSourceLegends();
 }
 
 void TMainForm::ClassRegistryFrameLabeledEditKeyPress(char key)

@@ -209,8 +209,11 @@ private:
     void UpdatePopulation(GLIMO::NLifeNet& net);
     void ReportPopulationBound(const GLIMO::NLifeNet& net);
     void RefreshRegistry();
-    static QStringList UnloadedTables(const GLIMO::NLifeNet& net);
     std::vector<TWatchFrame*> ResultCharts() const;
+    // A component renamed in the tree: the series of every chart follow its name.
+    void RenewSourceLegends();
+    // Reads the saved series settings of the network charts; the failures not told before.
+    QStringList RestoreChartSettings();
     // The chart, or the blank stand-in when there is none.
     TWatchFrame* ChartOrBlank(TWatchFrame* chart) const;
     // The charts in the order of the names.
@@ -239,6 +242,8 @@ private:
     std::int32_t BatchDone = 0;
     // Whether the current network's refused divisions were reported.
     bool BoundReported = false;
+    // The chart settings problems the user was told of while the program runs.
+    QStringList ToldSettingsFailures;
     int TickBudgetMs = DefaultTickBudgetMs;
     // The clock is read after every few steps: a small network's step costs not much more.
     static constexpr std::int32_t StepsPerClockCheck = 8;

@@ -1,3 +1,4 @@
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cmath>
@@ -836,19 +837,30 @@ void WriteFile(const QString& path, const QByteArray& text)
 // network stands with all its series and the files stay as they were.
 TEST_F(MainWindowTest, UnreadableSettingsAndTablesAreReportedAndTheNetworkStands)
 {
-    enum class Fault { Folder, Missing, Malformed, NoPermission };
+    enum class Fault { Folder, Missing, Malformed, NoPermission, Text };
     struct Case {
         const char* File;
         Fault How;
         bool FileSensors;
+        // For a generator table: its text, and what the message says of it besides its folder.
+        QByteArray Content;
+        const char* Says;
     };
     const Case cases[] = {
-        {"NetworkWatchFrame", Fault::Folder, false},
-        {"NetworkWatchFrame", Fault::NoPermission, false},
-        {"FileGenerator.ini", Fault::Folder, true},
-        {"FileGenerator.ini", Fault::Missing, true},
-        {"FileGenerator.ini", Fault::Malformed, true},
-        {"FileGenerator.ini", Fault::NoPermission, true},
+        {"NetworkWatchFrame", Fault::Folder, false, {}, ""},
+        {"NetworkWatchFrame", Fault::NoPermission, false, {}, ""},
+        {"FileGenerator.ini", Fault::Folder, true, {}, "не обычный файл"},
+        {"FileGenerator.ini", Fault::Missing, true, {}, "файла нет"},
+        {"FileGenerator.ini", Fault::Malformed, true, {}, "строка 2 длиннее 4095 знаков"},
+        {"FileGenerator.ini", Fault::NoPermission, true, {}, "нет прав на чтение"},
+        // Read in part: each is said with the first line passed over.
+        {"FileGenerator.ini", Fault::Text, true, QByteArray("\x01\xfe\x93\0zz\n\x7f\n", 8),
+         "строка 1 «\\x01\\xfe\\x93\\x00zz»"},
+        {"FileGenerator.ini", Fault::Text, true, "[0]\nv={1,2}\n[0.5]\nv={3,4",
+         "строка 4 «v={3,4»"},
+        {"FileGenerator.ini", Fault::Text, true, "v={1}\n", "нет ни одного раздела"},
+        {"FileGenerator.ini", Fault::Text, true, "[0]\nv={1}\n[abc]\nv={2}\n",
+         "строка 3 «[abc]»: имя раздела не число"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.File) + " " + std::to_string(static_cast<int>(c.How)));
@@ -863,6 +875,8 @@ TEST_F(MainWindowTest, UnreadableSettingsAndTablesAreReportedAndTheNetworkStands
         }
         if (c.How == Fault::Malformed)
             WriteFile(path, "[0]\nv={" + QByteArray(GLIMO::NGeneratorTable::MaxLineLength, '1'));
+        if (c.How == Fault::Text)
+            WriteFile(path, c.Content);
         if (c.How == Fault::NoPermission) {
             WriteFile(path, "[0]\nv={1}\n");
             ASSERT_TRUE(QFile::setPermissions(path, QFileDevice::WriteOwner));
@@ -876,6 +890,13 @@ TEST_F(MainWindowTest, UnreadableSettingsAndTablesAreReportedAndTheNetworkStands
         Main->Button1Click();
         ASSERT_EQ(Errors.size(), 1);
         EXPECT_TRUE(Errors[0].contains(QString::fromLatin1(c.File))) << Errors[0].toStdString();
+        if (c.FileSensors) {
+            EXPECT_TRUE(Errors[0].contains(QDir::toNativeSeparators(QDir::currentPath())))
+                << Errors[0].toStdString();
+            EXPECT_TRUE(Errors[0].contains(QString::fromUtf8(c.Says))) << Errors[0].toStdString();
+            // The three sensors read one file: one line names them.
+            EXPECT_EQ(Errors[0].count(QStringLiteral("в папке")), 1) << Errors[0].toStdString();
+        }
         ASSERT_NE(Main->LifeNet(), nullptr);
         EXPECT_EQ(SeriesCount(Network), 5);
         EXPECT_EQ(SeriesCount(Energy), 9);
@@ -888,6 +909,78 @@ TEST_F(MainWindowTest, UnreadableSettingsAndTablesAreReportedAndTheNetworkStands
         QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
         QFile::remove(path);
         QDir().rmdir(path);
+    }
+}
+
+// A chart settings file that stays bad is told of once while the program runs, by its path.
+TEST_F(MainWindowTest, ABadSettingsFileIsToldOnceNamingTheFile)
+{
+    const QString path = QDir::toNativeSeparators(QDir::current().absoluteFilePath(
+        QString::fromLatin1(Network)));
+    struct Case {
+        QByteArray Text;
+        const char* Says;
+    };
+    const Case cases[] = {
+        {"[0]\r\nStyle=9\r\n", "Style"},
+        {"[0]\r\nLegend=a\r\n\r\n[1]\r\nLeg", "line 5 \"Leg\""},
+        {QByteArray("\x9a\x01\xff\x00\x13", 5), "line 1"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Says);
+        WriteFile(QString::fromLatin1(Network), c.Text);
+        Errors.clear();
+        Main->Button1Click();
+        ASSERT_EQ(Errors.size(), 1);
+        EXPECT_TRUE(Errors[0].contains(QStringLiteral("«%1»").arg(path))) << Errors[0].toStdString();
+        EXPECT_TRUE(Errors[0].contains(QString::fromLatin1(c.Says))) << Errors[0].toStdString();
+        // Nothing of it was taken.
+        EXPECT_NE(Chart(Network).GetWatch(0)->Legend, "a");
+        for (int again = 0; again < 2; ++again) {
+            Errors.clear();
+            Main->Button1Click();
+            EXPECT_TRUE(Errors.isEmpty()) << Errors.join('\n').toStdString();
+        }
+    }
+}
+
+// A file sensor's file named anew in the tree: a pipe or a missing file is said at once.
+TEST_F(MainWindowTest, AFileSensorsFileNamedAnewIsReadOrSaidWhyNot)
+{
+    AttachFakes();
+    WriteFile(QStringLiteral("FileGenerator.ini"), "[0]\nv={1}\n");
+    Main->GenTypeComboBox->setCurrentIndex(TMainForm::FileGenerators);
+    Main->Button1Click();
+    ASSERT_TRUE(Errors.isEmpty()) << Errors.join('\n').toStdString();
+    const GLIMO::NFileGenerator* sensor = nullptr;
+    for (std::uint32_t i = 0; i < Net().ChildCount() && sensor == nullptr; ++i)
+        sensor = dynamic_cast<const GLIMO::NFileGenerator*>(Net().ChildAt(i));
+    ASSERT_NE(sensor, nullptr);
+    const std::string node = "Model: NModel.LifeControl: NLifeNet." + sensor->GetName() + ": " +
+                             sensor->Class.Value();
+    ASSERT_EQ(::mkfifo("pipe", 0600), 0);
+    struct Case {
+        const char* File;
+        const char* Says;
+    };
+    const Case cases[] = {{"pipe", "не обычный файл"}, {"nothing.ini", "файла нет"},
+                          {"FileGenerator.ini", nullptr}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.File);
+        Errors.clear();
+        Parameters.Edit(node, "NFileGenerator", "FileName", c.File);
+        Main->ClassRegistryFrameSetBitBtnClick();
+        ASSERT_EQ(sensor->FileName.Value(), c.File);
+        if (c.Says == nullptr) {
+            EXPECT_TRUE(sensor->IsTableLoaded());
+            EXPECT_TRUE(Errors.isEmpty()) << Errors.join('\n').toStdString();
+            continue;
+        }
+        ASSERT_EQ(Errors.size(), 1);
+        EXPECT_TRUE(Errors[0].contains(QString::fromStdString(sensor->GetName())));
+        EXPECT_TRUE(Errors[0].contains(QStringLiteral("«%1»").arg(QString::fromLatin1(c.File))))
+            << Errors[0].toStdString();
+        EXPECT_TRUE(Errors[0].contains(QString::fromUtf8(c.Says))) << Errors[0].toStdString();
     }
 }
 
@@ -1021,6 +1114,35 @@ TEST_F(MainWindowTest, TreeShowsWhatTheModelHoldsAfterCreationAndKeepsTheNetwork
     Parameters.Edit(net, "NAContainer", "Name", "LifeControl");
     Main->ClassRegistryFrameSetBitBtnClick();
     EXPECT_TRUE(Errors.isEmpty());
+}
+
+TEST_F(MainWindowTest, SeriesOfARenamedNeuronFollowItsNameUnlessTheUserGaveALegend)
+{
+    AttachFakes();
+    Main->Button1Click();
+    NPulseLifeNeuron* neuron = Neurons()[1];
+    ASSERT_EQ(neuron->GetName(), "N2");
+    const std::string vesplin = neuron->GetVesplin()->GetName();
+    ASSERT_EQ(Chart(Energy).GetWatch(1)->Legend, "N2." + vesplin + "[4:0]");
+    EXPECT_EQ(Chart("InputsWatchFrame").GetWatch(3)->Legend, "LifeControl.N2[2:0]");
+    EXPECT_EQ(Chart("OutFrequencyWatchFrame").GetWatch(1)->Legend, "N2.LTZone[2:0]");
+    // A legend the user gave is the user's.
+    Chart("GdWatchFrame").SetWatchLegend(2, "мой");
+    ASSERT_EQ(Chart("GdWatchFrame").GetWatch(3)->Item, neuron);
+
+    Parameters.Edit("Model: NModel.LifeControl: NLifeNet.N2: NSPLifeHebbNeuron", "NAContainer",
+                    "Name", "Nx");
+    Main->ClassRegistryFrameSetBitBtnClick();
+    ASSERT_EQ(neuron->GetName(), "Nx");
+    EXPECT_TRUE(Errors.isEmpty()) << Errors.join('\n').toStdString();
+    EXPECT_EQ(Chart(Energy).GetWatch(1)->Legend, "Nx." + vesplin + "[4:0]");
+    EXPECT_EQ(Chart(Energy).Chart1->Series(1)->Title(),
+              QString::fromStdString("Nx." + vesplin + "[4:0]"));
+    EXPECT_EQ(Chart("InputsWatchFrame").GetWatch(3)->Legend, "LifeControl.Nx[2:0]");
+    EXPECT_EQ(Chart("OutFrequencyWatchFrame").GetWatch(1)->Legend, "Nx.LTZone[2:0]");
+    EXPECT_EQ(Chart("GdWatchFrame").GetWatch(2)->Legend, "мой");
+    EXPECT_EQ(Chart("GdWatchFrame").GetWatch(3)->Legend, "LifeControl.Nx[9:0]");
+    EXPECT_EQ(Chart(Energy).GetWatch(0)->Legend.rfind("N.", 0), 0u);
 }
 
 // ---- A tick always returns

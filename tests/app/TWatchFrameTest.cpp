@@ -574,6 +574,11 @@ TEST_F(WatchFrameTest, BadSettingsFilesChangeNothing)
         {"shift not a number", "[1]\nYShift=half\n"},
         {"shift beyond a float", "[0]\nYShift=1E40\n"},
         {"thousands of sections", manySections},
+        // Cut short in the middle of a line, and bytes that are no settings file.
+        {"cut short", "[0]\nLegend=ok\nColor=255\n\n[1]\nLegend=b\nYSh"},
+        {"cut in a section line", "[0]\nLegend=ok\n\n[1"},
+        {"random bytes", std::string("\x9a\x01\xff=\x13\n\x00\x7f\xc3", 9)},
+        {"text that is no ini", "hello\nworld\n"},
     };
     AddSeries(2);
     frame.SetWatchVisible(1, false);
@@ -590,6 +595,12 @@ TEST_F(WatchFrameTest, BadSettingsFilesChangeNothing)
     ASSERT_TRUE(WriteAll(fileName, "[0]\nStyle=dotted\n"));
     EXPECT_FALSE(frame.LoadFromIni(fileName, false));
     EXPECT_NE(frame.GetLastError().find("Style"), std::string::npos);
+    EXPECT_EQ(frame.SettingsText(false), before);
+    // A file cut short is refused whole, its line named; comments and blank lines are no fault.
+    ASSERT_TRUE(WriteAll(fileName, "; saved\r\n[0]\r\nLegend=new\r\n\r\n[1]\r\nLeg"));
+    EXPECT_FALSE(frame.LoadFromIni(fileName, false));
+    EXPECT_NE(frame.GetLastError().find("line 6 \"Leg\""), std::string::npos) << frame.GetLastError();
+    EXPECT_NE(frame.GetLastError().find(fileName.toStdString()), std::string::npos);
     EXPECT_EQ(frame.SettingsText(false), before);
 
     // Negative sections are passed over, not refused.

@@ -11,6 +11,7 @@
 #include <QStringList>
 
 #include "app/TMainFormHooks.h"
+#include "app/TMuscleTestForm.h"
 #include "kernel/NEnvironment.h"
 #include "kernel/NGraphics.h"
 #include "utilities/UBitmap.h"
@@ -213,8 +214,8 @@ private:
     std::vector<TWatchFrame*> ResultCharts() const;
     // The chart, or the blank stand-in when there is none.
     TWatchFrame* ChartOrBlank(TWatchFrame* chart) const;
-    // The charts in the order of the names.
-    std::vector<TWatchFrame*> Charts(const std::vector<const char*>& names) const;
+    // The result charts in the order of one pass over them.
+    std::vector<TWatchFrame*> Charts(std::int32_t TMuscleTestForm::Page::*pass) const;
     void BuildControls();
     void BuildNetworkSettings();
     void BuildCommandButtons();

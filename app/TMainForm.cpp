@@ -31,6 +31,7 @@
 #include "app/TMuscleTestForm.h"
 #include "app/TParameterImport.h"
 #include "app/TSaveResultsForm.h"
+#include "app/TShowProgressBarForm.h"
 #include "app/TUClassRegistryFrame.h"
 #include "app/TWatchFrame.h"
 #include "app/platform/Application.h"
@@ -345,6 +346,11 @@ void TMainForm::SetResultsForm(TMuscleTestForm* form)
 void TMainForm::SetSaveResultsForm(TSaveResultsForm* form)
 {
     SaveResultsForm = form;
+}
+
+void TMainForm::SetProgressForm(TShowProgressBarForm* form)
+{
+    ProgressForm = form;
 }
 
 void TMainForm::SetSourcesWindow(TSourcesHook* window)
@@ -1066,6 +1072,65 @@ void TMainForm::ClassRegistryFrameLabeledEditKeyPress(char key)
 
 // ---- Results saving
 
+namespace {
+
+// The progress dialog over every window while the pictures are written. The other windows
+// take no input meanwhile (what is clicked there is dropped, not applied once the save ends);
+// the timer pauses, so that no model step changes a chart between its pictures.
+class SaveProgress {
+public:
+    SaveProgress(TShowProgressBarForm* form, QTimer& timer, std::int32_t pictures)
+        : Form(form), Timer(timer), WasRunning(timer.isActive()), Pictures(pictures)
+    {
+        Timer.stop();
+        if (Form == nullptr)
+            return;
+        Modality = Form->windowModality();
+        Form->setWindowModality(Qt::ApplicationModal);
+        Form->show();
+        Form->raise();
+        QCoreApplication::processEvents();
+        Form->SetProgress(2, 0, Pictures);
+    }
+    ~SaveProgress()
+    {
+        if (Form != nullptr) {
+            Form->hide();
+            Form->setWindowModality(Modality);
+        }
+        if (WasRunning)
+            Timer.start();
+    }
+    SaveProgress(const SaveProgress&) = delete;
+    SaveProgress& operator=(const SaveProgress&) = delete;
+
+    void Writing(std::int32_t index, const QString& file)
+    {
+        if (Form == nullptr)
+            return;
+        Form->SetLineText(1, QStringLiteral("Текущая операция: ") + file);
+        Form->SetProgress(1, 0, 1);
+        Form->SetLineText(2, QStringLiteral("Всего: %1 из %2").arg(index + 1).arg(Pictures));
+        QCoreApplication::processEvents();
+    }
+    void Written(std::int32_t index)
+    {
+        if (Form == nullptr)
+            return;
+        Form->SetProgress(1, 1, 1);
+        Form->SetProgress(2, index + 1, Pictures);
+    }
+
+private:
+    QPointer<TShowProgressBarForm> Form;
+    QTimer& Timer;
+    bool WasRunning;
+    std::int32_t Pictures;
+    Qt::WindowModality Modality = Qt::NonModal;
+};
+
+}  // namespace
+
 void TMainForm::SaveResultsButtonClick()
 {
     Button4Click();
@@ -1093,10 +1158,15 @@ void TMainForm::SaveResults(const QString& parent, const QString& name, std::int
 
     QStringList failures;
     const QDir dir(*folder);
-    for (std::size_t i = 0; i < charts.size() && i < pictures.size(); ++i) {
-        const QString path = dir.filePath(QString::fromStdString(pictures[i]) + extension);
+    const std::size_t count = std::min(charts.size(), pictures.size());
+    SaveProgress progress(ProgressForm, *Timer, static_cast<std::int32_t>(count));
+    for (std::size_t i = 0; i < count; ++i) {
+        const QString picture = QString::fromStdString(pictures[i]) + extension;
+        const QString path = dir.filePath(picture);
         const std::string file = path.toStdString();
+        progress.Writing(static_cast<std::int32_t>(i), picture);
         const bool saved = bitmaps ? charts[i]->SaveToBitmap(file) : charts[i]->SaveToMetafile(file);
+        progress.Written(static_cast<std::int32_t>(i));
         if (!saved)
             failures << QDir::toNativeSeparators(path);
     }

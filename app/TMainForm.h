@@ -65,6 +65,8 @@ public:
     // ---- Windows it drives; created beside it and not owned.
     void SetResultsForm(TMuscleTestForm* form);
     void SetSaveResultsForm(TSaveResultsForm* form);
+    // Shown while the results are saved, with the picture being written.
+    void SetProgressForm(TShowProgressBarForm* form);
     // Each of these enables its window's button; null disables it again.
     void SetSourcesWindow(TSourcesHook* window);
     void SetEnsembleStatisticsWindow(TEnsembleStatisticsHook* window);
@@ -250,6 +252,7 @@ private:
     // Guarded: the windows may go before this one.
     QPointer<TMuscleTestForm> ResultsForm;
     QPointer<TSaveResultsForm> SaveResultsForm;
+    QPointer<TShowProgressBarForm> ProgressForm;
     TSourcesHook* SourcesWindow = nullptr;
     TEnsembleStatisticsHook* EnsembleStatisticsWindow = nullptr;
     TEnsembleActivityHook* EnsembleActivityWindow = nullptr;

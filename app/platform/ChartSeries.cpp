@@ -13,12 +13,38 @@ namespace {
 
 // Widths come from settings files; a huge one would only make every render crawl.
 constexpr std::int32_t MaxDrawnWidth = 100;
+// Points of one stroke of an antialiased wide line.
+constexpr qsizetype StrokePoints = 16;
+
+// Qt fills an antialiased wide polyline as one outline, whose cells overflow the rasterizer's
+// buffer once the line zigzags across a large picture (a busy conductance series): it then
+// rasterizes the outline again band by band, seconds for one chart. Strokes of a few points
+// each stay inside the buffer; consecutive strokes share one segment, so that every join is
+// drawn.
+class SeriesGraph : public QCPGraph {
+public:
+    using QCPGraph::QCPGraph;
+
+protected:
+    void drawLinePlot(QCPPainter* painter, const QVector<QPointF>& lines) const override
+    {
+        // A metafile keeps each line whole: its reader strokes it.
+        if (lines.size() <= StrokePoints || !painter->antialiasing() ||
+            mPen.style() != Qt::SolidLine || painter->paintEngine() == nullptr ||
+            painter->paintEngine()->type() != QPaintEngine::Raster)
+            return QCPGraph::drawLinePlot(painter, lines);
+        for (qsizetype first = 0; first + 2 < lines.size(); first += StrokePoints - 2) {
+            const qsizetype count = std::min(StrokePoints, lines.size() - first);
+            QCPGraph::drawLinePlot(painter, lines.mid(first, count));
+        }
+    }
+};
 
 }  // namespace
 
 ChartSeries::ChartSeries(ChartSeriesOwner& owner, QCPAxis* keyAxis, QCPAxis* valueAxis,
                          QColor drawn)
-    : Owner(owner), Graph(new QCPGraph(keyAxis, valueAxis)),
+    : Owner(owner), Graph(new SeriesGraph(keyAxis, valueAxis)),
       Data(QSharedPointer<QCPGraphDataContainer>::create()), ColorValue(DefaultColor),
       Drawn(drawn)
 {

@@ -539,6 +539,11 @@ TMainForm::Timing TMainForm::ReadTiming() const
     const auto interval = static_cast<float>(*value);
     if (!std::isfinite(interval))
         throw Platform::EConvertError("'" + text + "' is not a valid floating point value");
+    // A window of no length shows nothing, and a negative one never scrolls its points away.
+    if (!(interval > 0))
+        Fail(QStringLiteral("Интервал наблюдения %1 с не принят: графики показывают последние "
+                            "столько секунд модели, он должен быть больше 0.")
+                 .arg(QString::fromStdString(text).trimmed()));
 
     // 1000 / 0 and quotients below 1 count as 1; truncation, not rounding.
     double quotient = 1000.0 / static_cast<double>(interval);

@@ -9,7 +9,8 @@
 // "kib", the points' memory (the chart's list and the plot's copy, 32 bytes a point).
 // Result (8-core 2.1 GHz VM, RelWithDebInfo, other builds running; the results window at
 // 1920 x 1024, 110 model s, the population grown to 50 neurons): the charts hold 960 series,
-// 1.91 million points, at most 2,004 in a series, 59.7 MiB. A Gd picture (100 series) 3.0 s
+// 1.91 million points, at most 2,004 in a series, 58.3 MiB (a series holds at most
+// 4,096 points whatever the interval: 128 KiB). A Gd picture (100 series) 3.0 s
 // before its lines were stroked in short pieces, 0.24 s after; the feeling chart (50 series)
 // 0.24 s before, 0.07 s after; the 17 pictures 10.5 s before, 1.85 s after.
 #include <benchmark/benchmark.h>

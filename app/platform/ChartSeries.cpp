@@ -89,6 +89,33 @@ void ChartSeries::DeleteFirst()
         Clear();
 }
 
+void ChartSeries::Thin()
+{
+    constexpr std::size_t Group = 4;
+    std::deque<ChartPoint> kept;
+    std::size_t k = 0;
+    for (; k + Group <= Points.size(); k += Group) {
+        std::size_t low = k;
+        std::size_t high = k;
+        for (std::size_t j = k + 1; j < k + Group; ++j) {
+            if (Points[j].Y < Points[low].Y)
+                low = j;
+            if (Points[j].Y > Points[high].Y)
+                high = j;
+        }
+        if (low == high)
+            high = low == k ? k + 1 : k;
+        kept.push_back(Points[std::min(low, high)]);
+        kept.push_back(Points[std::max(low, high)]);
+    }
+    kept.insert(kept.end(), Points.begin() + static_cast<std::ptrdiff_t>(k), Points.end());
+    Points = std::move(kept);
+    // The plot takes the thinned points afresh at the next render.
+    Synced = 0;
+    Dropped = 0;
+    Data->clear();
+}
+
 void ChartSeries::SyncData()
 {
     if (!Sorted) {

@@ -364,9 +364,6 @@ TEST_F(MainWindowTest, SettingsShapeTheNetwork)
         {9, 3, TMainForm::FileGenerators, TMainForm::LayeredNetwork, "300", 3, 3},
         {9, 3, TMainForm::PulseGenerators, TMainForm::AllToAllNetwork, "600", 3, 1},
         {1, 1, TMainForm::PulseGenerators, TMainForm::LayeredNetwork, "2000", 1, 1},
-        // No finite quotient: the divisor is 1 and the charts take the window as it is.
-        {4, 2, TMainForm::PulseGenerators, TMainForm::LayeredNetwork, "0", 2, 1},
-        {4, 2, TMainForm::PulseGenerators, TMainForm::LayeredNetwork, "-5", 2, 1},
     };
     QFile table(QStringLiteral("FileGenerator.ini"));
     ASSERT_TRUE(table.open(QIODevice::WriteOnly));
@@ -483,6 +480,11 @@ TEST_F(MainWindowTest, BadSettingsLeaveTheNetworkAsItWas)
         // 1000 / 0.001 is a divisor far above the model's 10000 steps per second.
         {"0.001", "0.001"},
         {"0.05", "0.05"},
+        // A window of no length, or a negative one, is refused rather than taken.
+        {"0", "больше 0"},
+        {"-0", "больше 0"},
+        {"-5", "-5"},
+        {"-1e30", "больше 0"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.Text);
@@ -490,7 +492,7 @@ TEST_F(MainWindowTest, BadSettingsLeaveTheNetworkAsItWas)
         Errors.clear();
         Main->Button1->click();
         ASSERT_EQ(Errors.size(), 1);
-        EXPECT_TRUE(Errors[0].contains(QString::fromLatin1(c.Message))) << Errors[0].toStdString();
+        EXPECT_TRUE(Errors[0].contains(QString::fromUtf8(c.Message))) << Errors[0].toStdString();
         EXPECT_EQ(Main->LifeNet(), net);
         EXPECT_EQ(Sources.Listed, net);
         EXPECT_EQ(Activity.Net, net);

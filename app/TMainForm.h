@@ -11,6 +11,7 @@
 #include <QStringList>
 
 #include "app/TMainFormHooks.h"
+#include "app/TMuscleTestForm.h"
 #include "kernel/NEnvironment.h"
 #include "kernel/NGraphics.h"
 #include "utilities/UBitmap.h"
@@ -64,6 +65,8 @@ public:
     // ---- Windows it drives; created beside it and not owned.
     void SetResultsForm(TMuscleTestForm* form);
     void SetSaveResultsForm(TSaveResultsForm* form);
+    // Shown while the results are saved, with the picture being written.
+    void SetProgressForm(TShowProgressBarForm* form);
     // Each of these enables its window's button; null disables it again.
     void SetSourcesWindow(TSourcesHook* window);
     void SetEnsembleStatisticsWindow(TEnsembleStatisticsHook* window);
@@ -216,8 +219,8 @@ private:
     QStringList RestoreChartSettings();
     // The chart, or the blank stand-in when there is none.
     TWatchFrame* ChartOrBlank(TWatchFrame* chart) const;
-    // The charts in the order of the names.
-    std::vector<TWatchFrame*> Charts(const std::vector<const char*>& names) const;
+    // The result charts in the order of one pass over them.
+    std::vector<TWatchFrame*> Charts(std::int32_t TMuscleTestForm::Page::*pass) const;
     void BuildControls();
     void BuildNetworkSettings();
     void BuildCommandButtons();
@@ -254,6 +257,7 @@ private:
     // Guarded: the windows may go before this one.
     QPointer<TMuscleTestForm> ResultsForm;
     QPointer<TSaveResultsForm> SaveResultsForm;
+    QPointer<TShowProgressBarForm> ProgressForm;
     TSourcesHook* SourcesWindow = nullptr;
     TEnsembleStatisticsHook* EnsembleStatisticsWindow = nullptr;
     TEnsembleActivityHook* EnsembleActivityWindow = nullptr;

@@ -42,6 +42,10 @@ namespace {
 
 constexpr int FrameWidth = 656;
 constexpr int FrameHeight = 469;
+// A series holds at most this many points whatever its X window: a drawing adds two, and a
+// window of up to 1000 s at any model rate gives about 4,002 at most. Past it the series is thinned
+// to half, so a longer window keeps its whole span at a coarser grain (and bounded memory).
+constexpr int MaxSeriesPoints = 4096;
 
 std::function<void(TWatchFrame&)>& SeriesControlHandler()
 {
@@ -462,6 +466,8 @@ bool TWatchFrame::DrawWatch(std::size_t index, bool throttled)
         }
         if (watch.XWindow > 0)
             ScrollTimeAxis(index, watch.XWindow);
+        if (series->Count() > MaxSeriesPoints)
+            series->Thin();
     }
     Modified = true;
     watch.ClearEnvelope();

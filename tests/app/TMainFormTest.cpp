@@ -18,6 +18,8 @@
 #include <QImage>
 #include <QLineEdit>
 #include <QPointer>
+#include <QProgressBar>
+#include <QLabel>
 #include <QPushButton>
 #include <QStatusBar>
 #include <QTemporaryDir>
@@ -27,6 +29,7 @@
 #include "app/TMainForm.h"
 #include "app/TMuscleTestForm.h"
 #include "app/TSaveResultsForm.h"
+#include "app/TShowProgressBarForm.h"
 #include "app/TWatchFrame.h"
 #include "app/platform/Application.h"
 #include "app/platform/Chart.h"
@@ -362,9 +365,6 @@ TEST_F(MainWindowTest, SettingsShapeTheNetwork)
         {9, 3, TMainForm::FileGenerators, TMainForm::LayeredNetwork, "300", 3, 3},
         {9, 3, TMainForm::PulseGenerators, TMainForm::AllToAllNetwork, "600", 3, 1},
         {1, 1, TMainForm::PulseGenerators, TMainForm::LayeredNetwork, "2000", 1, 1},
-        // No finite quotient: the divisor is 1 and the charts take the window as it is.
-        {4, 2, TMainForm::PulseGenerators, TMainForm::LayeredNetwork, "0", 2, 1},
-        {4, 2, TMainForm::PulseGenerators, TMainForm::LayeredNetwork, "-5", 2, 1},
     };
     QFile table(QStringLiteral("FileGenerator.ini"));
     ASSERT_TRUE(table.open(QIODevice::WriteOnly));
@@ -481,6 +481,11 @@ TEST_F(MainWindowTest, BadSettingsLeaveTheNetworkAsItWas)
         // 1000 / 0.001 is a divisor far above the model's 10000 steps per second.
         {"0.001", "0.001"},
         {"0.05", "0.05"},
+        // A window of no length, or a negative one, is refused rather than taken.
+        {"0", "больше 0"},
+        {"-0", "больше 0"},
+        {"-5", "-5"},
+        {"-1e30", "больше 0"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.Text);
@@ -488,7 +493,7 @@ TEST_F(MainWindowTest, BadSettingsLeaveTheNetworkAsItWas)
         Errors.clear();
         Main->Button1->click();
         ASSERT_EQ(Errors.size(), 1);
-        EXPECT_TRUE(Errors[0].contains(QString::fromLatin1(c.Message))) << Errors[0].toStdString();
+        EXPECT_TRUE(Errors[0].contains(QString::fromUtf8(c.Message))) << Errors[0].toStdString();
         EXPECT_EQ(Main->LifeNet(), net);
         EXPECT_EQ(Sources.Listed, net);
         EXPECT_EQ(Activity.Net, net);
@@ -656,6 +661,53 @@ TEST_F(MainWindowTest, SavingResultsWritesTheSeventeenPictures)
     EXPECT_EQ(Files(Folder.filePath(QStringLiteral("a/b/run3"))), metafiles);
     for (const QString& name : bitmaps)
         EXPECT_GT(QFile(Folder.filePath(QStringLiteral("run1/") + name)).size(), 54) << name.toStdString();
+}
+
+// The progress dialog stands over the windows while the pictures are written, naming each
+// one; the run pauses meanwhile and goes on after.
+TEST_F(MainWindowTest, SavingShowsTheProgressDialogWithEachPicture)
+{
+    TShowProgressBarForm progress;
+    Main->SetProgressForm(&progress);
+    Main->Button3Click();
+    struct Seen {
+        bool Shown;
+        bool Modal;
+        bool Running;
+        QString Operation;
+        QString Total;
+    };
+    std::vector<Seen> seen;
+    QObject::connect(progress.ProgressBar2, &QProgressBar::valueChanged, [&](int value) {
+        if (value > 0)
+            seen.push_back({progress.isVisible(), progress.windowModality() == Qt::ApplicationModal,
+                            Main->IsRunning(), progress.StaticText1->text(),
+                            progress.StaticText2->text()});
+    });
+    Main->SaveResults(Folder.path(), QStringLiteral("run"), TSaveResultsForm::BitmapImages);
+    const std::vector<std::string>& pictures = TMainForm::PictureNames();
+    ASSERT_EQ(seen.size(), pictures.size());
+    for (std::size_t i = 0; i < seen.size(); ++i) {
+        SCOPED_TRACE(pictures[i]);
+        EXPECT_TRUE(seen[i].Shown);
+        EXPECT_TRUE(seen[i].Modal);
+        EXPECT_FALSE(seen[i].Running);
+        EXPECT_EQ(seen[i].Operation,
+                  QStringLiteral("Текущая операция: ") + QString::fromStdString(pictures[i]) +
+                      QStringLiteral(".bmp"));
+        EXPECT_EQ(seen[i].Total, QStringLiteral("Всего: %1 из 17").arg(i + 1));
+    }
+    EXPECT_EQ(progress.windowTitle(), QStringLiteral("Пожалуйста подождите завершения операции"));
+    EXPECT_FALSE(progress.isVisible());
+    EXPECT_TRUE(Main->IsRunning());
+    // A failed save takes the dialog down all the same.
+    ASSERT_TRUE(QDir(Folder.path()).mkpath(QStringLiteral("bad/Gd.bmp")));
+    EXPECT_FALSE(ErrorOf([&] {
+                     Main->SaveResults(Folder.path(), QStringLiteral("bad"),
+                                       TSaveResultsForm::BitmapImages);
+                 }).empty());
+    EXPECT_FALSE(progress.isVisible());
+    Main->Button4Click();
 }
 
 TEST_F(MainWindowTest, SavingThroughTheDialogStopsFirst)

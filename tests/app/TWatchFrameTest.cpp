@@ -250,6 +250,36 @@ TEST_F(WatchFrameTest, TimeAxisScrollsAndDropsPointsOutsideTheWindow)
     EXPECT_TRUE(frame.Chart1->AxisAutomaticMinimum(ChartAxis::Bottom));
 }
 
+// However long its window, a series holds a bounded number of points: past the bound it is
+// thinned, keeping its whole span and its extremes.
+TEST_F(WatchFrameTest, AHugeWindowHoldsABoundedNumberOfPoints)
+{
+    ASSERT_TRUE(frame.SetUpdateInterval(1));
+    for (const float window : {1e30f, -1.0f}) {
+        SCOPED_TRACE(window);
+        frame.ClearWatches();
+        AddSeries(1, window);
+        constexpr int Drawings = 10000;
+        for (int t = 1; t <= Drawings; ++t) {
+            time = static_cast<float>(t);
+            values[0] = t == 3333 ? 1000.0f : t == 6666 ? -1000.0f : static_cast<float>(t % 7);
+            frame.SampleAndDraw(true);
+        }
+        const std::vector<Point> points = Points(frame, 0);
+        EXPECT_LE(points.size(), 4096u);
+        EXPECT_GT(points.size(), 1024u);
+        ASSERT_FALSE(points.empty());
+        EXPECT_LE(points.front().X, 10);
+        EXPECT_EQ(points.back().X, Drawings);
+        const auto [low, high] = std::minmax_element(
+            points.begin(), points.end(), [](const Point& a, const Point& b) { return a.Y < b.Y; });
+        EXPECT_EQ(high->Y, 1000);
+        EXPECT_EQ(low->Y, -1000);
+        EXPECT_TRUE(std::is_sorted(points.begin(), points.end(),
+                                   [](const Point& a, const Point& b) { return a.X < b.X; }));
+    }
+}
+
 TEST_F(WatchFrameTest, HiddenSeriesKeepsItsEnvelopeUntilShown)
 {
     ASSERT_TRUE(frame.SetUpdateInterval(1));

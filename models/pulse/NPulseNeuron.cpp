@@ -170,6 +170,18 @@ NADItem* NPulseNeuron::AddMembraneCopy(std::int32_t memberId, bool linkZone)
     return dynamic_cast<NADItem*>(copy);
 }
 
+bool NPulseNeuron::RemoveMembraneCopy(const NAContainer* membrane)
+{
+    // Found by address among the children, never through the pointer, which may name a
+    // membrane that has gone another way.
+    for (std::uint32_t i = 0; i < ChildCount(); ++i) {
+        NAContainer* child = ChildAt(i);
+        if (child == membrane)
+            return RemoveChild(child, true);
+    }
+    return false;
+}
+
 bool NPulseNeuron::OnSetDefaults()
 {
     NumOutputs = static_cast<std::uint32_t>(PulseNeuronOutput::Count);

@@ -174,12 +174,34 @@ bool NPulseNeuron::RemoveMembraneCopy(const NAContainer* membrane)
 {
     // Found by address among the children, never through the pointer, which may name a
     // membrane that has gone another way.
-    for (std::uint32_t i = 0; i < ChildCount(); ++i) {
-        NAContainer* child = ChildAt(i);
-        if (child == membrane)
-            return RemoveChild(child, true);
+    NAContainer* found = nullptr;
+    for (std::uint32_t i = 0; i < ChildCount() && !found; ++i) {
+        if (ChildAt(i) == membrane)
+            found = ChildAt(i);
     }
-    return false;
+    if (!found)
+        return false;
+    std::vector<NAConnector*> readers;
+    for (std::uint32_t i = 0; i < found->ChildCount(); ++i) {
+        const auto* part = dynamic_cast<const NAItem*>(found->ChildAt(i));
+        if (!part)
+            continue;
+        for (std::uint32_t o = 0; o < part->GetNumOutputs(); ++o) {
+            const auto output = static_cast<std::int32_t>(o);
+            for (std::uint32_t r = 0; r < part->ReaderCount(output); ++r) {
+                NAConnector* reader = part->ReaderAt(output, static_cast<std::int32_t>(r));
+                if (reader != found && !reader->IsInside(found) &&
+                    std::find(readers.begin(), readers.end(), reader) == readers.end())
+                    readers.push_back(reader);
+            }
+        }
+    }
+    if (!RemoveChild(found, true))
+        return false;
+    // A zone averages over all its inputs, the emptied ones included.
+    for (NAConnector* reader : readers)
+        reader->CloseInputGaps();
+    return true;
 }
 
 bool NPulseNeuron::OnSetDefaults()

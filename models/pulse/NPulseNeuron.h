@@ -55,8 +55,8 @@ public:
     // nothing added, when anything fails.
     NADItem* AddMembraneCopy(std::int32_t memberId, bool linkZone);
     // Releases a membrane that is still a child, with its links; false when it is not one. The
-    // readers its channels fed keep the emptied inputs, which the next copy's links take again,
-    // so that they go on from their state.
+    // readers its channels fed lose the inputs it took, the others keeping their order, and go
+    // on from their state.
     bool RemoveMembraneCopy(const NAContainer* membrane);
 
     // Where the Hebbian synapses of excitatory (true) or other channels add their sums; null

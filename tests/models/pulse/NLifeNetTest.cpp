@@ -245,10 +245,16 @@ TEST(NLifeNet, LeavingNeuronTakesTheMembranesItsPartnersReceivedForIt)
     const float frequency = Out(*first->GetLTZone(), LTZoneOutput::AvgFrequency);
     ASSERT_GT(frequency, 0.0f) << "the first neuron should fire";
 
+    const std::uint32_t inputs = first->GetLTZone()->GetNumInputs();
+
     middle->Release();
     for (const NPulseLifeNeuron* end : {first, last}) {
         EXPECT_EQ(MembraneCount(*end), 1u);
         EXPECT_NE(end->ChildByName(LifeNames::HebbMembraneName), nullptr);
+        // The zone averages over its inputs: those of the copy's two channels go, no gap stays.
+        const NPulseLTZone* zone = end->GetLTZone();
+        EXPECT_EQ(zone->GetNumInputs(), inputs - 2);
+        EXPECT_EQ(zone->LinkedInputCount(), zone->GetNumInputs());
     }
     // The other parts go on from their state: one step moves the controller by little, and
     // the zone keeps its frequency.

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "kernel/NAConnector.h"
 #include "kernel/NAStorage.h"
 #include "models/pulse/NLifeNames.h"
 #include "models/pulse/NPulseIO.h"
@@ -256,12 +257,27 @@ void NLifeNet::LinkPair(NPulseLifeNeuron* joining, NPulseLifeNeuron* other)
 
 void NLifeNet::Unpair(const NPulseLifeNeuron* neuron)
 {
-    // The leaving neuron's own copies go with it.
-    std::erase_if(Pairs, [neuron](const PairT& pair) {
+    // Only a membrane that is still the partner's and still reads the leaving neuron goes: one
+    // removed another way may have left its place to a new one. The leaving neuron's own
+    // copies go with it.
+    const NPulseLTZone* zone = neuron->GetLTZone();
+    auto drop = [zone](NPulseLifeNeuron* partner, const NADItem* membrane) {
+        for (std::uint32_t i = 0; i < partner->ChildCount(); ++i) {
+            const NAContainer* child = partner->ChildAt(i);
+            if (child != membrane)
+                continue;
+            const auto* synapse = dynamic_cast<const NAConnector*>(
+                child->ChildByPath(LifeNames::PosHebbSynapsePath));
+            if (zone && synapse && synapse->InputAt(0).Item == zone)
+                partner->RemoveMembraneCopy(child);
+            return;
+        }
+    };
+    std::erase_if(Pairs, [neuron, &drop](const PairT& pair) {
         if (pair.First == neuron)
-            pair.Second->RemoveMembraneCopy(pair.SecondMembrane);
+            drop(pair.Second, pair.SecondMembrane);
         else if (pair.Second == neuron)
-            pair.First->RemoveMembraneCopy(pair.FirstMembrane);
+            drop(pair.First, pair.FirstMembrane);
         else
             return false;
         return true;

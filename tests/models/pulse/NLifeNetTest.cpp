@@ -531,28 +531,57 @@ TEST(NLifeNet, DivisionIsDecidedOnTheEnergyTheNeuronHoldsNow)
     EXPECT_FLOAT_EQ(controller->Energy.Value(), 0.45f);
 }
 
+// A controller that can never be made ready.
+class UnpreparedVesplin : public NVesplin {
+public:
+    using NVesplin::NVesplin;
+    std::unique_ptr<NAContainer> CreateSame(const std::string& name) const override
+    {
+        return std::make_unique<UnpreparedVesplin>(name);
+    }
+
+protected:
+    bool OnPrepare() override { return false; }
+};
+
 TEST(NLifeNet, DivisionThatCannotHappenLosesNothingAndIsCounted)
 {
     struct Case {
         const char* Name;
         // What makes the newborn impossible.
-        void (*Spoil)(NPulseLifeNeuron& parent);
+        void (*Spoil)(LifeStorage& s, NPulseLifeNeuron& parent);
     };
     const Case cases[] = {
-        {"class unknown to the storage", [](NPulseLifeNeuron& n) { n.Class = "NoSuchClass"; }},
+        {"class unknown to the storage",
+         [](LifeStorage&, NPulseLifeNeuron& n) { n.Class = "NoSuchClass"; }},
         {"class that is not a life neuron",
-         [](NPulseLifeNeuron& n) { n.Class = std::string(PulseNames::VesplinClass); }},
+         [](LifeStorage&, NPulseLifeNeuron& n) {
+             n.Class = std::string(PulseNames::VesplinClass);
+         }},
+        // Joined and linked with its parent, then found unready: it leaves with its pair.
+        {"newborn that cannot be prepared",
+         [](LifeStorage& s, NPulseLifeNeuron& n) {
+             s.Sample<UnpreparedVesplin>("UnpreparedVesplin", "Vesplin");
+             NPulseLifeNeuron* sample = s.Assemble(false);
+             ASSERT_NE(sample->AddChild(s.Obtain<UnpreparedVesplin>("UnpreparedVesplin")),
+                       InvalidId);
+             ASSERT_TRUE(s.Storage.RegisterClass("Unprepared", sample));
+             n.Class = "Unprepared";
+         }},
     };
     for (const Case& c : cases) {
         LifeStorage s;
         NLifeNet* net = s.Net();
         net->AvailableEnergy = 0.0f;
         NPulseLifeNeuron* parent = s.Join(*net);
-        c.Spoil(*parent);
+        c.Spoil(s, *parent);
+        ASSERT_FALSE(::testing::Test::HasFatalFailure()) << c.Name;
         const std::uint32_t children = net->ChildCount();
         parent->GetVesplin()->Energy = 0.8f;
         ASSERT_TRUE(StepNet(*net, 1));
         EXPECT_EQ(net->ChildCount(), children) << c.Name;
+        EXPECT_EQ(net->VesplinCount(), 1) << c.Name;
+        EXPECT_EQ(MembraneCount(*parent), 1u) << c.Name;
         EXPECT_EQ(net->RefusedDivisions(), 1) << c.Name;
         // Not halved: only the step's costs were taken.
         EXPECT_GT(parent->GetVesplin()->Energy.Value(), 0.7f) << c.Name;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -44,6 +45,10 @@ public:
     // At most MaxKhp0 (NaN refused), so that the wear-out threshold stays finite.
     static constexpr float MaxKhp0 = 1.1512f;
     bool SetKhp0(float value);
+
+    // Steps that updated the energy since the controller was made; never reset, so that the
+    // life network can tell whether the energy has moved since it last divided the neuron.
+    std::uint64_t StepsTaken() const { return StepCount; }
 
 private:
     // What the step reads and writes, side by side rather than one property object apart: the
@@ -100,6 +105,7 @@ private:
     StateT State;
     ExpMemoT WearOutExp;
     ExpMemoT CriticalWearOutExp;
+    std::uint64_t StepCount = 0;
 
     template <float ParamsT::*Field>
     bool Keep(float value)

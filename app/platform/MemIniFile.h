@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include <QString>
@@ -31,7 +32,7 @@ public:
     void LoadFromText(std::string_view text);
     std::string ToText() const;
 
-    void Clear() { Sections.clear(); }
+    void Clear();
 
     std::string ReadString(std::string_view section, std::string_view key,
                            std::string_view defaultValue) const;
@@ -61,17 +62,24 @@ private:
         std::string Key;
         std::string Value;
     };
+    // Names are looked up by their ASCII-lowered form, so that a file of many sections or keys
+    // reads in time linear in its length; the vectors keep the order.
+    using NameIndex = std::unordered_map<std::string, std::size_t>;
     struct Section {
         std::string Name;
         std::vector<Entry> Entries;
+        NameIndex EntryIndex;
     };
 
     const Section* FindSection(std::string_view name) const;
     Section* FindSection(std::string_view name);
-    Section& AddSection(std::string_view name);
+    // The section of that name, added at the end when there is none.
+    Section& SectionNamed(std::string_view name);
     static const Entry* FindEntry(const Section& section, std::string_view key);
+    static void Reindex(Section& section);
 
     std::vector<Section> Sections;
+    NameIndex SectionIndex;
 };
 
 }  // namespace Platform

@@ -1,10 +1,5 @@
 #include "models/pulse/NGeneratorTable.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
 #include <cstring>
 #include <locale>
 #include <map>
@@ -217,61 +212,12 @@ bool TableReader::Play(std::map<float, std::vector<NIOBuffer>>& table)
     return true;
 }
 
-// Closes the descriptor however the read ends.
-class FileDescriptor {
-public:
-    explicit FileDescriptor(int fd) : Fd(fd) {}
-    FileDescriptor(const FileDescriptor&) = delete;
-    FileDescriptor& operator=(const FileDescriptor&) = delete;
-    ~FileDescriptor()
-    {
-        if (Fd >= 0)
-            ::close(Fd);
-    }
-    int Get() const { return Fd; }
-
-private:
-    int Fd;
-};
-
-bool ReadRegularFile(const std::string& fileName, std::string& text)
-{
-    // A name with a zero byte in it would open a shorter name.
-    if (fileName.empty() || fileName.find('\0') != std::string::npos)
-        return false;
-    // Without blocking, a named pipe cannot hold up the open; it is then refused as not regular.
-    const FileDescriptor file(::open(fileName.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
-    if (file.Get() < 0)
-        return false;
-    struct stat info {};
-    if (::fstat(file.Get(), &info) != 0 || !S_ISREG(info.st_mode))
-        return false;
-    // The size is only a hint: the read itself stops past the limit.
-    if (static_cast<std::uint64_t>(info.st_size) > NGeneratorTable::MaxFileSize)
-        return false;
-    text.clear();
-    char chunk[1 << 16];
-    for (;;) {
-        const ssize_t got = ::read(file.Get(), chunk, sizeof chunk);
-        if (got < 0) {
-            if (errno == EINTR)
-                continue;
-            return false;
-        }
-        if (got == 0)
-            return true;
-        if (text.size() + static_cast<std::size_t>(got) > NGeneratorTable::MaxFileSize)
-            return false;
-        text.append(chunk, static_cast<std::size_t>(got));
-    }
-}
-
 }  // namespace
 
 bool NGeneratorTable::LoadFromFile(const std::string& fileName)
 {
     std::string text;
-    if (!ReadRegularFile(fileName, text)) {
+    if (!Utilities::ReadRegularFile(fileName, MaxFileSize, text)) {
         Rows.clear();
         return false;
     }

@@ -141,6 +141,25 @@ UBitmap& UBitmap::operator=(const UBitmap& other)
     return *this;
 }
 
+UBitmap::UBitmap(UBitmap&& other) noexcept { *this = std::move(other); }
+
+UBitmap& UBitmap::operator=(UBitmap&& other) noexcept
+{
+    if (this == &other)
+        return *this;
+    Data = std::move(other.Data);
+    ColorModel = other.ColorModel;
+    Width = other.Width;
+    Height = other.Height;
+    PixelCount = other.PixelCount;
+    ByteLength = other.ByteLength;
+    Capacity = other.Capacity;
+    LineByteLength = other.LineByteLength;
+    PixelByteLength = other.PixelByteLength;
+    other.Clear();
+    return *this;
+}
+
 UBitmap::~UBitmap() { Clear(); }
 
 // Every size the image keeps is a 32-bit int: the pixel count, the row and the whole buffer.

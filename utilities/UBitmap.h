@@ -46,6 +46,9 @@ public:
     UBitmap() = default;
     UBitmap(const UBitmap& other);
     UBitmap& operator=(const UBitmap& other);
+    // The source is left empty, in its colour model.
+    UBitmap(UBitmap&& other) noexcept;
+    UBitmap& operator=(UBitmap&& other) noexcept;
     ~UBitmap();
 
     // Row bytes of the model for a count of pixels; 0 for an unknown model.

@@ -31,20 +31,28 @@ std::string KeysText(std::int64_t n)
     return text;
 }
 
-void BM_ReadSettingsSections(benchmark::State& state)
+// Reads the text into an ini file, then makes the look-ups of lookUps in it.
+template <typename LookUps>
+void ReadSettings(benchmark::State& state, const std::string& text, LookUps lookUps)
 {
-    const std::string text = SectionsText(state.range(0));
     for (auto _ : state) {
         Platform::MemIniFile ini;
         ini.LoadFromText(text);
-        std::size_t found = 0;
-        for (const std::string& section : ini.ReadSections())
-            found += ini.ReadString(section, "Legend", "").size();
-        benchmark::DoNotOptimize(found);
+        benchmark::DoNotOptimize(lookUps(ini));
     }
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) *
                             static_cast<std::int64_t>(text.size()));
     state.SetComplexityN(state.range(0));
+}
+
+void BM_ReadSettingsSections(benchmark::State& state)
+{
+    ReadSettings(state, SectionsText(state.range(0)), [](const Platform::MemIniFile& ini) {
+        std::size_t found = 0;
+        for (const std::string& section : ini.ReadSections())
+            found += ini.ReadString(section, "Legend", "").size();
+        return found;
+    });
 }
 BENCHMARK(BM_ReadSettingsSections)
     ->RangeMultiplier(4)
@@ -54,18 +62,12 @@ BENCHMARK(BM_ReadSettingsSections)
 
 void BM_ReadSettingsKeys(benchmark::State& state)
 {
-    const std::string text = KeysText(state.range(0));
-    for (auto _ : state) {
-        Platform::MemIniFile ini;
-        ini.LoadFromText(text);
+    ReadSettings(state, KeysText(state.range(0)), [](const Platform::MemIniFile& ini) {
         std::size_t found = 0;
         for (const std::string& key : ini.ReadSection("0"))
             found += ini.ReadString("0", key, "").size();
-        benchmark::DoNotOptimize(found);
-    }
-    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) *
-                            static_cast<std::int64_t>(text.size()));
-    state.SetComplexityN(state.range(0));
+        return found;
+    });
 }
 BENCHMARK(BM_ReadSettingsKeys)
     ->RangeMultiplier(4)

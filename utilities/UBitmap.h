@@ -98,6 +98,8 @@ private:
     enum class CopyMode { Plain, Transparent, Shape };
 
     void Reallocate(std::int32_t width, std::int32_t height, std::int32_t model);
+    // The other image's model and sizes, its buffer's capacity apart.
+    void TakeLayout(const UBitmap& other);
     // This image's pixels into a buffer of the target model, pixel by pixel.
     void ConvertData(std::uint8_t* target, std::int32_t targetModel) const;
     // count pixels of model from into the target model; the conversion must be defined.

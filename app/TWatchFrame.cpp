@@ -668,8 +668,9 @@ void TWatchFrame::ApplySettings(const std::vector<SeriesSettings>& settings, boo
 bool TWatchFrame::LoadSettingsText(std::string_view text, bool withPoints)
 {
     Platform::MemIniFile ini;
-    ini.LoadFromText(text);
     LastError.clear();
+    if (!ini.LoadFromText(text))
+        return Fail("the chart settings hold more sections and keys than a chart writes");
     std::vector<SeriesSettings> settings;
     if (!ReadSettings(ini, withPoints, settings))
         return false;

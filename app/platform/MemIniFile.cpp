@@ -59,8 +59,7 @@ bool MemIniFile::LoadFromFile(const QString& fileName)
     const QByteArray data = file.read(MaxFileSize + 1);
     if (data.size() > MaxFileSize || file.error() != QFileDevice::NoError)
         return false;
-    LoadFromText(std::string_view(data.constData(), static_cast<std::size_t>(data.size())));
-    return true;
+    return LoadFromText(std::string_view(data.constData(), static_cast<std::size_t>(data.size())));
 }
 
 bool MemIniFile::SaveToFile(const QString& fileName) const
@@ -68,12 +67,23 @@ bool MemIniFile::SaveToFile(const QString& fileName) const
     return WriteFileAtomically(fileName, QByteArray::fromStdString(ToText()));
 }
 
-void MemIniFile::LoadFromText(std::string_view text)
+bool MemIniFile::LoadFromText(std::string_view text)
 {
-    Clear();
+    MemIniFile read;
+    if (!read.ReadText(text))
+        return false;
+    Sections = std::move(read.Sections);
+    SectionIndex = std::move(read.SectionIndex);
+    return true;
+}
+
+bool MemIniFile::ReadText(std::string_view text)
+{
     if (text.substr(0, 3) == "\xEF\xBB\xBF")
         text.remove_prefix(3);
     Section* current = nullptr;
+    std::size_t entries = 0;
+    std::size_t names = 0;
     while (!text.empty()) {
         const std::size_t end = text.find('\n');
         std::string_view line = text.substr(0, end);
@@ -89,14 +99,20 @@ void MemIniFile::LoadFromText(std::string_view text)
         std::string_view value;
         if (Utilities::ParseIniSectionLine(line, name)) {
             current = &SectionNamed(name);
+            names = Sections.size() + entries;
         } else if (current != nullptr && Utilities::ParseIniKeyLine(line, name, value)) {
             name = Trim(name);
             const auto [entry, added] =
                 current->EntryIndex.try_emplace(Folded(name), current->Entries.size());
-            if (added)
+            if (added) {
                 current->Entries.push_back({std::string(name), std::string(Trim(value))});
+                names = Sections.size() + ++entries;
+            }
         }
+        if (names > MaxNames)
+            return false;
     }
+    return true;
 }
 
 std::string MemIniFile::ToText() const

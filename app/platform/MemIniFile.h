@@ -29,7 +29,9 @@ public:
     // Replaces the file only once the new one is complete; false when it cannot be written.
     bool SaveToFile(const QString& fileName) const;
 
-    void LoadFromText(std::string_view text);
+    // False, with the contents as they were, for a text of more than MaxNames sections and
+    // keys.
+    bool LoadFromText(std::string_view text);
     std::string ToText() const;
 
     void Clear();
@@ -56,6 +58,9 @@ public:
 
     // Files above this size are refused rather than read into memory.
     static constexpr qint64 MaxFileSize = 64 * 1024 * 1024;
+    // Sections and keys of one file together: each costs a hundred bytes and more, and a chart
+    // writes eight keys for each of its at most a thousand series.
+    static constexpr std::size_t MaxNames = std::size_t{1} << 16;
 
 private:
     struct Entry {
@@ -77,6 +82,8 @@ private:
     Section& SectionNamed(std::string_view name);
     static const Entry* FindEntry(const Section& section, std::string_view key);
     static void Reindex(Section& section);
+    // Reads the text into this empty file; false once it holds more than MaxNames names.
+    bool ReadText(std::string_view text);
 
     std::vector<Section> Sections;
     NameIndex SectionIndex;

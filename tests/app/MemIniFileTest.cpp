@@ -178,6 +178,37 @@ TEST(MemIniFile, UnreadableFileFailsAndKeepsContents)
     EXPECT_EQ(ini.ToText(), ThreeSectionsText);
 }
 
+// A file of more sections and keys than any chart writes is refused, however short its lines:
+// each name costs an entry and an index node, a hundred bytes and more.
+TEST(MemIniFile, MoreNamesThanAChartWritesAreRefused)
+{
+    constexpr std::size_t limit = MemIniFile::MaxNames;
+    std::string sections;
+    for (std::size_t i = 0; i < limit / 2; ++i)
+        sections += "[" + std::to_string(i) + "]\nk=1\n";
+    // Repeated names cost nothing.
+    sections += "[0]\nk=2\n[1]\nK=3\n";
+    MemIniFile ini = ThreeSections();
+    ASSERT_TRUE(ini.LoadFromText(sections));
+    EXPECT_EQ(ini.ReadSections().size(), limit / 2);
+    EXPECT_EQ(ini.ReadString("1", "k", ""), "1");
+
+    ini = ThreeSections();
+    EXPECT_FALSE(ini.LoadFromText(sections + "[last]\n"));
+    EXPECT_EQ(ini.ToText(), ThreeSectionsText);
+    EXPECT_FALSE(ini.LoadFromText(sections + "[0]\nnew=1\n"));
+    EXPECT_EQ(ini.ToText(), ThreeSectionsText);
+
+    QTemporaryDir dir;
+    const QString fileName = dir.filePath("many");
+    QFile file(fileName);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(QByteArray::fromStdString(sections + "[last]\n"));
+    file.close();
+    EXPECT_FALSE(ini.LoadFromFile(fileName));
+    EXPECT_EQ(ini.ToText(), ThreeSectionsText);
+}
+
 TEST(MemIniFile, FailedSaveLeavesTheEarlierFile)
 {
     QTemporaryDir dir;

@@ -108,6 +108,22 @@ std::string PointList(const ChartSeries& series, bool xValues)
     return text;
 }
 
+// What "%f" writes for a value that is not finite, which the lists read back as it was.
+std::optional<double> SpecialPointValue(std::string_view piece)
+{
+    const bool negative = !piece.empty() && piece.front() == '-';
+    if (negative)
+        piece.remove_prefix(1);
+    double value = 0.0;
+    if (piece == "inf")
+        value = std::numeric_limits<double>::infinity();
+    else if (piece == "nan")
+        value = std::numeric_limits<double>::quiet_NaN();
+    else
+        return std::nullopt;
+    return negative ? -value : value;
+}
+
 // Empty pieces, such as the one after the last "|", are skipped.
 bool ParsePointList(std::string_view text, std::vector<double>& values)
 {
@@ -117,7 +133,9 @@ bool ParsePointList(std::string_view text, std::vector<double>& values)
         text.remove_prefix(bar == std::string_view::npos ? text.size() : bar + 1);
         if (piece.empty())
             continue;
-        const std::optional<double> value = Platform::TryStrToFloat(piece);
+        std::optional<double> value = SpecialPointValue(piece);
+        if (!value)
+            value = Platform::TryStrToFloat(piece);
         if (!value)
             return false;
         values.push_back(*value);
@@ -738,7 +756,8 @@ bool TWatchFrame::LoadSettingsText(std::string_view text, bool withPoints)
     if (const std::string line = ForeignLine(text); !line.empty())
         return Fail(line + ForeignLineReason);
     Platform::MemIniFile ini;
-    ini.LoadFromText(text);
+    if (!ini.LoadFromText(text))
+        return Fail("the chart settings hold more sections and keys than a chart writes");
     std::vector<SeriesSettings> settings;
     if (!ReadSettings(ini, withPoints, settings))
         return false;

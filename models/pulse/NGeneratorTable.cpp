@@ -1,10 +1,5 @@
 #include "models/pulse/NGeneratorTable.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
 #include <cstring>
 #include <locale>
 #include <map>
@@ -263,23 +258,6 @@ bool TableReader::Play(std::map<float, std::vector<NIOBuffer>>& table)
     return true;
 }
 
-// Closes the descriptor however the read ends.
-class FileDescriptor {
-public:
-    explicit FileDescriptor(int fd) : Fd(fd) {}
-    FileDescriptor(const FileDescriptor&) = delete;
-    FileDescriptor& operator=(const FileDescriptor&) = delete;
-    ~FileDescriptor()
-    {
-        if (Fd >= 0)
-            ::close(Fd);
-    }
-    int Get() const { return Fd; }
-
-private:
-    int Fd;
-};
-
 // The reason the file gave no text; None when it was read.
 NGeneratorTable::ProblemT Problem(ProblemKindT kind, int error = 0)
 {
@@ -289,38 +267,20 @@ NGeneratorTable::ProblemT Problem(ProblemKindT kind, int error = 0)
     return problem;
 }
 
-NGeneratorTable::ProblemT ReadRegularFile(const std::string& fileName, std::string& text)
+NGeneratorTable::ProblemT ReadProblem(const Utilities::UFileReadT& read)
 {
-    // A name with a zero byte in it would open a shorter name.
-    if (fileName.empty() || fileName.find('\0') != std::string::npos)
-        return Problem(ProblemKindT::Unreadable, ENOENT);
-    // Without blocking, a named pipe cannot hold up the open; it is then refused as not regular.
-    const FileDescriptor file(::open(fileName.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
-    if (file.Get() < 0)
-        return Problem(ProblemKindT::Unreadable, errno);
-    struct stat info {};
-    if (::fstat(file.Get(), &info) != 0)
-        return Problem(ProblemKindT::Unreadable, errno);
-    if (!S_ISREG(info.st_mode))
+    using FaultT = Utilities::UFileReadT::FaultT;
+    switch (read.Fault) {
+    case FaultT::None:
+        return {};
+    case FaultT::Unreadable:
+        return Problem(ProblemKindT::Unreadable, read.Error);
+    case FaultT::NotRegular:
         return Problem(ProblemKindT::NotRegular);
-    // The size is only a hint: the read itself stops past the limit.
-    if (static_cast<std::uint64_t>(info.st_size) > NGeneratorTable::MaxFileSize)
-        return Problem(ProblemKindT::TooLarge);
-    text.clear();
-    char chunk[1 << 16];
-    for (;;) {
-        const ssize_t got = ::read(file.Get(), chunk, sizeof chunk);
-        if (got < 0) {
-            if (errno == EINTR)
-                continue;
-            return Problem(ProblemKindT::Unreadable, errno);
-        }
-        if (got == 0)
-            return {};
-        if (text.size() + static_cast<std::size_t>(got) > NGeneratorTable::MaxFileSize)
-            return Problem(ProblemKindT::TooLarge);
-        text.append(chunk, static_cast<std::size_t>(got));
+    case FaultT::TooLarge:
+        break;
     }
+    return Problem(ProblemKindT::TooLarge);
 }
 
 }  // namespace
@@ -328,7 +288,7 @@ NGeneratorTable::ProblemT ReadRegularFile(const std::string& fileName, std::stri
 bool NGeneratorTable::LoadFromFile(const std::string& fileName)
 {
     std::string text;
-    Problem = ReadRegularFile(fileName, text);
+    Problem = ReadProblem(Utilities::ReadRegularFile(fileName, MaxFileSize, text));
     if (Problem.Kind != ProblemKindT::None) {
         Rows.clear();
         return false;

@@ -1,6 +1,8 @@
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <cstdint>
+#include <limits>
 #include <map>
 #include <memory>
 #include <string>
@@ -672,6 +674,34 @@ TEST_F(WatchFrameTest, PointDataRoundTrips)
     EXPECT_TRUE(SamePoints(Points(partial, 1), {{1, 4}, {2, 5}}));
     EXPECT_FALSE(partial.LoadSettingsText("[2]\nXDATA=1|x|\nYDATA=1|2|\n", true));
     EXPECT_EQ(partial.GetWatchCount(), 2);
+}
+
+// C's "%f" writes a value that is not finite as "inf", "-inf" or "nan": a file the chart wrote
+// reads back with those points.
+TEST_F(WatchFrameTest, PointsThatAreNotFiniteRoundTrip)
+{
+    constexpr double inf = std::numeric_limits<double>::infinity();
+    AddSeries(1);
+    Platform::ChartSeries& series = *frame.Chart1->Series(0);
+    series.AddPoint(0.5, inf);
+    series.AddPoint(1.0, -inf);
+    series.AddPoint(inf, 2.0);
+    series.AddPoint(2.0, std::numeric_limits<double>::quiet_NaN());
+    QTemporaryDir dir;
+    const QString fileName = dir.filePath("Chart");
+    ASSERT_TRUE(frame.SaveToIni(fileName, true));
+    EXPECT_NE(ReadAll(fileName).toStdString().find("YDATA=inf|-inf|2.000000|"), std::string::npos);
+
+    TWatchFrame loaded;
+    ASSERT_TRUE(loaded.LoadFromIni(fileName, true)) << loaded.GetLastError();
+    const std::vector<Point> points = Points(loaded, 0);
+    ASSERT_EQ(points.size(), 4u);
+    EXPECT_TRUE(SamePoints({points.begin(), points.begin() + 3}, {{0.5, inf}, {1.0, -inf}, {inf, 2.0}}));
+    EXPECT_EQ(points[3].X, 2.0);
+    EXPECT_TRUE(std::isnan(points[3].Y));
+    // Other words are no numbers.
+    EXPECT_FALSE(loaded.LoadSettingsText("[5]\nXDATA=1|infinity|\nYDATA=1|2|\n", true));
+    EXPECT_FALSE(loaded.LoadSettingsText("[5]\nXDATA=1|2|\nYDATA=1|nanx|\n", true));
 }
 
 TEST_F(WatchFrameTest, ProgressIsReportedToAVisibleDialog)

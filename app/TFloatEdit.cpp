@@ -4,9 +4,7 @@
 #include <limits>
 #include <string>
 
-#include <QCoreApplication>
 #include <QPalette>
-#include <QtDebug>
 
 #include "app/platform/Application.h"
 #include "app/platform/NumberConversion.h"
@@ -24,7 +22,10 @@ TFloatEdit::TFloatEdit(const QString& text, QWidget* parent) : QLineEdit(text, p
         Reported.reset();
         Mark();
     });
-    connect(this, &QLineEdit::editingFinished, this, [this] { ReportBadText(); });
+    connect(this, &QLineEdit::editingFinished, this, [this] {
+        if (!OwnerReports)
+            ReportBadText();
+    });
     Mark();
 }
 
@@ -67,11 +68,7 @@ bool TFloatEdit::ReportBadText()
     if (Reported == text())
         return false;
     Reported = text();
-    const QString message = BadTextMessage(text());
-    if (auto* application = qobject_cast<Platform::Application*>(QCoreApplication::instance()))
-        application->ShowException(message);
-    else
-        qWarning().noquote() << message;
+    Platform::ShowError(BadTextMessage(text()));
     return false;
 }
 

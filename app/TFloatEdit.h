@@ -25,9 +25,13 @@ public:
     // Shows the message on bad text, once for each text; false when the text is bad.
     bool ReportBadText();
     static QString BadTextMessage(const QString& text);
+    // The owner tells the user of bad text itself, in its own message, when the editing ends.
+    void LeaveReportsToOwner() { OwnerReports = true; }
 
 private:
     void Mark();
+
+    bool OwnerReports = false;
 
     // The bad text the user was last told about.
     std::optional<QString> Reported;

@@ -29,8 +29,10 @@
 #include <QtDebug>
 
 #include "app/TMuscleTestForm.h"
+#include "app/TFileSensorReport.h"
 #include "app/TParameterImport.h"
 #include "app/TSaveResultsForm.h"
+#include "app/TShowProgressBarForm.h"
 #include "app/TUClassRegistryFrame.h"
 #include "app/TWatchFrame.h"
 #include "app/platform/Application.h"
@@ -76,63 +78,12 @@ constexpr const char* NetworkPath = "LifeControl";
 constexpr std::int32_t SolidPen = 0;
 constexpr std::int32_t NextColor = 0;
 
-// Chart names as the results window names them.
-constexpr const char* Energy = "EnergyWatchFrame";
-constexpr const char* WearOut = "WearOutWatchFrame";
-constexpr const char* Quality = "QualityWatchFrame";
-constexpr const char* Network = "NetworkWatchFrame";
-constexpr const char* FNetwork = "FNetworkWatchFrame";
-constexpr const char* AverageNetwork = "AverageNetworkWatchFrame";
-constexpr const char* Inputs = "InputsWatchFrame";
-constexpr const char* Outputs = "OutputsWatchFrame";
-constexpr const char* Gd = "GdWatchFrame";
-constexpr const char* Gs = "GsWatchFrame";
-constexpr const char* GSum = "GSumWatchFrame";
-constexpr const char* GdAvg = "GdAvgWatchFrame";
-constexpr const char* GsAvg = "GsAvgWatchFrame";
-constexpr const char* GSumAvg = "GSumAvgWatchFrame";
-constexpr const char* OutFrequency = "OutFrequencyWatchFrame";
+using Page = TMuscleTestForm::Page;
+using Form = TMuscleTestForm;
 
-// The order in which the tick samples the charts and "Stop" draws them.
-const std::vector<const char*> SamplingOrder = {
-    Energy, WearOut, Quality, FNetwork, Network, AverageNetwork, Inputs, Outputs,
-    Gd,     Gs,      GSum,    GdAvg,    GsAvg,   GSumAvg,        OutFrequency};
-// The order in which creation and "Reset" clear them.
-const std::vector<const char*> ClearingOrder = {
-    Energy, WearOut, Quality, Network, AverageNetwork, FNetwork, Inputs, Outputs,
-    Gd,     Gs,      GSum,    GdAvg,   GsAvg,          GSumAvg,  OutFrequency};
-// Closing writes the settings in this order.
-const std::vector<const char*> SettingsOrder = {
-    Energy, WearOut, Quality, Network, FNetwork, AverageNetwork, Inputs, Outputs,
-    Gd,     Gs,      GSum,    GdAvg,   GsAvg,    GSumAvg,        OutFrequency};
-// The charts whose series belong to one controller and its neuron.
-const std::vector<const char*> PerNeuronCharts = {
-    Energy, WearOut, Quality, Outputs, Inputs, Gd, GdAvg, Gs, GsAvg, GSum, GSumAvg, OutFrequency};
-// Only the network charts read their settings back at creation: the per-neuron charts gain
-// series as neurons divide, and restyling them by index would fit the wrong neurons.
-const std::vector<const char*> RestoredCharts = {Network, FNetwork, AverageNetwork};
-// Pictures of the fifteen charts, in the order they are saved.
-const std::vector<const char*> PictureOrder = {
-    Energy, WearOut, Quality, Network, AverageNetwork, FNetwork, Inputs, Outputs,
-    Gd,     Gs,      GSum,    GdAvg,   GsAvg,          GSumAvg,  OutFrequency};
 constexpr const char* SourcesPicture = "Источники сигналов";
 constexpr const char* EnsemblesPicture = "Ансамбли";
 
-const char* PictureOf(const char* chartName)
-{
-    for (const TMuscleTestForm::Page& page : TMuscleTestForm::Pages())
-        if (std::string_view(page.Name) == chartName)
-            return page.Picture;
-    return chartName;
-}
-
-void ReportError(const QString& message)
-{
-    if (auto* application = qobject_cast<Platform::Application*>(QCoreApplication::instance()))
-        application->ShowException(message);
-    else
-        qWarning().noquote() << message;
-}
 
 [[noreturn]] void Fail(const QString& message)
 {
@@ -391,6 +342,11 @@ void TMainForm::SetSaveResultsForm(TSaveResultsForm* form)
     SaveResultsForm = form;
 }
 
+void TMainForm::SetProgressForm(TShowProgressBarForm* form)
+{
+    ProgressForm = form;
+}
+
 void TMainForm::SetSourcesWindow(TSourcesHook* window)
 {
     SourcesWindow = window;
@@ -453,28 +409,27 @@ TWatchFrame* TMainForm::EnsembleActivityChart() const
     return ChartOrBlank(EnsembleActivityWindow ? EnsembleActivityWindow->Chart() : nullptr);
 }
 
-std::vector<TWatchFrame*> TMainForm::Charts(const std::vector<const char*>& names) const
+std::vector<TWatchFrame*> TMainForm::Charts(std::int32_t Page::*pass) const
 {
     std::vector<TWatchFrame*> charts;
     if (!ResultsForm)
         return charts;
-    charts.reserve(names.size());
-    for (const char* name : names)
-        charts.push_back(ResultsForm->ChartByName(name));
+    for (const Page* page : TMuscleTestForm::InOrder(pass))
+        charts.push_back(ResultsForm->*page->Frame);
     return charts;
 }
 
 std::vector<TWatchFrame*> TMainForm::ResultCharts() const
 {
-    return Charts(ClearingOrder);
+    return Charts(&Page::Cleared);
 }
 
 const std::vector<std::string>& TMainForm::PictureNames()
 {
     static const std::vector<std::string> names = [] {
         std::vector<std::string> list;
-        for (const char* chart : PictureOrder)
-            list.emplace_back(PictureOf(chart));
+        for (const Page* page : TMuscleTestForm::InOrder(&Page::Cleared))
+            list.emplace_back(page->Picture);
         list.emplace_back(SourcesPicture);
         list.emplace_back(EnsemblesPicture);
         return list;
@@ -484,7 +439,12 @@ const std::vector<std::string>& TMainForm::PictureNames()
 
 const std::vector<std::string>& TMainForm::SettingsChartNames()
 {
-    static const std::vector<std::string> names(SettingsOrder.begin(), SettingsOrder.end());
+    static const std::vector<std::string> names = [] {
+        std::vector<std::string> list;
+        for (const Page* page : TMuscleTestForm::InOrder(&Page::Settings))
+            list.emplace_back(page->Name);
+        return list;
+    }();
     return names;
 }
 
@@ -546,7 +506,7 @@ void TMainForm::FormClose()
     Timer->stop();
 
     QStringList failures;
-    for (TWatchFrame* chart : Charts(SettingsOrder))
+    for (TWatchFrame* chart : Charts(&Page::Settings))
         if (!chart->SaveToIni(chart->objectName(), false))
             failures << chart->objectName() + QStringLiteral(": ") +
                             QString::fromStdString(chart->GetLastError());
@@ -558,7 +518,7 @@ void TMainForm::FormClose()
     }
     // The program closes all the same; the user learns which settings were not kept.
     if (!failures.isEmpty())
-        ReportError(QStringLiteral("Не удалось сохранить настройки графиков:\n") +
+        Platform::ShowError(QStringLiteral("Не удалось сохранить настройки графиков:\n") +
                     failures.join(QLatin1Char('\n')));
 }
 
@@ -573,6 +533,11 @@ TMainForm::Timing TMainForm::ReadTiming() const
     const auto interval = static_cast<float>(*value);
     if (!std::isfinite(interval))
         throw Platform::EConvertError("'" + text + "' is not a valid floating point value");
+    // A window of no length shows nothing, and a negative one never scrolls its points away.
+    if (!(interval > 0))
+        Fail(QStringLiteral("Интервал наблюдения %1 с не принят: графики показывают последние "
+                            "столько секунд модели, он должен быть больше 0.")
+                 .arg(QString::fromStdString(text).trimmed()));
 
     // 1000 / 0 and quotients below 1 count as 1; truncation, not rounding.
     double quotient = 1000.0 / static_cast<double>(interval);
@@ -711,35 +676,42 @@ void TMainForm::Button1Click()
         SourcesWindow->AddSources(net);
     }
 
-    QStringList failures;
-    for (TWatchFrame* chart : Charts(RestoredCharts))
-        if (!chart->LoadFromIni(chart->objectName(), false))
-            failures << chart->objectName() + QStringLiteral(": ") +
-                            QString::fromStdString(chart->GetLastError());
+    const QStringList failures = RestoreChartSettings();
     QStringList problems;
     if (!failures.isEmpty())
         problems << QStringLiteral("настройки графиков не прочитаны:\n") +
                         failures.join(QLatin1Char('\n'));
     // A file sensor whose table did not load gives only zeros: the user is told which.
-    const QStringList tables = UnloadedTables(*net);
+    const QStringList tables = TFileSensorReport::Problems(*net);
     if (!tables.isEmpty())
-        problems << QStringLiteral("таблицы генераторов не прочитаны:\n") +
+        problems << QStringLiteral("таблицы генераторов не прочитаны или прочитаны не все:\n") +
                         tables.join(QLatin1Char('\n'));
     // The network is built and runs all the same: the user is told, and "Start" goes on.
     if (!problems.isEmpty())
-        ReportError(QStringLiteral("Сеть создана, но ") + problems.join(QStringLiteral("\nи ")));
+        Platform::ShowError(QStringLiteral("Сеть создана, но ") + problems.join(QStringLiteral("\nи ")));
 }
 
-QStringList TMainForm::UnloadedTables(const NLifeNet& net)
+QStringList TMainForm::RestoreChartSettings()
 {
-    QStringList tables;
-    for (std::uint32_t i = 0; i < net.ChildCount(); ++i) {
-        const auto* generator = dynamic_cast<const GLIMO::NFileGenerator*>(net.ChildAt(i));
-        if (generator != nullptr && !generator->IsTableLoaded())
-            tables << QString::fromStdString(generator->GetName()) + QStringLiteral(": ") +
-                          QString::fromStdString(generator->FileName.Value());
+    // A file that stays as it was would be reported at every network creation: each problem
+    // is told once while the program runs, and again only when it changes.
+    QStringList failures;
+    for (const Page* page : TMuscleTestForm::InOrder(&Page::Settings)) {
+        if (!ResultsForm || !page->Restored)
+            continue;
+        TWatchFrame* chart = ResultsForm->*page->Frame;
+        if (chart->LoadFromIni(chart->objectName(), false))
+            continue;
+        const QString failure =
+            QStringLiteral("«%1»: ").arg(QDir::toNativeSeparators(QDir::current().absoluteFilePath(
+                chart->objectName()))) +
+            QString::fromStdString(chart->GetLastError());
+        if (ToldSettingsFailures.contains(failure))
+            continue;
+        ToldSettingsFailures << failure;
+        failures << failure;
     }
-    return tables;
+    return failures;
 }
 
 GLIMO::NLifeNet* TMainForm::LifeNet()
@@ -765,48 +737,48 @@ void TMainForm::RefreshRegistry()
 namespace {
 
 struct SeriesOf {
-    const char* Chart;
+    TWatchFrame* TMuscleTestForm::*Chart;
     std::int32_t Output;
 };
 
 using namespace GLIMO;
 
 const SeriesOf ControllerSeries[] = {
-    {Energy, VesplinOutput::Energy},
-    {WearOut, VesplinOutput::WearOut},
-    {Quality, VesplinOutput::Feel},
+    {&Form::EnergyWatchFrame, VesplinOutput::Energy},
+    {&Form::WearOutWatchFrame, VesplinOutput::WearOut},
+    {&Form::QualityWatchFrame, VesplinOutput::Feel},
 };
 const SeriesOf NeuronSeries[] = {
-    {Outputs, PulseNeuronOutput::ActiveOutputs},
-    {Inputs, PulseNeuronOutput::ActivePosInputs},
-    {Inputs, PulseNeuronOutput::ActiveNegInputs},
-    {Gd, LifeNeuronOutput::PosGd},
-    {GdAvg, LifeNeuronOutput::PosGdMean},
-    {Gs, LifeNeuronOutput::PosGs},
-    {GsAvg, LifeNeuronOutput::PosGsMean},
-    {GSum, LifeNeuronOutput::PosG},
-    {GSumAvg, LifeNeuronOutput::PosGMean},
-    {Gd, LifeNeuronOutput::NegGd},
-    {GdAvg, LifeNeuronOutput::NegGdMean},
-    {Gs, LifeNeuronOutput::NegGs},
-    {GsAvg, LifeNeuronOutput::NegGsMean},
-    {GSum, LifeNeuronOutput::NegG},
-    {GSumAvg, LifeNeuronOutput::NegGMean},
+    {&Form::OutputsWatchFrame, PulseNeuronOutput::ActiveOutputs},
+    {&Form::InputsWatchFrame, PulseNeuronOutput::ActivePosInputs},
+    {&Form::InputsWatchFrame, PulseNeuronOutput::ActiveNegInputs},
+    {&Form::GdWatchFrame, LifeNeuronOutput::PosGd},
+    {&Form::GdAvgWatchFrame, LifeNeuronOutput::PosGdMean},
+    {&Form::GsWatchFrame, LifeNeuronOutput::PosGs},
+    {&Form::GsAvgWatchFrame, LifeNeuronOutput::PosGsMean},
+    {&Form::GSumWatchFrame, LifeNeuronOutput::PosG},
+    {&Form::GSumAvgWatchFrame, LifeNeuronOutput::PosGMean},
+    {&Form::GdWatchFrame, LifeNeuronOutput::NegGd},
+    {&Form::GdAvgWatchFrame, LifeNeuronOutput::NegGdMean},
+    {&Form::GsWatchFrame, LifeNeuronOutput::NegGs},
+    {&Form::GsAvgWatchFrame, LifeNeuronOutput::NegGsMean},
+    {&Form::GSumWatchFrame, LifeNeuronOutput::NegG},
+    {&Form::GSumAvgWatchFrame, LifeNeuronOutput::NegGMean},
 };
 const SeriesOf ZoneSeries[] = {
-    {OutFrequency, LTZoneOutput::AvgFrequency},
+    {&Form::OutFrequencyWatchFrame, LTZoneOutput::AvgFrequency},
 };
 const SeriesOf NetworkSeries[] = {
-    {Network, LifeNetOutput::SummaryFeeling},
-    {Network, LifeNetOutput::IncomePerNeuron},
-    {Network, LifeNetOutput::SummaryWearOut},
-    {Network, LifeNetOutput::SummaryEnergy},
-    {Network, LifeNetOutput::LiveNeurons},
-    {FNetwork, LifeNetOutput::LiveNeurons},
-    {FNetwork, LifeNetOutput::MeanFrequency},
-    {AverageNetwork, LifeNetOutput::MeanFeeling},
-    {AverageNetwork, LifeNetOutput::MeanWearOut},
-    {AverageNetwork, LifeNetOutput::MeanEnergy},
+    {&Form::NetworkWatchFrame, LifeNetOutput::SummaryFeeling},
+    {&Form::NetworkWatchFrame, LifeNetOutput::IncomePerNeuron},
+    {&Form::NetworkWatchFrame, LifeNetOutput::SummaryWearOut},
+    {&Form::NetworkWatchFrame, LifeNetOutput::SummaryEnergy},
+    {&Form::NetworkWatchFrame, LifeNetOutput::LiveNeurons},
+    {&Form::FNetworkWatchFrame, LifeNetOutput::LiveNeurons},
+    {&Form::FNetworkWatchFrame, LifeNetOutput::MeanFrequency},
+    {&Form::AverageNetworkWatchFrame, LifeNetOutput::MeanFeeling},
+    {&Form::AverageNetworkWatchFrame, LifeNetOutput::MeanWearOut},
+    {&Form::AverageNetworkWatchFrame, LifeNetOutput::MeanEnergy},
 };
 
 }  // namespace
@@ -820,7 +792,7 @@ void AddSeries(const TMuscleTestForm& form, GLIMO::NAContainer* component,
     if (component == nullptr)
         return;
     for (const SeriesOf& s : series)
-        AddOutputWatch(form.ChartByName(s.Chart), component, s.Output, 0, window, 0, SolidPen,
+        AddOutputWatch(form.*s.Chart, component, s.Output, 0, window, 0, SolidPen,
                        NextColor);
 }
 
@@ -834,6 +806,21 @@ void AddControllerSeries(const TMuscleTestForm& form, GLIMO::NVesplin* controlle
         return;
     AddSeries(form, neuron, NeuronSeries, window);
     AddSeries(form, neuron->GetLTZone(), ZoneSeries, window);
+}
+
+// The charts whose series belong to one controller, its neuron and the neuron's zone.
+std::vector<TWatchFrame*> PerNeuronCharts(const TMuscleTestForm& form)
+{
+    std::vector<TWatchFrame*> charts;
+    auto add = [&](const auto& series) {
+        for (const SeriesOf& s : series)
+            if (std::find(charts.begin(), charts.end(), form.*s.Chart) == charts.end())
+                charts.push_back(form.*s.Chart);
+    };
+    add(ControllerSeries);
+    add(NeuronSeries);
+    add(ZoneSeries);
+    return charts;
 }
 
 }  // namespace
@@ -859,7 +846,7 @@ void TMainForm::UpdatePopulation(GLIMO::NLifeNet& net)
 {
     if (!(net.SummaryLiveNeurons.Value() > static_cast<float>(NeuronCount)))
         return;
-    const std::vector<TWatchFrame*> perNeuron = Charts(PerNeuronCharts);
+    const std::vector<TWatchFrame*> perNeuron = PerNeuronCharts(*ResultsForm);
     for (std::int32_t j = 0; j < net.VesplinCount(); ++j) {
         GLIMO::NVesplin* controller = net.VesplinAt(j);
         if (controller == nullptr)
@@ -867,7 +854,7 @@ void TMainForm::UpdatePopulation(GLIMO::NLifeNet& net)
         AddSeries(*ResultsForm, controller, ControllerSeries, WatchInterval);
         if (!controller->Activity.Value())
             for (const SeriesOf& s : ControllerSeries)
-                DeleteWatchesOf(*ResultsForm->ChartByName(s.Chart), {controller});
+                DeleteWatchesOf(*(ResultsForm->*s.Chart), {controller});
         auto* neuron = dynamic_cast<GLIMO::NPulseLifeNeuron*>(controller->GetOwner());
         if (neuron == nullptr)
             continue;
@@ -938,7 +925,7 @@ bool TMainForm::StepBatch()
 
 void TMainForm::SampleResultCharts()
 {
-    for (TWatchFrame* chart : Charts(SamplingOrder))
+    for (TWatchFrame* chart : Charts(&Page::Sampled))
         chart->SampleAndDraw(true);
 }
 
@@ -949,7 +936,7 @@ void TMainForm::ReportPopulationBound(const NLifeNet& net)
     if (BoundReported || net.RefusedDivisions() <= 0)
         return;
     BoundReported = true;
-    ReportError(QStringLiteral("Сеть достигла предела в %1 нейронов: деление остановлено, "
+    Platform::ShowError(QStringLiteral("Сеть достигла предела в %1 нейронов: деление остановлено, "
                                "моделирование продолжается.")
                     .arg(NLifeNet::MaxNeurons));
 }
@@ -996,7 +983,7 @@ void TMainForm::Button3Click()
 void TMainForm::Button4Click()
 {
     Timer->stop();
-    std::vector<TWatchFrame*> charts = Charts(SamplingOrder);
+    std::vector<TWatchFrame*> charts = Charts(&Page::Sampled);
     charts.push_back(EnsembleActivityChart());
     charts.push_back(SourcesChart());
     for (TWatchFrame* chart : charts)
@@ -1066,6 +1053,9 @@ void TMainForm::ClassRegistryFrameSetBitBtnClick()
         return;
     Utilities::UClassRegistry* changes = ClassRegistryFrame->GetChanges();
     std::vector<TRefusedValue> refused;
+    // A file sensor's table is read again when its file is named anew.
+    const GLIMO::NLifeNet* net = LifeNet();
+    const QStringList tables = net != nullptr ? TFileSensorReport::Problems(*net) : QStringList();
     if (changes != nullptr && changes->ChildCount() > 0) {
         // Renamed, the network would be lost to the windows, and "Start" would build another.
         refused = TParameterImport::KeepChildName(*changes->ChildAt(0), NetworkPath);
@@ -1075,8 +1065,19 @@ void TMainForm::ClassRegistryFrameSetBitBtnClick()
     }
     // The rebuilt tree shows what the model holds; the user also learns what it did not take.
     RefreshRegistry();
-    if (!refused.empty())
-        ReportError(TParameterImport::Message(refused));
+    RenewSourceLegends();
+    TParameterImport::Report(refused);
+    if (net != nullptr && net == LifeNet())
+        TFileSensorReport::ReportAdded(tables, TFileSensorReport::Problems(*net));
+}
+
+void TMainForm::RenewSourceLegends()
+{
+    std::vector<TWatchFrame*> charts = ResultCharts();
+    charts.push_back(SourcesChart());
+    charts.push_back(EnsembleActivityChart());
+    for (TWatchFrame* chart : charts)
+        chart->RenewSourceLegends();
 }
 
 void TMainForm::ClassRegistryFrameLabeledEditKeyPress(char key)
@@ -1086,6 +1087,65 @@ void TMainForm::ClassRegistryFrameLabeledEditKeyPress(char key)
 }
 
 // ---- Results saving
+
+namespace {
+
+// The progress dialog over every window while the pictures are written. The other windows
+// take no input meanwhile (what is clicked there is dropped, not applied once the save ends);
+// the timer pauses, so that no model step changes a chart between its pictures.
+class SaveProgress {
+public:
+    SaveProgress(TShowProgressBarForm* form, QTimer& timer, std::int32_t pictures)
+        : Form(form), Timer(timer), WasRunning(timer.isActive()), Pictures(pictures)
+    {
+        Timer.stop();
+        if (Form == nullptr)
+            return;
+        Modality = Form->windowModality();
+        Form->setWindowModality(Qt::ApplicationModal);
+        Form->show();
+        Form->raise();
+        QCoreApplication::processEvents();
+        Form->SetProgress(2, 0, Pictures);
+    }
+    ~SaveProgress()
+    {
+        if (Form != nullptr) {
+            Form->hide();
+            Form->setWindowModality(Modality);
+        }
+        if (WasRunning)
+            Timer.start();
+    }
+    SaveProgress(const SaveProgress&) = delete;
+    SaveProgress& operator=(const SaveProgress&) = delete;
+
+    void Writing(std::int32_t index, const QString& file)
+    {
+        if (Form == nullptr)
+            return;
+        Form->SetLineText(1, QStringLiteral("Текущая операция: ") + file);
+        Form->SetProgress(1, 0, 1);
+        Form->SetLineText(2, QStringLiteral("Всего: %1 из %2").arg(index + 1).arg(Pictures));
+        QCoreApplication::processEvents();
+    }
+    void Written(std::int32_t index)
+    {
+        if (Form == nullptr)
+            return;
+        Form->SetProgress(1, 1, 1);
+        Form->SetProgress(2, index + 1, Pictures);
+    }
+
+private:
+    QPointer<TShowProgressBarForm> Form;
+    QTimer& Timer;
+    bool WasRunning;
+    std::int32_t Pictures;
+    Qt::WindowModality Modality = Qt::NonModal;
+};
+
+}  // namespace
 
 void TMainForm::SaveResultsButtonClick()
 {
@@ -1107,17 +1167,22 @@ void TMainForm::SaveResults(const QString& parent, const QString& name, std::int
 
     const bool bitmaps = imageType == TSaveResultsForm::BitmapImages;
     const QString extension = bitmaps ? QStringLiteral(".bmp") : QStringLiteral(".emf");
-    std::vector<TWatchFrame*> charts = Charts(PictureOrder);
+    std::vector<TWatchFrame*> charts = Charts(&Page::Cleared);
     charts.push_back(SourcesChart());
     charts.push_back(EnsembleActivityChart());
     const std::vector<std::string>& pictures = PictureNames();
 
     QStringList failures;
     const QDir dir(*folder);
-    for (std::size_t i = 0; i < charts.size() && i < pictures.size(); ++i) {
-        const QString path = dir.filePath(QString::fromStdString(pictures[i]) + extension);
+    const std::size_t count = std::min(charts.size(), pictures.size());
+    SaveProgress progress(ProgressForm, *Timer, static_cast<std::int32_t>(count));
+    for (std::size_t i = 0; i < count; ++i) {
+        const QString picture = QString::fromStdString(pictures[i]) + extension;
+        const QString path = dir.filePath(picture);
         const std::string file = path.toStdString();
+        progress.Writing(static_cast<std::int32_t>(i), picture);
         const bool saved = bitmaps ? charts[i]->SaveToBitmap(file) : charts[i]->SaveToMetafile(file);
+        progress.Written(static_cast<std::int32_t>(i));
         if (!saved)
             failures << QDir::toNativeSeparators(path);
     }

@@ -11,6 +11,7 @@
 #include <QStringList>
 
 #include "app/TMainFormHooks.h"
+#include "app/TMuscleTestForm.h"
 #include "kernel/NEnvironment.h"
 #include "kernel/NGraphics.h"
 #include "utilities/UBitmap.h"
@@ -64,6 +65,8 @@ public:
     // ---- Windows it drives; created beside it and not owned.
     void SetResultsForm(TMuscleTestForm* form);
     void SetSaveResultsForm(TSaveResultsForm* form);
+    // Shown while the results are saved, with the picture being written.
+    void SetProgressForm(TShowProgressBarForm* form);
     // Each of these enables its window's button; null disables it again.
     void SetSourcesWindow(TSourcesHook* window);
     void SetEnsembleStatisticsWindow(TEnsembleStatisticsHook* window);
@@ -209,12 +212,15 @@ private:
     void UpdatePopulation(GLIMO::NLifeNet& net);
     void ReportPopulationBound(const GLIMO::NLifeNet& net);
     void RefreshRegistry();
-    static QStringList UnloadedTables(const GLIMO::NLifeNet& net);
     std::vector<TWatchFrame*> ResultCharts() const;
+    // A component renamed in the tree: the series of every chart follow its name.
+    void RenewSourceLegends();
+    // Reads the saved series settings of the network charts; the failures not told before.
+    QStringList RestoreChartSettings();
     // The chart, or the blank stand-in when there is none.
     TWatchFrame* ChartOrBlank(TWatchFrame* chart) const;
-    // The charts in the order of the names.
-    std::vector<TWatchFrame*> Charts(const std::vector<const char*>& names) const;
+    // The result charts in the order of one pass over them.
+    std::vector<TWatchFrame*> Charts(std::int32_t TMuscleTestForm::Page::*pass) const;
     void BuildControls();
     void BuildNetworkSettings();
     void BuildCommandButtons();
@@ -239,6 +245,8 @@ private:
     std::int32_t BatchDone = 0;
     // Whether the current network's refused divisions were reported.
     bool BoundReported = false;
+    // The chart settings problems the user was told of while the program runs.
+    QStringList ToldSettingsFailures;
     int TickBudgetMs = DefaultTickBudgetMs;
     // The clock is read after every few steps: a small network's step costs not much more.
     static constexpr std::int32_t StepsPerClockCheck = 8;
@@ -249,6 +257,7 @@ private:
     // Guarded: the windows may go before this one.
     QPointer<TMuscleTestForm> ResultsForm;
     QPointer<TSaveResultsForm> SaveResultsForm;
+    QPointer<TShowProgressBarForm> ProgressForm;
     TSourcesHook* SourcesWindow = nullptr;
     TEnsembleStatisticsHook* EnsembleStatisticsWindow = nullptr;
     TEnsembleActivityHook* EnsembleActivityWindow = nullptr;

@@ -1,5 +1,6 @@
 #include "app/TMuscleTestForm.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include <QString>
@@ -21,28 +22,45 @@ constexpr int FirstPage = 2;
 
 const std::array<TMuscleTestForm::Page, TMuscleTestForm::PageCount>& TMuscleTestForm::Pages()
 {
+    // The passes' orders are the program's fixed behaviour: the settings files are written,
+    // and the pictures saved, in these orders, and a failure lists the charts in them.
+    // Only the network charts read their settings back at creation: the per-neuron charts gain
+    // series as neurons divide, and restyling them by index would fit the wrong neurons.
+    // clang-format off
     static const std::array<Page, PageCount> pages = {{
-        {&TMuscleTestForm::EnergyWatchFrame, "Запас энергии", "EnergyWatchFrame", "Запас энергии"},
-        {&TMuscleTestForm::WearOutWatchFrame, "Износ", "WearOutWatchFrame", "Износ"},
-        {&TMuscleTestForm::QualityWatchFrame, "Самочувствие", "QualityWatchFrame", "Самочувствие"},
+        // Frame, caption, name, picture,                                      Sampled, Cleared, Settings, Restored
+        {&TMuscleTestForm::EnergyWatchFrame, "Запас энергии", "EnergyWatchFrame", "Запас энергии", 0, 0, 0, false},
+        {&TMuscleTestForm::WearOutWatchFrame, "Износ", "WearOutWatchFrame", "Износ",               1, 1, 1, false},
+        {&TMuscleTestForm::QualityWatchFrame, "Самочувствие", "QualityWatchFrame", "Самочувствие", 2, 2, 2, false},
         {&TMuscleTestForm::OutFrequencyWatchFrame, "Частоты нейронов", "OutFrequencyWatchFrame",
-         "Частоты нейронов"},
-        {&TMuscleTestForm::InputsWatchFrame, "Входы (число)", "InputsWatchFrame", "Число входов"},
+         "Частоты нейронов",                                                                      14, 14, 14, false},
+        {&TMuscleTestForm::InputsWatchFrame, "Входы (число)", "InputsWatchFrame", "Число входов",  6, 6, 6, false},
         {&TMuscleTestForm::OutputsWatchFrame, "Выходы (число)", "OutputsWatchFrame",
-         "Число выходов"},
-        {&TMuscleTestForm::GdWatchFrame, "Gd", "GdWatchFrame", "Gd"},
-        {&TMuscleTestForm::GsWatchFrame, "Gs", "GsWatchFrame", "Gs"},
-        {&TMuscleTestForm::GSumWatchFrame, "G_sum", "GSumWatchFrame", "Gsum"},
-        {&TMuscleTestForm::GdAvgWatchFrame, "Gd (Сред)", "GdAvgWatchFrame", "Gd среднее"},
-        {&TMuscleTestForm::GsAvgWatchFrame, "Gs (Сред)", "GsAvgWatchFrame", "Gs среднее"},
+         "Число выходов",                                                                          7, 7, 7, false},
+        {&TMuscleTestForm::GdWatchFrame, "Gd", "GdWatchFrame", "Gd",                               8, 8, 8, false},
+        {&TMuscleTestForm::GsWatchFrame, "Gs", "GsWatchFrame", "Gs",                               9, 9, 9, false},
+        {&TMuscleTestForm::GSumWatchFrame, "G_sum", "GSumWatchFrame", "Gsum",                     10, 10, 10, false},
+        {&TMuscleTestForm::GdAvgWatchFrame, "Gd (Сред)", "GdAvgWatchFrame", "Gd среднее",         11, 11, 11, false},
+        {&TMuscleTestForm::GsAvgWatchFrame, "Gs (Сред)", "GsAvgWatchFrame", "Gs среднее",         12, 12, 12, false},
         {&TMuscleTestForm::GSumAvgWatchFrame, "G_sum (Сред)", "GSumAvgWatchFrame",
-         "Gsum среднее"},
-        {&TMuscleTestForm::NetworkWatchFrame, "Вся сеть", "NetworkWatchFrame", "Вся сеть"},
+         "Gsum среднее",                                                                          13, 13, 13, false},
+        {&TMuscleTestForm::NetworkWatchFrame, "Вся сеть", "NetworkWatchFrame", "Вся сеть",         4, 3, 3, true},
         {&TMuscleTestForm::AverageNetworkWatchFrame, "Вся сеть (средние)",
-         "AverageNetworkWatchFrame", "Вся сеть средние"},
+         "AverageNetworkWatchFrame", "Вся сеть средние",                                           5, 4, 5, true},
         {&TMuscleTestForm::FNetworkWatchFrame, "Вся сеть (частоты)", "FNetworkWatchFrame",
-         "Вся сеть частоты"},
+         "Вся сеть частоты",                                                                       3, 5, 4, true},
     }};
+    // clang-format on
+    return pages;
+}
+
+std::vector<const TMuscleTestForm::Page*> TMuscleTestForm::InOrder(std::int32_t Page::*pass)
+{
+    std::vector<const Page*> pages;
+    for (const Page& page : Pages())
+        pages.push_back(&page);
+    std::sort(pages.begin(), pages.end(),
+              [pass](const Page* a, const Page* b) { return a->*pass < b->*pass; });
     return pages;
 }
 

@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstdint>
+#include <vector>
 
 #include <QWidget>
 
@@ -21,17 +22,28 @@ public:
     explicit TMuscleTestForm(QWidget* parent = nullptr);
     ~TMuscleTestForm() override;
 
-    // One page: the tab caption, the chart's name (also its settings file) and the name its
-    // picture is saved under.
+    // One page: the tab caption, the chart's name (also its settings file), the name its
+    // picture is saved under, and the chart's place in each of the main window's passes over
+    // the charts (0 comes first).
     struct Page {
         TWatchFrame* TMuscleTestForm::*Frame;
         const char* Caption;
         const char* Name;
         const char* Picture;
+        // Sampling at each tick and drawing at "Stop".
+        std::int32_t Sampled;
+        // Clearing at creation and "Reset"; pictures are saved in this order too.
+        std::int32_t Cleared;
+        // Writing the settings at closing; the restored charts read theirs in this order.
+        std::int32_t Settings;
+        // Reads its settings back at creation.
+        bool Restored;
     };
     static constexpr std::int32_t PageCount = 15;
     // In tab order.
     static const std::array<Page, PageCount>& Pages();
+    // The pages in the order of one of the passes, e.g. &Page::Cleared.
+    static std::vector<const Page*> InOrder(std::int32_t Page::*pass);
 
     // The chart of the given name; null for any other name.
     TWatchFrame* ChartByName(const char* name) const;

@@ -13,6 +13,7 @@
 #include "app/platform/Application.h"
 #include "app/platform/NumberConversion.h"
 #include "app/platform/StringGrid.h"
+#include "kernel/NAConnector.h"
 #include "kernel/NANet.h"
 
 namespace {
@@ -32,6 +33,24 @@ TNANetFrame* MakeList(QGroupBox* group, const char* name, std::int32_t mode)
 std::string CellText(const TNANetFrame& list, int column)
 {
     return list.StringGrid->Cell(column, list.StringGrid->Row()).toStdString();
+}
+
+// Why the input cannot take the link: it reads another output already (an input reads one
+// output; the link there is broken first); "" when it is free or reads this item.
+QString TakenInput(const GLIMO::NANet& net, const std::string& itemPath,
+                   const std::string& connectorPath, std::int32_t input)
+{
+    const auto* connector = dynamic_cast<const GLIMO::NAConnector*>(net.ChildByPath(connectorPath));
+    if (connector == nullptr || input < 0 ||
+        static_cast<std::uint32_t>(input) >= connector->GetNumInputs())
+        return {};
+    const GLIMO::CItemT read = connector->InputAt(input);
+    if (read.Item == nullptr || read.Item == net.ChildByPath(itemPath))
+        return {};
+    return QStringLiteral("вход уже связан с выходом %1 компонента «%2», а вход читает один "
+                          "выход; сначала разорвите эту связь.")
+        .arg(read.Index)
+        .arg(QString::fromStdString(read.Item->PathName(&net)));
 }
 
 }  // namespace
@@ -103,9 +122,25 @@ void TNLinksFrame::CreateLinkButtonClick()
     const std::int32_t output = Platform::StrToInt(CellText(*NANetFrameOutputs, 1));
     const std::string connectorPath = CellText(*NANetFrameInputs, 2);
     const std::int32_t input = Platform::StrToInt(CellText(*NANetFrameInputs, 1));
-    // A link the net refuses is simply not there: the list shows the net's links.
-    Net->LinkByPath(itemPath, output, connectorPath, input);
+    // A link the net refuses is not there: the list shows the net's links, and the user
+    // learns why.
+    const QString taken = TakenInput(*Net, itemPath, connectorPath, input);
+    const bool linked = taken.isEmpty() && Net->LinkByPath(itemPath, output, connectorPath, input);
     NANetFrameLinks->UpdateView();
+    if (linked)
+        return;
+    QString message = QStringLiteral("Связь выхода %1 компонента «%2» со входом %3 компонента «%4» "
+                                     "не создана: ")
+                          .arg(output)
+                          .arg(QString::fromStdString(itemPath))
+                          .arg(input)
+                          .arg(QString::fromStdString(connectorPath));
+    message += !taken.isEmpty()
+                   ? taken
+                   : QStringLiteral("сеть её не приняла (нет такого компонента, номер выхода "
+                                    "или входа вне допустимых, или входов у компонента больше "
+                                    "быть не может).");
+    Platform::ShowError(message);
 }
 
 void TNLinksFrame::BreakLinkButtonClick()

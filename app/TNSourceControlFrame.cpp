@@ -6,14 +6,13 @@
 #include <optional>
 #include <string>
 
-#include <QCoreApplication>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QSlider>
 #include <QSplitter>
 #include <QVBoxLayout>
-#include <QtDebug>
 
+#include "app/TFileSensorReport.h"
 #include "app/TFloatEdit.h"
 #include "app/TParameterImport.h"
 #include "app/TUClassRegistryFrame.h"
@@ -37,6 +36,10 @@ constexpr std::int32_t NextColor = 0;
 constexpr char EnterKey = 13;
 // Significant digits of a 32-bit float.
 constexpr int FloatDigits = 7;
+// Beyond this a fixed-point text has more digits than the float holds.
+constexpr float FixedLimit = 1e7f;
+// The import finds a parameter by its name in any section of the node.
+constexpr const char* EditSection = "NPulseGenerator";
 constexpr const char* TopNodeName = "Root";
 
 QSlider* MakeTrackBar(const char* name, int maximum)
@@ -72,15 +75,24 @@ std::string ComponentPart(const std::string& nodeName)
     return nodeName.substr(0, nodeName.find(':'));
 }
 
-// The value with the track bars' three decimals when they hold it exactly, else in full.
-QString ValueText(float value)
+// The shortest text that reads back to the value, with '.'.
+std::string ShortestText(float value)
 {
-    const QString fixed = TFloatEdit::FormatFixed(value, FloatDigits, 3);
-    if (TFloatEdit::ReadFloat(fixed) == value)
-        return fixed;
     char digits[32];
     const auto end = std::to_chars(digits, digits + sizeof digits, value).ptr;
-    std::string text(digits, end);
+    return std::string(digits, end);
+}
+
+// The value with the track bars' three decimals when they hold it exactly and it is no longer
+// than a float's digits, else in the shortest text that reads back to it.
+QString ValueText(float value)
+{
+    if (std::fabs(value) < FixedLimit) {
+        const QString fixed = TFloatEdit::FormatFixed(value, FloatDigits, 3);
+        if (TFloatEdit::ReadFloat(fixed) == value)
+            return fixed;
+    }
+    std::string text = ShortestText(value);
     std::replace(text.begin(), text.end(), '.', Platform::UserDecimalSeparator());
     return QString::fromStdString(text);
 }
@@ -90,14 +102,6 @@ int Position(float value, int maximum)
     if (!(value > 0))
         return 0;
     return value >= static_cast<float>(maximum) ? maximum : static_cast<int>(std::lround(value));
-}
-
-void ReportError(const QString& message)
-{
-    if (auto* application = qobject_cast<Platform::Application*>(QCoreApplication::instance()))
-        application->ShowException(message);
-    else
-        qWarning().noquote() << message;
 }
 
 }  // namespace
@@ -168,12 +172,14 @@ TNSourceControlFrame::TNSourceControlFrame(QWidget* parent) : QWidget(parent)
     using Platform::Guarded;
     connect(AmplitudeTrackBar, &QSlider::valueChanged, this,
             Guarded([this](int) { AmplitudeTrackBarChange(); }));
-    connect(AmplitudeEdit, &QLineEdit::textChanged, this,
-            Guarded([this](const QString&) { AmplitudeEditChange(); }));
+    AmplitudeEdit->LeaveReportsToOwner();
+    FrequencyEdit->LeaveReportsToOwner();
+    connect(AmplitudeEdit, &QLineEdit::editingFinished, this,
+            Guarded([this] { AmplitudeEditChange(); }));
     connect(FrequencyTrackBar, &QSlider::valueChanged, this,
             Guarded([this](int) { FrequencyTrackBarChange(); }));
-    connect(FrequencyEdit, &QLineEdit::textChanged, this,
-            Guarded([this](const QString&) { FrequencyEditChange(); }));
+    connect(FrequencyEdit, &QLineEdit::editingFinished, this,
+            Guarded([this] { FrequencyEditChange(); }));
     connect(SourcesStringGrid, &QTableWidget::currentCellChanged, this,
             Guarded([this](int row, int, int previous, int) {
                 if (row != previous)
@@ -335,38 +341,50 @@ void TNSourceControlFrame::AmplitudeTrackBarChange()
 {
     if (Updating)
         return;
-    AmplitudeEdit->setText(TFloatEdit::FormatFixed(AmplitudeTrackBar->value(), 3, 3));
+    SetPickedParameter("Amplitude", TFloatEdit::FormatFixed(AmplitudeTrackBar->value(), 3, 3),
+                       false);
 }
 
 void TNSourceControlFrame::FrequencyTrackBarChange()
 {
     if (Updating)
         return;
-    FrequencyEdit->setText(TFloatEdit::FormatFixed(FrequencyTrackBar->value(), 3, 3));
+    SetPickedParameter("Frequency", TFloatEdit::FormatFixed(FrequencyTrackBar->value(), 3, 3),
+                       true);
 }
 
-// Bad text changes nothing; the edit tells the user once the editing ends.
+// Leaving an edit the user did not change sets nothing.
 void TNSourceControlFrame::AmplitudeEditChange()
 {
-    if (Updating)
-        return;
-    GLIMO::NPulseGenerator* generator = PickedGenerator();
-    const std::optional<float> value = AmplitudeEdit->Value();
-    if (generator == nullptr || !value)
-        return;
-    generator->Amplitude = *value;
+    if (!Updating && AmplitudeEdit->isModified())
+        SetPickedParameter("Amplitude", AmplitudeEdit->text(), false);
 }
 
 void TNSourceControlFrame::FrequencyEditChange()
 {
-    if (Updating)
-        return;
+    if (!Updating && FrequencyEdit->isModified())
+        SetPickedParameter("Frequency", FrequencyEdit->text(), true);
+}
+
+void TNSourceControlFrame::SetPickedParameter(const char* parameter, const QString& text,
+                                              bool switchOn)
+{
     GLIMO::NPulseGenerator* generator = PickedGenerator();
-    const std::optional<float> value = FrequencyEdit->Value();
-    if (generator == nullptr || !value)
-        return;
-    generator->Frequency = *value;
-    generator->Activity = true;
+    std::vector<TRefusedValue> refused;
+    if (generator != nullptr) {
+        // A number in the user's form goes to the import in the tree's form; other text goes
+        // as it stands, and the import refuses it.
+        const std::optional<float> value = TFloatEdit::ReadFloat(text);
+        Utilities::UClassRegistry node;
+        node.SetName(generator->GetName());
+        node.GetOwnData()[EditSection][parameter] = value ? ShortestText(*value) : text.toStdString();
+        refused = TParameterImport::Import(*generator, node);
+        if (value && switchOn)
+            generator->Activity = true;
+    }
+    // The tree, the edits and the bars all show what the generator holds now.
+    RebuildTree();
+    TParameterImport::Report(refused);
 }
 
 // ---- Parameter edits
@@ -379,17 +397,25 @@ void TNSourceControlFrame::UClassRegistryFrameSetBitBtnClick()
     Utilities::UClassRegistry* node = changes->ChildAt(0);
     const std::string name = ComponentPart(node->GetName());
     std::vector<TRefusedValue> refused;
+    // A file sensor's table is read again when its file is named anew.
+    QStringList tablesBefore;
+    QStringList tablesAfter;
     for (GLIMO::NSource* source : Sources) {
         if (source->GetName() != name)
             continue;
+        tablesBefore << TFileSensorReport::Problem(*source);
         const std::vector<TRefusedValue> some = TParameterImport::Import(*source, *node);
         refused.insert(refused.end(), some.begin(), some.end());
+        tablesAfter << TFileSensorReport::Problem(*source);
     }
     // Shown again from the sources, so the tree holds what they took (a renamed source is
-    // found under its new name at the next edit); this also empties the changes.
+    // found under its new name at the next edit, and its series follow the name); this also
+    // empties the changes.
     RebuildTree();
-    if (!refused.empty())
-        ReportError(TParameterImport::Message(refused));
+    SourceWatchFrame->RenewSourceLegends();
+    TParameterImport::Report(refused);
+    tablesAfter.removeAll(QString());
+    TFileSensorReport::ReportAdded(tablesBefore, tablesAfter);
 }
 
 void TNSourceControlFrame::UClassRegistryFrameLabeledEditKeyPress(char key)

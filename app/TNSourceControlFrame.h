@@ -60,7 +60,10 @@ public:
     // values they start with when no generator is picked); nothing is set while they fill.
     void ShowPickedValues();
 
-    // Handlers.
+    // Handlers. An edit is applied when its editing ends (Enter, or leaving it), not at every
+    // keystroke; a track bar's move is applied at once. Either way the picked generator takes
+    // the value as the parameter tree would give it, a refused value is reported in the tree's
+    // message, and the edits and the bars then show what the generator holds.
     void AmplitudeTrackBarChange();
     void AmplitudeEditChange();
     void FrequencyTrackBarChange();
@@ -88,6 +91,7 @@ private:
     // The list shows one row per source below its header, and at least the grid's usual rows.
     void UpdateSourceList();
     void RebuildTree();
+    void SetPickedParameter(const char* parameter, const QString& text, bool switchOn);
 
     std::vector<GLIMO::NSource*> Sources;
     Utilities::UClassRegistry SourceTree;

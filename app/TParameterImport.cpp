@@ -5,10 +5,14 @@
 #include <locale>
 #include <optional>
 #include <sstream>
+#include <typeinfo>
 
 #include <QStringList>
 
+#include "app/platform/Application.h"
 #include "kernel/NAContainer.h"
+#include "utilities/MVector.h"
+#include "utilities/UTypes.h"
 
 namespace {
 
@@ -54,6 +58,15 @@ std::string HeldText(const Utilities::UIProperty& property)
     return text.str();
 }
 
+// Whether every number of the value is a float.
+bool HoldsFloats(const Utilities::UIProperty& property)
+{
+    const std::type_info& type = property.GetValueType();
+    return type == typeid(float) || type == typeid(Math::MVector) ||
+           type == typeid(std::vector<float>) || type == typeid(std::vector<Utilities::Real>) ||
+           type == typeid(Utilities::FloatList);
+}
+
 bool IsBlank(char c)
 {
     return c == ' ' || c == '\t' || c == '\r' || c == '\n';
@@ -96,26 +109,20 @@ std::optional<T> Parse(std::string_view token)
     return value;
 }
 
-// A float as the parameter tree writes it.
-std::string FloatText(double value)
-{
-    std::ostringstream text;
-    text.imbue(std::locale::classic());
-    text << static_cast<float>(value);
-    return text.str();
-}
-
-bool SameToken(std::string_view a, std::string_view b)
+bool SameToken(std::string_view a, std::string_view b, bool floats)
 {
     if (a == b)
         return true;
     const std::optional<std::int64_t> ia = Parse<std::int64_t>(a);
     const std::optional<std::int64_t> ib = Parse<std::int64_t>(b);
-    if (ia && ib)
+    // A float holds 2147483647 as 2147483648: for a float the integers are floats too.
+    if (ia && ib && !floats)
         return *ia == *ib;
     const std::optional<double> da = Parse<double>(a);
     const std::optional<double> db = Parse<double>(b);
-    return da && db && FloatText(*da) == FloatText(*db);
+    // The tree writes a float in the shortest text that reads back to it: two texts mean the
+    // same value when they read as the same float.
+    return da && db && static_cast<float>(*da) == static_cast<float>(*db);
 }
 
 QString Quoted(const std::string& text)
@@ -141,8 +148,8 @@ std::vector<TRefusedValue> TParameterImport::Import(GLIMO::NAContainer& componen
         if (property == nullptr)
             continue;
         std::string held = HeldText(*property);
-        if (!SameValueText(value.Text, held))
-            refused.push_back({value.Component, value.Parameter, value.Text, std::move(held)});
+        if (!SameValueText(value.Text, held, HoldsFloats(*property)))
+            refused.push_back({value.Component, value.Parameter, value.Text, std::move(held), {}});
     }
     return refused;
 }
@@ -162,7 +169,7 @@ std::vector<TRefusedValue> TParameterImport::KeepChildName(UClassRegistry& node,
                 continue;
             if (!SameValueText(key->second, child))
                 refused.push_back({ComponentName(node.GetName()) + '.' + child, NameParameter,
-                                   key->second, child});
+                                   key->second, child, {}});
             keys.erase(key);
         }
     }
@@ -177,22 +184,38 @@ QString TParameterImport::Message(const std::vector<TRefusedValue>& refused)
     QStringList lines;
     lines << (refused.size() == 1 ? QStringLiteral("Модель не приняла значение:")
                                   : QStringLiteral("Модель не приняла значения:"));
-    for (const TRefusedValue& value : refused)
-        lines << QStringLiteral("%1, параметр %2: %3 — оставлено %4")
-                     .arg(QString::fromStdString(value.Component),
-                          QString::fromStdString(value.Parameter), Quoted(value.Asked),
-                          Quoted(value.Held));
+    for (const TRefusedValue& value : refused) {
+        QString line = QStringLiteral("%1, параметр %2: %3 — оставлено %4")
+                           .arg(QString::fromStdString(value.Component),
+                                QString::fromStdString(value.Parameter), Quoted(value.Asked),
+                                Quoted(value.Held));
+        if (!value.Reason.empty())
+            line += QStringLiteral(" (%1)").arg(QString::fromStdString(value.Reason));
+        lines << line;
+    }
     return lines.join(QLatin1Char('\n'));
 }
 
+void TParameterImport::Report(const std::vector<TRefusedValue>& refused)
+{
+    if (refused.empty())
+        return;
+    Platform::ShowError(Message(refused));
+}
+
 bool TParameterImport::SameValueText(std::string_view a, std::string_view b)
+{
+    return SameValueText(a, b, false);
+}
+
+bool TParameterImport::SameValueText(std::string_view a, std::string_view b, bool floats)
 {
     const std::vector<std::string_view> ta = Tokens(a);
     const std::vector<std::string_view> tb = Tokens(b);
     if (ta.size() != tb.size())
         return false;
     for (std::size_t i = 0; i < ta.size(); ++i)
-        if (!SameToken(ta[i], tb[i]))
+        if (!SameToken(ta[i], tb[i], floats))
             return false;
     return true;
 }

@@ -20,6 +20,8 @@ struct TRefusedValue {
     std::string Parameter;
     std::string Asked;
     std::string Held;
+    // Why it was refused, where the refusing side says; "" when it does not.
+    std::string Reason;
 };
 
 // Applies edited parameter values from a change tree to the model and tells the user which
@@ -34,9 +36,14 @@ public:
     // each as refused: the windows reach that component by its name.
     static std::vector<TRefusedValue> KeepChildName(Utilities::UClassRegistry& node,
                                                     const std::string& child);
-    // The one message for the user about the refused values; "" when there are none.
+    // The one message for the user about the refused values; "" when there are none. Every
+    // window reports a refused value through it.
     static QString Message(const std::vector<TRefusedValue>& refused);
+    // Shows the message (through the application's error display), when there is one.
+    static void Report(const std::vector<TRefusedValue>& refused);
     // Whether two value texts mean the same value: blanks between parts do not count, and
-    // numbers are compared as the 32-bit values that the parameter tree shows.
+    // numbers are compared as the 32-bit values they read as.
     static bool SameValueText(std::string_view a, std::string_view b);
+    // The same for a value whose numbers are all floats: integers are compared as floats.
+    static bool SameValueText(std::string_view a, std::string_view b, bool floats);
 };

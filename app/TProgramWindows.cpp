@@ -41,6 +41,7 @@ TProgramWindows::TProgramWindows()
     TMainForm& main = *MainForm;
     main.SetResultsForm(MuscleTestForm.get());
     main.SetSaveResultsForm(SaveResultsForm.get());
+    main.SetProgressForm(ShowProgressBarForm.get());
     main.SetSourcesWindow(SourcesControlForm.get());
     main.SetEnsembleStatisticsWindow(NEnsembleControlForm.get());
     main.SetEnsembleActivityWindow(NEnsembleActivityForm.get());

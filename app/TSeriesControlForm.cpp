@@ -549,16 +549,14 @@ void TSeriesControlForm::BitBtn1Click()
     TWatchFrame* frame = Frame;
     if (frame != nullptr) {
         // Each copy goes to its own series wherever it stands now; series gone are skipped.
-        if (MembershipChanged) {
-            for (const auto& [index, watch] : Watched)
-                frame->SetWatchVisible(frame->FindWatch(watch), true);
-            for (const auto& [index, watch] : Available)
-                frame->SetWatchVisible(frame->FindWatch(watch), false);
-        } else {
-            for (const auto& [index, watch] : Watched) {
+        // Moves and the edits of each series are both the user's work: both are applied.
+        const auto apply = [&](const std::map<std::int32_t, OutGateWatchData>& list, bool visible) {
+            for (const auto& [index, watch] : list) {
                 const std::int32_t at = frame->FindWatch(watch);
                 if (at < 0)
                     continue;
+                if (MembershipChanged)
+                    frame->SetWatchVisible(at, visible);
                 if (ColorChanged)
                     frame->SetWatchColor(at, watch.Color);
                 if (LegendChanged)
@@ -570,7 +568,9 @@ void TSeriesControlForm::BitBtn1Click()
                 if (YShiftChanged)
                     frame->SetWatchYShift(at, static_cast<float>(watch.YShift));
             }
-        }
+        };
+        apply(Watched, true);
+        apply(Available, false);
         if (ChartChanged) {
             frame->SetYAxisTitle(CheckBox2->isChecked() ? Edit2->text().toStdString() : std::string());
             frame->SetXAxisTitle(CheckBox1->isChecked() ? Edit1->text().toStdString() : std::string());

@@ -271,12 +271,16 @@ void TUClassRegistryFrame::ShowParameters(const UClassRegData* data)
             group->setExpanded(true);
         }
     }
-    const std::vector<QTreeWidgetItem*> items = ParameterItems();
-    const auto count = static_cast<std::int32_t>(items.size());
-    if (ParameterIndex >= count)
-        ParameterIndex = count - 1;
-    if (ParameterIndex >= 0)
-        ListView->setCurrentItem(items[static_cast<std::size_t>(ParameterIndex)]);
+    // The parameter of the same name, in the section it was picked in where it stands in
+    // several; else none, so that Enter or "Set" never sets a parameter the user did not pick.
+    QTreeWidgetItem* picked = nullptr;
+    for (QTreeWidgetItem* item : ParameterItems())
+        if (!ParameterKey.empty() && item->text(0).toStdString() == ParameterKey &&
+            (picked == nullptr || item->parent()->text(0).toStdString() == SelectedSection))
+            picked = item;
+    ListView->setCurrentItem(picked);
+    if (picked == nullptr)
+        ListView->clearSelection();
     SizeParameterColumns();
     ShowSelectedParameter();
 }
@@ -410,10 +414,7 @@ void TUClassRegistryFrame::ListViewSelectItem(QTreeWidgetItem* item)
 {
     if (Updating || !item || !item->parent())
         return;
-    const std::vector<QTreeWidgetItem*> items = ParameterItems();
-    for (std::size_t i = 0; i < items.size(); ++i)
-        if (items[i] == item)
-            ParameterIndex = static_cast<std::int32_t>(i);
+    ParameterKey = item->text(0).toStdString();
     ShowSelectedParameter();
 }
 

@@ -120,9 +120,10 @@ private:
     std::string SelectedNodePath;
     std::string SelectedSection;
     std::vector<std::string> PathNames;
-    // The parameter list's selection as an index over all sections; kept while no tree is
-    // shown, so that the same parameter stays selected when the owner rebuilds its tree.
-    std::int32_t ParameterIndex = -1;
+    // The parameter list's selection by name, never by row: another component's row at the
+    // same place is another parameter. Kept while no tree is shown, so that the same parameter
+    // stays selected when the owner rebuilds its tree; "" when none is selected.
+    std::string ParameterKey;
     bool Updating = false;
     QStandardItemModel* HeaderModel = nullptr;
 };

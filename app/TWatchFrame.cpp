@@ -12,6 +12,9 @@
 #include <utility>
 
 #include <QAction>
+#include <QByteArrayView>
+#include <QFile>
+#include <QStringDecoder>
 #include <QFileDialog>
 #include <QMenu>
 #include <QPixmap>
@@ -28,6 +31,8 @@
 #include "kernel/NADItem.h"
 #include "kernel/NIOData.h"
 #include "kernel/NModelTime.h"
+#include "utilities/UIniFile.h"
+#include "utilities/UTextForms.h"
 
 using Platform::ChartAxis;
 using Platform::ChartSeries;
@@ -37,6 +42,10 @@ namespace {
 
 constexpr int FrameWidth = 656;
 constexpr int FrameHeight = 469;
+// A series holds at most this many points whatever its X window: a drawing adds two, and a
+// window of up to 1000 s at any model rate gives about 4,002 at most. Past it the series is thinned
+// to half, so a longer window keeps its whole span at a coarser grain (and bounded memory).
+constexpr int MaxSeriesPoints = 4096;
 
 std::function<void(TWatchFrame&)>& SeriesControlHandler()
 {
@@ -99,6 +108,22 @@ std::string PointList(const ChartSeries& series, bool xValues)
     return text;
 }
 
+// What "%f" writes for a value that is not finite, which the lists read back as it was.
+std::optional<double> SpecialPointValue(std::string_view piece)
+{
+    const bool negative = !piece.empty() && piece.front() == '-';
+    if (negative)
+        piece.remove_prefix(1);
+    double value = 0.0;
+    if (piece == "inf")
+        value = std::numeric_limits<double>::infinity();
+    else if (piece == "nan")
+        value = std::numeric_limits<double>::quiet_NaN();
+    else
+        return std::nullopt;
+    return negative ? -value : value;
+}
+
 // Empty pieces, such as the one after the last "|", are skipped.
 bool ParsePointList(std::string_view text, std::vector<double>& values)
 {
@@ -108,7 +133,9 @@ bool ParsePointList(std::string_view text, std::vector<double>& values)
         text.remove_prefix(bar == std::string_view::npos ? text.size() : bar + 1);
         if (piece.empty())
             continue;
-        const std::optional<double> value = Platform::TryStrToFloat(piece);
+        std::optional<double> value = SpecialPointValue(piece);
+        if (!value)
+            value = Platform::TryStrToFloat(piece);
         if (!value)
             return false;
         values.push_back(*value);
@@ -281,6 +308,22 @@ void TWatchFrame::SetWatchLegend(std::int32_t index, const std::string& legend)
                   });
 }
 
+void TWatchFrame::RenewSourceLegends()
+{
+    for (std::int32_t i = 0; i < GetWatchCount(); ++i) {
+        OutGateWatchData& watch = Watches[static_cast<std::size_t>(i)];
+        if (watch.Item == nullptr || watch.SourceLegend.empty())
+            continue;
+        std::string legend = OutputLegend(*watch.Item, watch.Output, watch.Element);
+        if (legend == watch.SourceLegend)
+            continue;
+        const bool followsSource = watch.Legend == watch.SourceLegend;
+        watch.SourceLegend = legend;
+        if (followsSource)
+            SetWatchLegend(i, legend);
+    }
+}
+
 void TWatchFrame::SetWatchColor(std::int32_t index, std::int32_t color)
 {
     SetWatchField(index, &OutGateWatchData::Color, color, &ChartSeries::SetColor);
@@ -441,6 +484,8 @@ bool TWatchFrame::DrawWatch(std::size_t index, bool throttled)
         }
         if (watch.XWindow > 0)
             ScrollTimeAxis(index, watch.XWindow);
+        if (series->Count() > MaxSeriesPoints)
+            series->Thin();
     }
     Modified = true;
     watch.ClearEnvelope();
@@ -647,11 +692,72 @@ void TWatchFrame::ApplySettings(const std::vector<SeriesSettings>& settings, boo
     Chart1->Invalidate();
 }
 
+namespace {
+
+// The first line that the settings layout has no place for, as "line N "text""; "" when there
+// is none. A file cut short mid-line, or of random bytes, shows one where the ini reader would
+// pass over it and read what is left as a file of fewer series.
+std::string ForeignLine(std::string_view text)
+{
+    if (text.substr(0, 3) == "\xEF\xBB\xBF")
+        text.remove_prefix(3);
+    for (std::size_t number = 1; !text.empty(); ++number) {
+        const std::string_view whole = Utilities::TakeLine(text);
+        std::string_view line = whole;
+        while (!line.empty() && (line.front() == ' ' || line.front() == '\t'))
+            line.remove_prefix(1);
+        while (!line.empty() && (line.back() == ' ' || line.back() == '\t'))
+            line.remove_suffix(1);
+        std::string_view name;
+        std::string_view value;
+        QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+        // Decoding is what finds bytes that are no UTF-8.
+        const QString decoded = utf8(QByteArrayView(line.data(), static_cast<qsizetype>(line.size())));
+        const bool readable = !utf8.hasError() && line.find('\0') == std::string_view::npos;
+        if (readable && (line.empty() || line.front() == ';' ||
+                         Utilities::ParseIniSectionLine(line, name) ||
+                         Utilities::ParseIniKeyLine(line, name, value)))
+            continue;
+        constexpr std::size_t Shown = 60;
+        std::string shown;
+        for (const char c : whole.substr(0, Shown)) {
+            const auto byte = static_cast<unsigned char>(c);
+            if (byte >= 0x20 && byte != 0x7F)
+                shown += c;
+            else
+                shown += '?';
+        }
+        // What cannot be shown as text is shown as "?".
+        if (!readable)
+            shown = QString::fromUtf8(shown.data(), static_cast<qsizetype>(shown.size()))
+                        .toStdString();
+        return "line " + std::to_string(number) + " " + Quoted(shown);
+    }
+    return {};
+}
+
+std::string ForeignLineOfFile(const QString& fileName)
+{
+    QFile file(fileName);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    const QByteArray data = file.read(Platform::MemIniFile::MaxFileSize);
+    return ForeignLine(std::string_view(data.constData(), static_cast<std::size_t>(data.size())));
+}
+
+const char* const ForeignLineReason =
+    " is no section or key line: the file is cut short or no chart settings file";
+
+}  // namespace
+
 bool TWatchFrame::LoadSettingsText(std::string_view text, bool withPoints)
 {
-    Platform::MemIniFile ini;
-    ini.LoadFromText(text);
     LastError.clear();
+    if (const std::string line = ForeignLine(text); !line.empty())
+        return Fail(line + ForeignLineReason);
+    Platform::MemIniFile ini;
+    if (!ini.LoadFromText(text))
+        return Fail("the chart settings hold more sections and keys than a chart writes");
     std::vector<SeriesSettings> settings;
     if (!ReadSettings(ini, withPoints, settings))
         return false;
@@ -666,6 +772,9 @@ bool TWatchFrame::LoadFromIni(const QString& fileName, bool withPoints)
     Platform::MemIniFile ini;
     if (!ini.LoadFromFile(fileName))
         return Fail("cannot read the chart settings file " + Quoted(fileName.toStdString()));
+    // Nothing is taken from a file that is cut short or no settings file at all.
+    if (const std::string line = ForeignLineOfFile(fileName); !line.empty())
+        return Fail(fileName.toStdString() + ": " + line + ForeignLineReason);
     std::vector<SeriesSettings> settings;
     if (!ReadSettings(ini, withPoints, settings)) {
         LastError = fileName.toStdString() + ": " + LastError;
@@ -771,6 +880,13 @@ void TWatchFrame::ShowSeriesControl()
 
 // ---- Helpers
 
+std::string OutputLegend(const GLIMO::NADItem& item, std::int32_t output, std::int32_t element)
+{
+    const GLIMO::NAContainer* owner = item.GetOwner();
+    return item.PathName(owner != nullptr ? owner->GetOwner() : nullptr) + "[" +
+           Platform::IntToStr(output) + ":" + Platform::IntToStr(element) + "]";
+}
+
 bool AddOutputWatch(TWatchFrame* frame, GLIMO::NAContainer* component, std::int32_t output,
                     std::int32_t element, float xWindow, float yShift, std::int32_t style,
                     std::int32_t color)
@@ -793,9 +909,7 @@ bool AddOutputWatch(TWatchFrame* frame, GLIMO::NAContainer* component, std::int3
     watch.Color = color != 0 ? color : frame->Chart1->FreeSeriesColor();
     watch.Visible = true;
     watch.LineWidth = 3;
-    const GLIMO::NAContainer* owner = item->GetOwner();
-    watch.Legend = item->PathName(owner != nullptr ? owner->GetOwner() : nullptr) + "[" +
-                   Platform::IntToStr(output) + ":" + Platform::IntToStr(element) + "]";
+    watch.Legend = watch.SourceLegend = OutputLegend(*item, output, element);
     return frame->AddWatch(watch);
 }
 

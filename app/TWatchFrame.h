@@ -58,6 +58,9 @@ struct OutGateWatchData {
     std::int32_t Color = 0;
     std::int32_t Style = 2;
     std::string Legend;
+    // The legend made from the source's path (AddOutputWatch); "" for other series. A legend
+    // the user left as it was follows the source's name (TWatchFrame::RenewSourceLegends).
+    std::string SourceLegend;
     std::int32_t LineWidth = 3;
     // Given by the frame as the record joins it, never twice in the program: a copy finds its
     // series again by it (TWatchFrame::FindWatch), wherever the series moved meanwhile.
@@ -107,6 +110,9 @@ public:
 
     // Per series; an index out of range does nothing.
     void SetWatchLegend(std::int32_t index, const std::string& legend);
+    // After components were renamed: every series whose legend is still the one made from its
+    // source's path takes the path as it reads now; legends the user gave stay.
+    void RenewSourceLegends();
     void SetWatchColor(std::int32_t index, std::int32_t color);
     void SetWatchStyle(std::int32_t index, std::int32_t style);
     void SetWatchVisible(std::int32_t index, bool visible);
@@ -237,6 +243,9 @@ private:
     std::string LastError;
 };
 
+// The legend of a component's output element: its path below its owner's owner with
+// "[output:element]".
+std::string OutputLegend(const GLIMO::NADItem& item, std::int32_t output, std::int32_t element);
 // A series for one element of a component's output, X the frame's time source (the model
 // time), legend the component's path below its owner's owner with "[output:element]".
 // Colour 0 takes the chart's first free colour. False when nothing was added: no frame or time source, a

@@ -1,9 +1,9 @@
 // Does a life network with cell division keep its pace over a long run? A 25-neuron "Слои"
 // network with 25 sensors at 20 Hz and division on runs headless as the main window runs it:
 // batches of a tenth of a model second, dead neurons released after each batch while more
-// neurons live than were created. The neurons that survive keep a membrane for every partner
-// that has since died. It prints, every report interval, the model seconds per wall second of
-// that interval with the population and the connectors, and at the end the first and the last
+// neurons live than were created; a released neuron takes the membranes its partners received
+// for it along. It prints, every report interval, the model seconds per wall second of that
+// interval with the population and the connectors, and at the end the first and the last
 // minute's model seconds per wall second and their ratio (the goal: at least 0.8).
 //
 //   division_run [model seconds = 2000] [report every = 100] [count from = 0]

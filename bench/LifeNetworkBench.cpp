@@ -1,8 +1,9 @@
 // How many model seconds does the life network run per wall second, and what does one
 // component step cost? Networks built as the program's "Создать сеть" builds them, division
 // off, sensors at 20 Hz, stepped through the environment. Counters: components, per_component
-// (time of one component step), model_s_per_wall_s (at "TimeStep" 10000) and bytes_per_component
-// (heap and component arena the network holds).
+// (wall time of one component step), model_s_per_wall_s (at "TimeStep" 10000) and
+// bytes_per_component (heap and component arena the network holds). Rates are taken on wall
+// time, not on the process's CPU time, so that a pace compares with any other program's.
 #include <benchmark/benchmark.h>
 
 #include <malloc.h>
@@ -90,6 +91,7 @@ void Register(std::int64_t neurons, std::int64_t sensors, std::int64_t allToAll,
         ->ArgNames({"neurons", "sensors", "all_to_all"})
         ->Args({neurons, sensors, allToAll})
         ->Iterations(seconds * 10000)
+        ->UseRealTime()
         ->Unit(benchmark::kMicrosecond);
 }
 

@@ -4,7 +4,8 @@
 // are released while more neurons live than were created. Every report interval it prints the
 // population, the components, the peak RSS and the heap in use. It fails (exit 1) when, in the
 // second half of the run, the heap grows by more than 5 % of its mid-run size beyond what the
-// components added since then explain at the mid-run bytes per component.
+// neurons added since then (live ones and dead ones not yet released) explain at the mid-run
+// bytes per neuron: components that pile up inside the same neurons explain nothing.
 //
 //   soak_run [model seconds = 1000] [report every = 100]
 #include <sys/resource.h>
@@ -146,22 +147,21 @@ int Run(std::int32_t seconds, std::int32_t every)
         std::printf("soak: too short a run to check\n");
         return 0;
     }
-    const double perComponent =
-        static_cast<double>(mid->Heap) / static_cast<double>(mid->Components);
+    const double perNeuron =
+        static_cast<double>(mid->Heap) / static_cast<double>(std::max(mid->Neurons, 1));
     double worst = 0;
     for (const Sample* s = mid; s <= &samples.back(); ++s) {
-        const double grown = s->Components > mid->Components
-                                 ? static_cast<double>(s->Components - mid->Components)
-                                 : 0.0;
-        const double added = grown * perComponent;
+        const double grown =
+            s->Neurons > mid->Neurons ? static_cast<double>(s->Neurons - mid->Neurons) : 0.0;
+        const double added = grown * perNeuron;
         const double excess = static_cast<double>(s->Heap) - static_cast<double>(mid->Heap) - added;
         worst = std::max(worst, excess / static_cast<double>(mid->Heap));
     }
     const Sample& last = samples.back();
     std::printf("peak RSS %.1f MiB; heap %.1f KiB at %d s, %.1f KiB at %d s; %.0f bytes per "
-                "component; worst unexplained growth %.2f %% (allowed %.0f %%)\n",
+                "neuron; worst unexplained growth %.2f %% (allowed %.0f %%)\n",
                 MiB(last.PeakRss), KiB(mid->Heap), mid->Seconds, KiB(last.Heap), last.Seconds,
-                perComponent, 100.0 * worst, 100.0 * AllowedGrowth);
+                perNeuron, 100.0 * worst, 100.0 * AllowedGrowth);
     if (worst > AllowedGrowth) {
         std::printf("soak: FAILED, the heap grows beyond the population\n");
         return 1;

@@ -158,6 +158,23 @@ bool NAConnector::SetNumInputs(std::uint32_t count)
     return ResizeInputs(count, false);
 }
 
+bool NAConnector::CloseInputGaps()
+{
+    std::uint32_t to = 0;
+    for (std::uint32_t from = 0; from < InputCount; ++from) {
+        if (!Inputs[from].Item)
+            continue;
+        if (from != to) {
+            UnbindInput(static_cast<std::int32_t>(from));
+            Inputs[to] = Inputs[from];
+            Inputs[from] = CItemT{};
+            BindInput(static_cast<std::int32_t>(to));
+        }
+        ++to;
+    }
+    return ResizeInputs(to, KeepsStateWhenLinked());
+}
+
 bool NAConnector::ResizeInputs(std::uint32_t count, bool keepReady)
 {
     if (count > MaxInputs)

@@ -42,6 +42,9 @@ public:
     virtual void DetachInput(std::int32_t index);
     virtual void DetachAllInputs();
     virtual void DetachInputsOutside(const NAContainer* container);
+    // Moves the linked inputs down over the empty ones, keeping their order, and drops the empty
+    // inputs; a class that keeps its state when linked keeps it here too.
+    bool CloseInputGaps();
 
     CItemT InputAt(std::int32_t index) const;
     // (output number, input number) of the first input reading item; (-1, -1) when none.

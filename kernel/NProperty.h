@@ -97,6 +97,8 @@ public:
         return *this;
     }
     const NDomain& GetDomain() const { return Domain; }
+    // Whether an assignment would take the value, its domain included; nothing changes.
+    bool Accepts(const T& value) const { return Domain.AdmitsValue(value) && Base::Accepts(value); }
 
 protected:
     void Assign(const T& value) override { *this = value; }
@@ -207,6 +209,7 @@ public:
         return *this;
     }
     const NDomain& GetDomain() const { return Domain; }
+    bool Accepts(const T& value) const { return Domain.AdmitsValue(value) && Base::Accepts(value); }
 
 protected:
     void Assign(const T& value) override { *this = value; }

@@ -122,7 +122,8 @@ void NStepPlan::Append(NAContainer& component, bool runs)
     const std::uint8_t hook = component.IsRated() ? RunsRatedHook : RunsHook;
     const DirectStepT step = StepOf(component);
     const bool fetches = component.FetchesStepInputs();
-    if (component.Children.empty()) {
+    // A component at a rate of its own takes its children along, so they are no entries.
+    if (component.Children.empty() || component.IsRated()) {
         Entries.push_back(
             MakeEntry(component, step, static_cast<std::uint8_t>(check | hook), fetches));
         return;
@@ -200,7 +201,7 @@ bool NStepPlan::Walk()
             }
             if (flags == Enters)
                 continue;
-            if (!((flags & Rated) ? RunRatedStep(*c) : entry->Step(c)))
+            if (!((flags & Rated) ? RunRatedStep(*c, c != &Root) : entry->Step(c)))
                 return Failed(*c);
         }
         // The hook changed the tree, an "Activity" or a "TimeStep": the plan may name
@@ -229,7 +230,9 @@ bool NStepPlan::ResumeAfter(NAContainer* done)
                     return false;
             }
         }
-        if (!RunOwnStep(*owner))
+        // An owner below the root was entered at its owner's rate (one at a rate of its own
+        // has no entries inside): its hook runs once, whatever a hook below made of its rate.
+        if (!(owner == &Root ? RunOwnStep(*owner) : (owner->OnStep() || Failed(*owner))))
             return false;
         node = owner;
     }
@@ -245,6 +248,15 @@ bool NStepPlan::StepTree(NAContainer& component)
         return true;
     if (!component.IsReady() && !component.Prepare())
         return false;
+    // The rate found on entering holds for this step: a hook below that changes it changes
+    // the next one.
+    if (component.IsRated())
+        return RunRatedStep(component, true) || Failed(component);
+    return StepChildren(component) && (component.OnStep() || Failed(component));
+}
+
+bool NStepPlan::StepChildren(NAContainer& component)
+{
     // The plain walk steps the children one by one, so runs of them give their state back
     // first, and the plans that held the runs are made again: a walk that goes on from the
     // live tree after a hook changed it reaches components whose runs are still there.
@@ -256,12 +268,12 @@ bool NStepPlan::StepTree(NAContainer& component)
         if (!StepTree(*children[i]))
             return false;
     }
-    return RunOwnStep(component);
+    return true;
 }
 
 bool NStepPlan::RunOwnStep(NAContainer& component)
 {
-    return (component.IsRated() ? RunRatedStep(component) : component.OnStep()) ||
+    return (component.IsRated() ? RunRatedStep(component, false) : component.OnStep()) ||
            Failed(component);
 }
 
@@ -273,8 +285,10 @@ bool NStepPlan::Failed(const NAContainer& component)
 
 // A component whose "TimeStep" differs from its owner's earns its own "TimeStep" in credit at
 // every owner step and runs its hook once for every owner "TimeStep" of credit it holds: twice
-// the owner's rate runs twice per owner step, half of it once every second owner step.
-bool NStepPlan::RunRatedStep(NAContainer& component)
+// the owner's rate runs twice per owner step, half of it once every second owner step. Its
+// children step before each run, as they would at the owner's rate: children stepping at
+// every owner step under a hook that runs once in many would live on what it last gave them.
+bool NStepPlan::RunRatedStep(NAContainer& component, bool withChildren)
 {
     const std::int64_t ownerRate = std::max<std::int32_t>(component.OwnerTimeStep, 1);
     std::int64_t credit =
@@ -282,7 +296,7 @@ bool NStepPlan::RunRatedStep(NAContainer& component)
     bool ok = true;
     while (credit >= ownerRate) {
         credit -= ownerRate;
-        if (!component.OnStep()) {
+        if ((withChildren && !StepChildren(component)) || !component.OnStep()) {
             ok = false;
             break;
         }

@@ -37,11 +37,14 @@ public:
 private:
     // The plain walk of component's subtree, and the rate rule, which both walks follow.
     static bool StepTree(NAContainer& component);
+    static bool StepChildren(NAContainer& component);
+    // The hook alone, for the root, whose children the plan holds.
     static bool RunOwnStep(NAContainer& component);
     // Notes the component as the one whose step failed (unless one further in was) and gives
     // false.
     static bool Failed(const NAContainer& component);
-    static bool RunRatedStep(NAContainer& component);
+    // withChildren: the children step before each run of the hook (everywhere but the root).
+    static bool RunRatedStep(NAContainer& component, bool withChildren);
 
     // What the walk reads of an entry: the call, and for the walk that fetches ahead, the
     // component's step fields, its class's own ones as an offset from them, and where (from

@@ -131,6 +131,12 @@ UBitmap& UBitmap::operator=(const UBitmap& other)
     }
     if (other.ByteLength > 0)
         std::memcpy(Data.get(), other.Data.get(), static_cast<std::size_t>(other.ByteLength));
+    TakeLayout(other);
+    return *this;
+}
+
+void UBitmap::TakeLayout(const UBitmap& other)
+{
     ColorModel = other.ColorModel;
     Width = other.Width;
     Height = other.Height;
@@ -138,6 +144,18 @@ UBitmap& UBitmap::operator=(const UBitmap& other)
     ByteLength = other.ByteLength;
     LineByteLength = other.LineByteLength;
     PixelByteLength = other.PixelByteLength;
+}
+
+UBitmap::UBitmap(UBitmap&& other) noexcept { *this = std::move(other); }
+
+UBitmap& UBitmap::operator=(UBitmap&& other) noexcept
+{
+    if (this == &other)
+        return *this;
+    Data = std::move(other.Data);
+    Capacity = other.Capacity;
+    TakeLayout(other);
+    other.Clear();
     return *this;
 }
 

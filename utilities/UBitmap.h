@@ -46,6 +46,9 @@ public:
     UBitmap() = default;
     UBitmap(const UBitmap& other);
     UBitmap& operator=(const UBitmap& other);
+    // The source is left empty, in its colour model.
+    UBitmap(UBitmap&& other) noexcept;
+    UBitmap& operator=(UBitmap&& other) noexcept;
     ~UBitmap();
 
     // Row bytes of the model for a count of pixels; 0 for an unknown model.
@@ -95,6 +98,8 @@ private:
     enum class CopyMode { Plain, Transparent, Shape };
 
     void Reallocate(std::int32_t width, std::int32_t height, std::int32_t model);
+    // The other image's model and sizes, its buffer's capacity apart.
+    void TakeLayout(const UBitmap& other);
     // This image's pixels into a buffer of the target model, pixel by pixel.
     void ConvertData(std::uint8_t* target, std::int32_t targetModel) const;
     // count pixels of model from into the target model; the conversion must be defined.

@@ -1,5 +1,6 @@
 #include "utilities/UBitmapFont.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <filesystem>
@@ -48,6 +49,17 @@ void Put16(std::uint8_t* p, std::uint16_t v)
 {
     p[0] = static_cast<std::uint8_t>(v);
     p[1] = static_cast<std::uint8_t>(v >> 8);
+}
+
+// The pixels of the glyphs other than the one of the code.
+std::int64_t PixelsBesides(const std::map<char16_t, UBitmapFontSymbol>& glyphs, char16_t symbol)
+{
+    std::int64_t pixels = 0;
+    for (const auto& [code, glyph] : glyphs) {
+        if (code != symbol)
+            pixels += glyph.Bitmap.GetPixelCount();
+    }
+    return pixels;
 }
 
 }  // namespace
@@ -116,18 +128,23 @@ bool UBitmapFont::SetScale(float scale)
         ScaledGlyphs.clear();
         return true;
     }
-    for (const auto& entry : Glyphs)
-        RebuildScaled(entry.first);
+    ScaledGlyphs.clear();
+    std::int64_t room = MaxScaledFontPixels;
+    for (const auto& entry : Glyphs) {
+        RebuildScaled(entry.first, room);
+        room -= ScaledGlyphs[entry.first].Bitmap.GetPixelCount();
+    }
     return true;
 }
 
-void UBitmapFont::RebuildScaled(char16_t symbol)
+void UBitmapFont::RebuildScaled(char16_t symbol, std::int64_t room)
 {
     const UBitmap& glyph = Glyphs[symbol].Bitmap;
     UBitmap& scaled = ScaledGlyphs[symbol].Bitmap;
     const std::int32_t width = TruncateOr(static_cast<float>(glyph.GetWidth()) * Scale, 0);
     const std::int32_t height = TruncateOr(static_cast<float>(glyph.GetHeight()) * Scale, 0);
-    if (!scaled.SetSize(width, height, glyph.GetColorModel())) {
+    if (std::int64_t{width} * height > room ||
+        !scaled.SetSize(width, height, glyph.GetColorModel())) {
         scaled.Clear();
         return;
     }
@@ -168,15 +185,17 @@ bool UBitmapFont::LoadSymbol(char16_t symbol, const std::string& fileName)
     std::ifstream file(fileName, std::ios::binary);
     if (!file)
         return false;
+    // A glyph file is bounded before anything is allocated for it: four files of a few KB on
+    // disk may declare gigabytes of pixels in sparse blocks.
     UBitmap image;
-    if (!ReadBmp(file, image))
+    if (!ReadBmp(file, image, MaxGlyphSide, MaxFontPixels - PixelsBesides(Glyphs, symbol)))
         return false;
     // The copies draw only 8-, 24- and 32-bit grey or colour images of one byte order.
     if (image.GetColorModel() == ModelBGRX)
         image.SetColorModel(ModelBGR, true);
-    Glyphs[symbol].Bitmap = image;
+    Glyphs[symbol].Bitmap = std::move(image);
     if (Scale != 1.0f)
-        RebuildScaled(symbol);
+        RebuildScaled(symbol, MaxScaledFontPixels - PixelsBesides(ScaledGlyphs, symbol));
     return true;
 }
 
@@ -211,7 +230,7 @@ void UBitmapFont::DrawChar(char symbol, UAGraphics* target)
 
 // ---- BMP files
 
-bool ReadBmp(std::istream& is, UBitmap& image)
+bool ReadBmp(std::istream& is, UBitmap& image, std::int32_t maxSide, std::int64_t maxPixels)
 {
     const std::istream::pos_type start = is.tellg();
     if (start == std::istream::pos_type(-1))
@@ -235,7 +254,8 @@ bool ReadBmp(std::istream& is, UBitmap& image)
     if (header[0] != 'B' || header[1] != 'M' || infoSize < 40 || planes != 1 ||
         (bits != 24 && bits != 32) || compression != 0)
         return false;
-    if (width <= 0 || height <= 0 || width > MaxBmpSide || height > MaxBmpSide)
+    if (width <= 0 || height <= 0 || width > std::min(maxSide, MaxBmpSide) ||
+        height > std::min(maxSide, MaxBmpSide) || std::int64_t{width} * height > maxPixels)
         return false;
     // Nothing is allocated before the file is seen to hold every pixel byte.
     const std::int64_t length = std::int64_t{width} * height * (bits / 8);

@@ -28,8 +28,9 @@ public:
     // The width that the glyph advances the pen by; 0 for a code without a glyph.
     std::int32_t GetSymbolWidth(char16_t symbol) const override;
     std::int32_t GetCharWidth(char symbol) const override;
-    // False, with the glyph left as it was, when the file cannot be opened or is not a BMP file
-    // of the layout that WriteBmp writes.
+    // False, with the glyph left as it was, when the file cannot be opened, is not a BMP file
+    // of the layout that WriteBmp writes, is larger than MaxGlyphSide on a side, or would take
+    // the font's glyphs past MaxFontPixels.
     bool LoadSymbol(char16_t symbol, const std::string& fileName) override;
     // False when the code has no glyph or the file cannot be written.
     bool SaveSymbol(char16_t symbol, const std::string& fileName) override;
@@ -42,7 +43,8 @@ public:
     std::size_t GetGlyphCount() const { return Glyphs.size(); }
 
 private:
-    void RebuildScaled(char16_t symbol);
+    // The scaled glyph is left empty when it would take more than room pixels.
+    void RebuildScaled(char16_t symbol, std::int64_t room);
 
     std::map<char16_t, UBitmapFontSymbol> Glyphs;
     std::map<char16_t, UBitmapFontSymbol> ScaledGlyphs;
@@ -53,11 +55,19 @@ private:
 inline constexpr std::int32_t BmpHeaderSize = 54;
 // Largest width or height that ReadBmp accepts.
 inline constexpr std::int32_t MaxBmpSide = 1 << 15;
+// A glyph is one character's image: a file larger than this on a side is no glyph.
+inline constexpr std::int32_t MaxGlyphSide = 256;
+// The pixels of all glyphs of a font together (256 glyphs of 64 × 64), and of all its scaled
+// glyphs (the whole font at scale 4); a glyph that would take a font past them is not kept.
+inline constexpr std::int64_t MaxFontPixels = std::int64_t{1} << 20;
+inline constexpr std::int64_t MaxScaledFontPixels = MaxFontPixels * 16;
 
 // Reads the image from the stream's position. False, with the image as it was, unless the
-// header is one of that layout (uncompressed, one plane, a positive size under the cap) and the
-// stream holds all of its pixels from the data offset on; more bytes than the pixels are left.
-bool ReadBmp(std::istream& is, UBitmap& image);
+// header is one of that layout (uncompressed, one plane, a positive size of at most maxSide
+// on a side and maxPixels in all) and the stream holds all of its pixels from the data offset
+// on; more bytes than the pixels are left. Nothing is allocated for a file that fails.
+bool ReadBmp(std::istream& is, UBitmap& image, std::int32_t maxSide = MaxBmpSide,
+             std::int64_t maxPixels = std::int64_t{MaxBmpSide} * MaxBmpSide);
 // Models other than 3 and 4 are written as model 3. False for an empty image, a model that does
 // not convert to 3, or a failed write.
 bool WriteBmp(std::ostream& os, const UBitmap& image);

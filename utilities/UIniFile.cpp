@@ -1,9 +1,10 @@
 #include "utilities/UIniFile.h"
 
-#include <filesystem>
-#include <fstream>
-#include <locale>
-#include <system_error>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <utility>
 
 namespace Utilities {
@@ -21,7 +22,65 @@ bool IsNameAllowed(std::basic_string_view<CharT> name)
            == std::basic_string_view<CharT>::npos;
 }
 
+// Closes the descriptor however the read ends.
+class FileDescriptor {
+public:
+    explicit FileDescriptor(int fd) : Fd(fd) {}
+    FileDescriptor(const FileDescriptor&) = delete;
+    FileDescriptor& operator=(const FileDescriptor&) = delete;
+    ~FileDescriptor()
+    {
+        if (Fd >= 0)
+            ::close(Fd);
+    }
+    int Get() const { return Fd; }
+
+private:
+    int Fd;
+};
+
 }  // namespace
+
+UFileReadT ReadRegularFile(const std::string& fileName, std::uint64_t maxBytes, std::string& text)
+{
+    using FaultT = UFileReadT::FaultT;
+    const auto fault = [](FaultT kind, int error = 0) {
+        UFileReadT result;
+        result.Fault = kind;
+        result.Error = error;
+        return result;
+    };
+    // A name with a zero byte in it would open a shorter name.
+    if (fileName.empty() || fileName.find('\0') != std::string::npos)
+        return fault(FaultT::Unreadable, ENOENT);
+    // Without blocking, a named pipe cannot hold up the open; it is then refused as not regular.
+    const FileDescriptor file(::open(fileName.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
+    if (file.Get() < 0)
+        return fault(FaultT::Unreadable, errno);
+    struct stat info {};
+    if (::fstat(file.Get(), &info) != 0)
+        return fault(FaultT::Unreadable, errno);
+    if (!S_ISREG(info.st_mode))
+        return fault(FaultT::NotRegular);
+    // The size is only a hint: the read itself stops past the limit.
+    if (static_cast<std::uint64_t>(info.st_size) > maxBytes)
+        return fault(FaultT::TooLarge);
+    text.clear();
+    char chunk[1 << 16];
+    for (;;) {
+        const ssize_t got = ::read(file.Get(), chunk, sizeof chunk);
+        if (got < 0) {
+            if (errno == EINTR)
+                continue;
+            return fault(FaultT::Unreadable, errno);
+        }
+        if (got == 0)
+            return {};
+        if (text.size() + static_cast<std::size_t>(got) > maxBytes)
+            return fault(FaultT::TooLarge);
+        text.append(chunk, static_cast<std::size_t>(got));
+    }
+}
 
 template <typename CharT>
 bool ParseIniSectionLine(std::basic_string_view<CharT> line, std::basic_string_view<CharT>& name)
@@ -66,47 +125,25 @@ bool UIniFile<CharT>::LoadFromFile(const std::string& fileName)
     // Whatever was loaded before goes, also when this load fails: nothing of an older file
     // is mistaken for the one asked for.
     Lines.clear();
-    // A folder or a pipe would read as an empty file, or block the open until a writer comes.
-    std::error_code error;
-    if (!std::filesystem::is_regular_file(fileName, error))
-        return false;
-
-    std::basic_ifstream<CharT> file;
-    file.imbue(std::locale::classic());
-    file.open(fileName, std::ios::in);
-    if (!file.is_open())
+    std::string text;
+    if (!ReadRegularFile(fileName, MaxFileSize, text))
         return false;
 
     // Read into a separate list, so that a failed load holds no line of the file.
     std::vector<StringT> lines;
-    StringT line;
-    const auto endLine = [&lines, &line]() {
-        if (!line.empty() && line.back() == CharT('\r'))
-            line.pop_back();
+    std::string_view rest(text);
+    while (!rest.empty()) {
+        if (lines.size() == MaxLines)
+            return false;
+        const std::size_t end = rest.find('\n');
+        std::string_view line = rest.substr(0, end);
+        rest.remove_prefix(end == rest.npos ? rest.size() : end + 1);
+        if (!line.empty() && line.back() == '\r')
+            line.remove_suffix(1);
         if (line.size() > MaxLineLength)
             return false;
-        lines.push_back(std::move(line));
-        line.clear();
-        return true;
-    };
-    CharT c;
-    while (file.get(c)) {
-        if (c == CharT('\n')) {
-            if (!endLine())
-                return false;
-            continue;
-        }
-        // One character past the limit may still be the carriage return of a CR LF.
-        if (line.size() > MaxLineLength)
-            return false;
-        line.push_back(c);
+        lines.emplace_back(line.begin(), line.end());
     }
-    if (file.bad())
-        return false;
-    // A file that ends with a line break has nothing left over here.
-    if (!line.empty() && !endLine())
-        return false;
-
     Lines = std::move(lines);
     return true;
 }

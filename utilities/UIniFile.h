@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -20,6 +21,19 @@ template <typename CharT>
 bool ParseIniKeyLine(std::basic_string_view<CharT> line, std::basic_string_view<CharT>& key,
                      std::basic_string_view<CharT>& value);
 
+// Why a file gave no text, for a caller that tells the user: Unreadable keeps errno.
+struct UFileReadT {
+    enum class FaultT : std::uint8_t { None, Unreadable, NotRegular, TooLarge };
+    FaultT Fault = FaultT::None;
+    int Error = 0;
+    explicit operator bool() const { return Fault == FaultT::None; }
+};
+
+// Reads the whole of a regular file into text. False for any other (a pipe or a device, a
+// folder, a missing or unreadable one) and for one of more than maxBytes, also when it grows
+// past them while it is read.
+UFileReadT ReadRegularFile(const std::string& fileName, std::uint64_t maxBytes, std::string& text);
+
 template <typename CharT>
 class UIniFile {
 public:
@@ -27,12 +41,15 @@ public:
 
     // Longest line a file may hold, line break not counted; a longer one fails the load.
     static constexpr std::size_t MaxLineLength = 4095;
+    // The most bytes and lines a file may hold: a file beyond either fails the load.
+    static constexpr std::uint64_t MaxFileSize = 8u << 20;
+    static constexpr std::size_t MaxLines = 1u << 19;
 
     UIniFile() = default;
 
     // Loads the whole file or nothing: a file that cannot be opened or read, that is not a
-    // regular file, or that holds a line longer than MaxLineLength gives false and leaves no
-    // line held, not even those of an earlier load. One carriage return before each line feed is dropped,
+    // regular file, or that holds more than the limits above gives false and leaves no line
+    // held, not even those of an earlier load. One carriage return before each line feed is dropped,
     // so files written on Windows read as their line-feed twins.
     bool LoadFromFile(const std::string& fileName);
 

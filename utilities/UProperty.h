@@ -179,6 +179,11 @@ public:
     T& Value() { return StoredValue; }
     const T& Value() const { return StoredValue; }
 
+    // Whether an assignment of the value would leave the property holding it, for readers that
+    // check a whole file before they take any of it. It runs the owner's setters, so it serves
+    // only properties whose setters do nothing but check.
+    bool Accepts(const T& value) const { return value == StoredValue || Base::Accept(value); }
+
     // In-place changes that bypass the owner's setters, for model code in its step hooks.
     T& operator+=(const T& v) { return StoredValue += v; }
     T& operator-=(const T& v) { return StoredValue -= v; }
@@ -244,6 +249,9 @@ public:
     const T& Value() const { return StoredValue; }
     ElementT& operator[](std::size_t i) { return StoredValue[i]; }
     const ElementT& operator[](std::size_t i) const { return StoredValue[i]; }
+
+    // As in UProperty.
+    bool Accepts(const T& value) const { return value == StoredValue || Accept(value); }
 
 protected:
     bool Accept(const T& value) const

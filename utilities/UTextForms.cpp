@@ -1,5 +1,6 @@
 #include "utilities/UTextForms.h"
 
+#include <charconv>
 #include <cstring>
 #include <iomanip>
 #include <locale>
@@ -14,6 +15,16 @@ std::ostringstream ClassicStream()
     std::ostringstream os;
     os.imbue(std::locale::classic());
     return os;
+}
+
+// The shortest text that reads back to the same value, so that what is shown and saved is
+// the value held (the stream's six digits would show 2147483647 as 2.14748e+09).
+template <typename T>
+std::ostream& WriteShortest(std::ostream& os, T value)
+{
+    char digits[64];
+    const auto end = std::to_chars(digits, digits + sizeof digits, value).ptr;
+    return os.write(digits, end - digits);
 }
 
 template <typename C>
@@ -133,17 +144,25 @@ std::istream& LoadTextLine(std::istream& is, std::string& value)
 std::ostream& WriteText(std::ostream& os, bool value) { return os << (value ? 1 : 0); }
 std::ostream& WriteText(std::ostream& os, std::int32_t value) { return os << value; }
 std::ostream& WriteText(std::ostream& os, std::uint32_t value) { return os << value; }
-std::ostream& WriteText(std::ostream& os, float value) { return os << value; }
+std::ostream& WriteText(std::ostream& os, float value) { return WriteShortest(os, value); }
 std::ostream& WriteText(std::ostream& os, const std::string& value) { return SaveTextString(os, value); }
 
 std::ostream& WriteText(std::ostream& os, const FloatIntPair& value)
 {
-    return os << '{' << value.first << ',' << value.second << '}';
+    os << '{';
+    WriteShortest(os, value.first);
+    return os << ',' << value.second << '}';
 }
 
 std::ostream& WriteText(std::ostream& os, const Math::MVector& value)
 {
-    return os << '{' << value.x << ',' << value.y << ',' << value.z << '}';
+    os << '{';
+    WriteShortest(os, value.x);
+    os << ',';
+    WriteShortest(os, value.y);
+    os << ',';
+    WriteShortest(os, value.z);
+    return os << '}';
 }
 
 std::ostream& WriteText(std::ostream& os, const std::vector<float>& value) { return WriteFlat(os, value); }

@@ -37,10 +37,17 @@ void ShowCurrentException()
         message = QString::fromUtf8(error.what());
     } catch (...) {
     }
+    if (qobject_cast<Application*>(QCoreApplication::instance()) == nullptr)
+        message = QStringLiteral("Unhandled exception: ") + message;
+    ShowError(message);
+}
+
+void ShowError(const QString& message)
+{
     if (auto* application = qobject_cast<Application*>(QCoreApplication::instance()))
         application->ShowException(message);
     else
-        qWarning().noquote() << "Unhandled exception:" << message;
+        qWarning().noquote() << message;
 }
 
 }  // namespace Platform

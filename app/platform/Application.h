@@ -34,6 +34,10 @@ private:
     ExceptionDisplay Display;
 };
 
+// Shows the message as an exception would be shown; without the program's application
+// object (a tool, a test without one) it goes to the log.
+void ShowError(const QString& message);
+
 // Inside a catch block: shows the exception being handled as the catch-all does (the message
 // of a std::exception, "" for anything else).
 void ShowCurrentException();

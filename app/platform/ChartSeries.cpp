@@ -13,12 +13,38 @@ namespace {
 
 // Widths come from settings files; a huge one would only make every render crawl.
 constexpr std::int32_t MaxDrawnWidth = 100;
+// Points of one stroke of an antialiased wide line.
+constexpr qsizetype StrokePoints = 16;
+
+// Qt fills an antialiased wide polyline as one outline, whose cells overflow the rasterizer's
+// buffer once the line zigzags across a large picture (a busy conductance series): it then
+// rasterizes the outline again band by band, seconds for one chart. Strokes of a few points
+// each stay inside the buffer; consecutive strokes share one segment, so that every join is
+// drawn.
+class SeriesGraph : public QCPGraph {
+public:
+    using QCPGraph::QCPGraph;
+
+protected:
+    void drawLinePlot(QCPPainter* painter, const QVector<QPointF>& lines) const override
+    {
+        // A metafile keeps each line whole: its reader strokes it.
+        if (lines.size() <= StrokePoints || !painter->antialiasing() ||
+            mPen.style() != Qt::SolidLine || painter->paintEngine() == nullptr ||
+            painter->paintEngine()->type() != QPaintEngine::Raster)
+            return QCPGraph::drawLinePlot(painter, lines);
+        for (qsizetype first = 0; first + 2 < lines.size(); first += StrokePoints - 2) {
+            const qsizetype count = std::min(StrokePoints, lines.size() - first);
+            QCPGraph::drawLinePlot(painter, lines.mid(first, count));
+        }
+    }
+};
 
 }  // namespace
 
 ChartSeries::ChartSeries(ChartSeriesOwner& owner, QCPAxis* keyAxis, QCPAxis* valueAxis,
                          QColor drawn)
-    : Owner(owner), Graph(new QCPGraph(keyAxis, valueAxis)),
+    : Owner(owner), Graph(new SeriesGraph(keyAxis, valueAxis)),
       Data(QSharedPointer<QCPGraphDataContainer>::create()), ColorValue(DefaultColor),
       Drawn(drawn)
 {
@@ -61,6 +87,33 @@ void ChartSeries::DeleteFirst()
     Points.pop_front();
     if (Points.empty())
         Clear();
+}
+
+void ChartSeries::Thin()
+{
+    constexpr std::size_t Group = 4;
+    std::deque<ChartPoint> kept;
+    std::size_t k = 0;
+    for (; k + Group <= Points.size(); k += Group) {
+        std::size_t low = k;
+        std::size_t high = k;
+        for (std::size_t j = k + 1; j < k + Group; ++j) {
+            if (Points[j].Y < Points[low].Y)
+                low = j;
+            if (Points[j].Y > Points[high].Y)
+                high = j;
+        }
+        if (low == high)
+            high = low == k ? k + 1 : k;
+        kept.push_back(Points[std::min(low, high)]);
+        kept.push_back(Points[std::max(low, high)]);
+    }
+    kept.insert(kept.end(), Points.begin() + static_cast<std::ptrdiff_t>(k), Points.end());
+    Points = std::move(kept);
+    // The plot takes the thinned points afresh at the next render.
+    Synced = 0;
+    Dropped = 0;
+    Data->clear();
 }
 
 void ChartSeries::SyncData()

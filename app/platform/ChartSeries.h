@@ -53,6 +53,9 @@ public:
     void Clear();
     // Does nothing on an empty series.
     void DeleteFirst();
+    // Halves the points: each four in a row give way to the lowest and the highest of them,
+    // in the order they were added; a shorter rest at the end stays.
+    void Thin();
     int Count() const { return static_cast<int>(Points.size()); }
     // 0 for an index out of range.
     double XValue(int index) const;

@@ -26,11 +26,12 @@ std::string_view Trim(std::string_view text)
 
 char LowerAscii(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
 
-bool SameName(std::string_view a, std::string_view b)
+// Two names are the same when their folded forms are.
+std::string Folded(std::string_view name)
 {
-    return a.size() == b.size() &&
-           std::equal(a.begin(), a.end(), b.begin(),
-                      [](char x, char y) { return LowerAscii(x) == LowerAscii(y); });
+    std::string folded(name);
+    std::transform(folded.begin(), folded.end(), folded.begin(), LowerAscii);
+    return folded;
 }
 
 std::string SingleLine(std::string_view text)
@@ -58,8 +59,7 @@ bool MemIniFile::LoadFromFile(const QString& fileName)
     const QByteArray data = file.read(MaxFileSize + 1);
     if (data.size() > MaxFileSize || file.error() != QFileDevice::NoError)
         return false;
-    LoadFromText(std::string_view(data.constData(), static_cast<std::size_t>(data.size())));
-    return true;
+    return LoadFromText(std::string_view(data.constData(), static_cast<std::size_t>(data.size())));
 }
 
 bool MemIniFile::SaveToFile(const QString& fileName) const
@@ -67,12 +67,23 @@ bool MemIniFile::SaveToFile(const QString& fileName) const
     return WriteFileAtomically(fileName, QByteArray::fromStdString(ToText()));
 }
 
-void MemIniFile::LoadFromText(std::string_view text)
+bool MemIniFile::LoadFromText(std::string_view text)
 {
-    Clear();
+    MemIniFile read;
+    if (!read.ReadText(text))
+        return false;
+    Sections = std::move(read.Sections);
+    SectionIndex = std::move(read.SectionIndex);
+    return true;
+}
+
+bool MemIniFile::ReadText(std::string_view text)
+{
     if (text.substr(0, 3) == "\xEF\xBB\xBF")
         text.remove_prefix(3);
     Section* current = nullptr;
+    std::size_t entries = 0;
+    std::size_t names = 0;
     while (!text.empty()) {
         const std::size_t end = text.find('\n');
         std::string_view line = text.substr(0, end);
@@ -87,15 +98,21 @@ void MemIniFile::LoadFromText(std::string_view text)
         std::string_view name;
         std::string_view value;
         if (Utilities::ParseIniSectionLine(line, name)) {
-            current = FindSection(name);
-            if (current == nullptr)
-                current = &AddSection(name);
+            current = &SectionNamed(name);
+            names = Sections.size() + entries;
         } else if (current != nullptr && Utilities::ParseIniKeyLine(line, name, value)) {
             name = Trim(name);
-            if (FindEntry(*current, name) == nullptr)
+            const auto [entry, added] =
+                current->EntryIndex.try_emplace(Folded(name), current->Entries.size());
+            if (added) {
                 current->Entries.push_back({std::string(name), std::string(Trim(value))});
+                names = Sections.size() + ++entries;
+            }
         }
+        if (names > MaxNames)
+            return false;
     }
+    return true;
 }
 
 std::string MemIniFile::ToText() const
@@ -134,16 +151,12 @@ void MemIniFile::WriteString(std::string_view section, std::string_view key,
 {
     const std::string sectionName = SingleLine(Trim(section));
     const std::string keyName = SingleLine(Trim(key));
-    Section* found = FindSection(sectionName);
-    if (found == nullptr)
-        found = &AddSection(sectionName);
-    for (Entry& entry : found->Entries) {
-        if (SameName(entry.Key, keyName)) {
-            entry.Value = SingleLine(value);
-            return;
-        }
-    }
-    found->Entries.push_back({keyName, SingleLine(value)});
+    Section& found = SectionNamed(sectionName);
+    const auto [entry, added] = found.EntryIndex.try_emplace(Folded(keyName), found.Entries.size());
+    if (added)
+        found.Entries.push_back({keyName, SingleLine(value)});
+    else
+        found.Entries[entry->second].Value = SingleLine(value);
 }
 
 void MemIniFile::WriteInteger(std::string_view section, std::string_view key, std::int32_t value)
@@ -185,22 +198,44 @@ std::vector<std::string> MemIniFile::ReadSection(std::string_view section) const
     return keys;
 }
 
+void MemIniFile::Clear()
+{
+    Sections.clear();
+    SectionIndex.clear();
+}
+
 void MemIniFile::EraseSection(std::string_view section)
 {
-    std::erase_if(Sections, [&](const Section& s) { return SameName(s.Name, section); });
+    const auto found = SectionIndex.find(Folded(section));
+    if (found == SectionIndex.end())
+        return;
+    Sections.erase(Sections.begin() + static_cast<std::ptrdiff_t>(found->second));
+    SectionIndex.clear();
+    for (std::size_t i = 0; i < Sections.size(); ++i)
+        SectionIndex.emplace(Folded(Sections[i].Name), i);
 }
 
 void MemIniFile::DeleteKey(std::string_view section, std::string_view key)
 {
-    if (Section* found = FindSection(section))
-        std::erase_if(found->Entries, [&](const Entry& e) { return SameName(e.Key, key); });
+    Section* found = FindSection(section);
+    const Entry* entry = found != nullptr ? FindEntry(*found, key) : nullptr;
+    if (entry == nullptr)
+        return;
+    found->Entries.erase(found->Entries.begin() + (entry - found->Entries.data()));
+    Reindex(*found);
+}
+
+void MemIniFile::Reindex(Section& section)
+{
+    section.EntryIndex.clear();
+    for (std::size_t i = 0; i < section.Entries.size(); ++i)
+        section.EntryIndex.emplace(Folded(section.Entries[i].Key), i);
 }
 
 const MemIniFile::Section* MemIniFile::FindSection(std::string_view name) const
 {
-    const auto it = std::find_if(Sections.begin(), Sections.end(),
-                                 [&](const Section& s) { return SameName(s.Name, name); });
-    return it != Sections.end() ? &*it : nullptr;
+    const auto found = SectionIndex.find(Folded(name));
+    return found != SectionIndex.end() ? &Sections[found->second] : nullptr;
 }
 
 MemIniFile::Section* MemIniFile::FindSection(std::string_view name)
@@ -208,17 +243,19 @@ MemIniFile::Section* MemIniFile::FindSection(std::string_view name)
     return const_cast<Section*>(std::as_const(*this).FindSection(name));
 }
 
-MemIniFile::Section& MemIniFile::AddSection(std::string_view name)
+MemIniFile::Section& MemIniFile::SectionNamed(std::string_view name)
 {
-    Sections.push_back({std::string(name), {}});
-    return Sections.back();
+    const auto [index, added] = SectionIndex.try_emplace(Folded(name), Sections.size());
+    if (added)
+        Sections.push_back({std::string(name), {}, {}});
+    return Sections[index->second];
 }
 
 const MemIniFile::Entry* MemIniFile::FindEntry(const Section& section, std::string_view key)
 {
-    const auto it = std::find_if(section.Entries.begin(), section.Entries.end(),
-                                 [&](const Entry& e) { return SameName(e.Key, key); });
-    return it != section.Entries.end() ? &*it : nullptr;
+    const auto found = section.EntryIndex.find(Folded(key));
+    return found != section.EntryIndex.end() ? &section.Entries[found->second] : nullptr;
 }
+
 
 }  // namespace Platform

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include <QString>
@@ -28,10 +29,12 @@ public:
     // Replaces the file only once the new one is complete; false when it cannot be written.
     bool SaveToFile(const QString& fileName) const;
 
-    void LoadFromText(std::string_view text);
+    // False, with the contents as they were, for a text of more than MaxNames sections and
+    // keys.
+    bool LoadFromText(std::string_view text);
     std::string ToText() const;
 
-    void Clear() { Sections.clear(); }
+    void Clear();
 
     std::string ReadString(std::string_view section, std::string_view key,
                            std::string_view defaultValue) const;
@@ -55,23 +58,35 @@ public:
 
     // Files above this size are refused rather than read into memory.
     static constexpr qint64 MaxFileSize = 64 * 1024 * 1024;
+    // Sections and keys of one file together: each costs a hundred bytes and more, and a chart
+    // writes eight keys for each of its at most a thousand series.
+    static constexpr std::size_t MaxNames = std::size_t{1} << 16;
 
 private:
     struct Entry {
         std::string Key;
         std::string Value;
     };
+    // Names are looked up by their ASCII-lowered form, so that a file of many sections or keys
+    // reads in time linear in its length; the vectors keep the order.
+    using NameIndex = std::unordered_map<std::string, std::size_t>;
     struct Section {
         std::string Name;
         std::vector<Entry> Entries;
+        NameIndex EntryIndex;
     };
 
     const Section* FindSection(std::string_view name) const;
     Section* FindSection(std::string_view name);
-    Section& AddSection(std::string_view name);
+    // The section of that name, added at the end when there is none.
+    Section& SectionNamed(std::string_view name);
     static const Entry* FindEntry(const Section& section, std::string_view key);
+    static void Reindex(Section& section);
+    // Reads the text into this empty file; false once it holds more than MaxNames names.
+    bool ReadText(std::string_view text);
 
     std::vector<Section> Sections;
+    NameIndex SectionIndex;
 };
 
 }  // namespace Platform

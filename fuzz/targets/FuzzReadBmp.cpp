@@ -3,13 +3,39 @@
 #include <string>
 
 #include "fuzz/FuzzTargets.h"
+#include "fuzz/TemporaryFile.h"
 #include "utilities/UBitmap.h"
 #include "utilities/UBitmapFont.h"
 #include "utilities/UGraphics.h"
 
+namespace {
+
+// As a glyph file: a glyph the font keeps is within the glyph bounds, whatever the header
+// declares, and so are its scaled glyphs.
+void LoadAsGlyph(const std::uint8_t* data, std::size_t size)
+{
+    using namespace Utilities;
+    WithTemporaryFile(data, size, [](const std::string& path) {
+        UBitmapFont font;
+        if (!font.LoadSymbol(u'a', path))
+            return;
+        const UBitmap* glyph = font.GetGlyph(u'a');
+        if (glyph == nullptr || glyph->GetWidth() > MaxGlyphSide ||
+            glyph->GetHeight() > MaxGlyphSide || glyph->GetColorModel() != ModelBGR)
+            __builtin_trap();
+        font.SetScale(3.0f);
+        const UBitmap* scaled = font.GetScaledGlyph(u'a');
+        if (scaled == nullptr || scaled->GetPixelCount() > MaxScaledFontPixels)
+            __builtin_trap();
+    });
+}
+
+}  // namespace
+
 int FuzzReadBmp(const std::uint8_t* data, std::size_t size)
 {
     using namespace Utilities;
+    LoadAsGlyph(data, size);
     std::istringstream in(std::string(reinterpret_cast<const char*>(data), size), std::ios::binary);
     UBitmap image;
     image.SetSize(2, 2, 400);

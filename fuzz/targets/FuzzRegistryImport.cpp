@@ -121,15 +121,20 @@ struct Work {
     std::uint64_t HookRuns = 0;
 };
 
-void AddWork(const NAContainer& component, Work& work)
+// ownerRuns: how often the owner's subtree steps in one model step.
+void AddWork(const NAContainer& component, Work& work, std::uint64_t ownerRuns = 1)
 {
     ++work.Components;
-    // A rated component runs its hook once per owner "TimeStep" of credit it earns.
+    // A rated component runs its hook, and steps its children, once per owner "TimeStep" of
+    // credit it earns, as often as its owner steps.
     const auto owner = static_cast<std::uint64_t>(std::max(component.GetOwnerTimeStep(), 1));
     const auto own = static_cast<std::uint64_t>(std::max(component.TimeStep.Value(), 1));
-    work.HookRuns += std::max<std::uint64_t>((own + owner - 1) / owner, 1);
+    const std::uint64_t runs =
+        std::min(ownerRuns * std::max<std::uint64_t>((own + owner - 1) / owner, 1),
+                 MaxHookRunsPerStep + 1);
+    work.HookRuns += runs;
     for (std::uint32_t i = 0; i < component.ChildCount(); ++i)
-        AddWork(*component.ChildAt(i), work);
+        AddWork(*component.ChildAt(i), work, runs);
 }
 
 void Run(NEnvironment& environment)

@@ -2,10 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
-#include <filesystem>
 #include <initializer_list>
 #include <limits>
-#include <system_error>
 
 #include "kernel/NFlagScope.h"
 #include "models/control/NCRNames.h"
@@ -44,7 +42,7 @@ bool NACRClassifier::CopyParametersInto(NAContainer* target) const
 
 bool NACRClassifier::SetTrainEpsilon(float value)
 {
-    return value > 0.0f;
+    return std::isfinite(value) && value > 0.0f;
 }
 
 bool NACRClassifier::SetTrainMaxStepsNum(std::uint32_t)
@@ -402,16 +400,16 @@ bool NACRClassifier::SaveToBytes(std::vector<unsigned char>& bytes) const
 
 bool NACRClassifier::SaveToFile(const std::string& fileName)
 {
-    if (!ModifiedFlag.Value() && fileName == LastFileName) {
-        std::error_code error;
-        if (std::filesystem::is_regular_file(fileName, error))
-            return true;
-    }
     std::vector<unsigned char> bytes;
-    if (!SaveToBytes(bytes) || !WriteClassifierFile(fileName, bytes))
+    if (!SaveToBytes(bytes))
+        return false;
+    // Another classifier may have written the name since: only a file that already holds these
+    // bytes is left as it is.
+    const bool holds = ReadClassifierFile(
+        fileName, [&bytes](NCRFileReader& reader) { return reader.HoldsExactly(bytes); });
+    if (!holds && !WriteClassifierFile(fileName, bytes))
         return false;
     ModifiedFlag.Value() = false;
-    LastFileName = fileName;
     return true;
 }
 
@@ -426,19 +424,35 @@ bool NACRClassifier::ReadCommonPart(NCRFileReader& reader, CommonPart& common)
            reader.Read(common.NumTrainSamples) && reader.Read(common.Activity);
 }
 
+bool NACRClassifier::CommonPartFits(const CommonPart& common) const
+{
+    // The rate lists are taken as they stand and fitted to the class count, and an empty name
+    // is the one a classifier has before it is given one.
+    return TrainEpsilon.Accepts(common.TrainEpsilon) &&
+           TrainMaxStepsNum.Accepts(common.TrainMaxStepsNum) &&
+           MinOutputValue.Accepts(common.MinOutputValue) &&
+           MaxOutputValue.Accepts(common.MaxOutputValue) &&
+           std::fabs(common.MaxOutputValue - common.MinOutputValue) >= MinOutputSpan &&
+           MinInputValue.Accepts(common.MinInputValue) &&
+           MaxInputValue.Accepts(common.MaxInputValue) &&
+           (common.TrainFileName.empty() || TrainFileName.Accepts(common.TrainFileName));
+}
+
 bool NACRClassifier::Load(NCRFileReader& reader)
 {
+    NFlagScope applying(ApplyingFile);
     // Nothing is allocated that the file's bytes do not hold.
     CommonPart common;
     if (!ReadCommonPart(reader, common))
+        return false;
+    if (!CommonPartFits(common))
         return false;
     const std::function<void()> applyBlock = OnLoadData(reader);
     // A file of this class ends with its block.
     if (!applyBlock || reader.Remaining() != 0)
         return false;
 
-    // Through the setters, which keep the old value of one they refuse.
-    NFlagScope applying(ApplyingFile);
+    // Through the setters, each of which has taken its value above.
     TrainEpsilon = common.TrainEpsilon;
     TrainMaxStepsNum = common.TrainMaxStepsNum;
     MinOutputValue = common.MinOutputValue;
@@ -467,10 +481,7 @@ bool NACRClassifier::LoadFromBytes(std::span<const unsigned char> bytes)
 
 bool NACRClassifier::LoadFromFile(const std::string& fileName)
 {
-    if (!ReadClassifierFile(fileName, [this](NCRFileReader& reader) { return Load(reader); }))
-        return false;
-    LastFileName = fileName;
-    return true;
+    return ReadClassifierFile(fileName, [this](NCRFileReader& reader) { return Load(reader); });
 }
 
 }  // namespace GLIMO

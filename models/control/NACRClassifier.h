@@ -40,9 +40,9 @@ public:
     virtual bool Train(std::uint32_t classIndex);
     // The classifier file. A load takes the whole file or nothing: a file that is damaged, holds
     // more than its layout or is no regular file is refused and leaves the classifier exactly as
-    // it was. After a load the rate lists hold one value per class again. An unmodified
-    // classifier saving under the name it last loaded or saved writes nothing while that file
-    // is there.
+    // it was; every field is held to what its property takes typed in. After a load the rate
+    // lists hold one value per class again. A save leaves a file that already holds what it
+    // would write as it is.
     virtual bool LoadFromFile(const std::string& fileName);
     virtual bool SaveToFile(const std::string& fileName);
     // The same forms in memory: what LoadFromFile reads and SaveToFile writes.
@@ -175,11 +175,11 @@ private:
     // The rate lists take the class count, new elements the value of element 0.
     void FitRateLists();
     static bool ReadCommonPart(NCRFileReader& reader, CommonPart& common);
+    // Whether every field that a property takes is one that property takes typed in.
+    bool CommonPartFits(const CommonPart& common) const;
     // Reads the whole file, then applies it; nothing is applied when any of it is refused.
     bool Load(NCRFileReader& reader);
 
-    // The name of the file last loaded or saved.
-    std::string LastFileName;
     // The step's raw and scaled scores before they are taken.
     std::vector<float> StepRaw;
     std::vector<float> StepScaled;

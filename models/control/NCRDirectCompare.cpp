@@ -375,6 +375,10 @@ std::function<void()> NCRDirectCompare::OnLoadData(NCRFileReader& reader)
     std::vector<std::vector<std::vector<float>>> samples;
     if (!reader.Read(k) || k != n || !reader.ReadSampleLists(k, 0, samples))
         return {};
+    if (!RecognitionType.Accepts(type) || !MaxRecThreshold.Accepts(thresholds[0]) ||
+        !MinRecThreshold.Accepts(thresholds[1]) || !MiddleRecThreshold.Accepts(thresholds[2]) ||
+        !AbsoluteRecThreshold.Accepts(thresholds[3]))
+        return {};
     return [this, n, presentations, type, thresholds, samples = std::move(samples)]() mutable {
         ResizeOutput(ClassifierOutput::Scores, n);
         Prepare();

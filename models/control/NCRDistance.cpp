@@ -379,7 +379,7 @@ std::function<void()> NCRDistance::OnLoadData(NCRFileReader& reader)
     std::uint32_t k = 0;
     std::vector<std::vector<std::vector<float>>> samples;
     if (!reader.Read(presentations) || !reader.Read(type) || !reader.Read(k) || k != n ||
-        !reader.ReadSampleLists(k, inputs, samples))
+        !reader.ReadSampleLists(k, inputs, samples) || !RecognitionType.Accepts(type))
         return {};
     return [this, n, inputs, presentations, type, samples = std::move(samples)]() mutable {
         ResizeOutput(ClassifierOutput::Scores, n);

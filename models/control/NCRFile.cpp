@@ -174,6 +174,20 @@ bool NCRFileReader::ReadSampleLists(std::uint32_t classes, std::uint32_t sampleL
     return true;
 }
 
+bool NCRFileReader::HoldsExactly(std::span<const unsigned char> bytes)
+{
+    if (Remaining() != bytes.size())
+        return false;
+    unsigned char chunk[4096];
+    for (std::size_t done = 0; done < bytes.size();) {
+        const std::size_t n = std::min(sizeof chunk, bytes.size() - done);
+        if (!Take(chunk, n) || std::memcmp(chunk, bytes.data() + done, n) != 0)
+            return false;
+        done += n;
+    }
+    return true;
+}
+
 // ---------------------------------------------------------------------------------------------
 // Writing
 

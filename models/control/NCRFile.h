@@ -42,6 +42,8 @@ public:
     // training never stores one.
     bool ReadSampleLists(std::uint32_t classes, std::uint32_t sampleLength,
                          std::vector<std::vector<std::vector<float>>>& lists);
+    // Whether the bytes left are exactly these.
+    bool HoldsExactly(std::span<const unsigned char> bytes);
 
 private:
     // Copies the next count bytes; false, with nothing taken, when they are not all there.

@@ -60,10 +60,16 @@ bool NCRPerseptron::SetNumLayers(std::uint32_t value)
 
 bool NCRPerseptron::SetNumInputs(const std::vector<std::uint32_t>&)
 {
-    // Called only for a vector that differs from the current one. A new layout is saved only
-    // after the prepare that builds it, whose training reset marks the classifier modified.
+    // Called only for a vector that differs from the current one. The file holds it, but the
+    // parameter table does not: nothing else learns of the change.
     SetReady(false);
+    ModifiedFlag.Value() = true;
     return true;
+}
+
+bool NCRPerseptron::IsFileParameter(const Utilities::UIProperty& property) const
+{
+    return &property == &NumLayers || NACRClassifier::IsFileParameter(property);
 }
 
 bool NCRPerseptron::SetTrainingRate(float value)

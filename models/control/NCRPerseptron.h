@@ -73,6 +73,7 @@ protected:
     bool OnResetTraining() override;
     float OnTrainStep(std::uint32_t classIndex) override;
     bool CanTrain() const override;
+    bool IsFileParameter(const Utilities::UIProperty& property) const override;
 
 private:
     // Neurons of layer l: the inputs of the next layer, one per class in the last.

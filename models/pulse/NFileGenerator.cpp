@@ -43,7 +43,7 @@ bool NFileGenerator::OnRestart()
 {
     TableLoaded = Table.LoadFromFile(FileName.Value());
     CurrentRow = 0;
-    PlayTime = 0.0f;
+    StartOver();
     return NSource::OnRestart();
 }
 
@@ -58,9 +58,15 @@ bool NFileGenerator::OnStep()
         }
         return true;
     }
-    PlayTime += 1.0f / static_cast<float>(TimeStep.Value());
+    const std::int32_t rate = TimeStep.Value();
+    if (rate != PlayRate) {
+        PlayBefore = GetPlayTime();
+        PlaySteps = 0;
+        PlayRate = rate;
+    }
+    ++PlaySteps;
     const NGeneratorTable::RowT& row = Table.Row(CurrentRow);
-    if (row.Time > PlayTime)
+    if (static_cast<double>(row.Time) > GetPlayTime())
         return true;
     const std::size_t count = std::min<std::size_t>(outputs, row.Buffers.size());
     for (std::size_t i = 0; i < count; ++i) {
@@ -73,9 +79,22 @@ bool NFileGenerator::OnStep()
     }
     if (++CurrentRow >= Table.RowCount()) {
         CurrentRow = 0;
-        PlayTime = 0.0f;
+        StartOver();
     }
     return true;
+}
+
+double NFileGenerator::GetPlayTime() const
+{
+    const double stepped =
+        PlayRate > 0 ? static_cast<double>(PlaySteps) / static_cast<double>(PlayRate) : 0.0;
+    return PlayBefore + stepped;
+}
+
+void NFileGenerator::StartOver()
+{
+    PlaySteps = 0;
+    PlayBefore = 0.0;
 }
 
 }  // namespace GLIMO

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
@@ -36,7 +37,8 @@ public:
     const NGeneratorTable& GetTable() const { return Table; }
     // The next row to play; the row count when the table is empty.
     std::size_t GetCurrentRow() const { return CurrentRow; }
-    float GetPlayTime() const { return PlayTime; }
+    // Model seconds since the table was started or last started over.
+    double GetPlayTime() const;
 
     static std::optional<float> ReadTime(std::string_view text)
     {
@@ -53,10 +55,16 @@ protected:
     bool OnStep() override;
 
 private:
+    void StartOver();
+
     NGeneratorTable Table;
     std::size_t CurrentRow = 0;
-    // Model seconds since the table was started or last started over.
-    float PlayTime = 0.0f;
+    // The play time as whole steps at the step rate they were taken at, plus the seconds
+    // taken at earlier rates: a sum of 1 / "TimeStep" stops growing, in a float, long before
+    // the last row of a long table.
+    std::uint64_t PlaySteps = 0;
+    std::int32_t PlayRate = 0;
+    double PlayBefore = 0.0;
     bool TableLoaded = false;
 };
 

@@ -1,10 +1,5 @@
 #include "models/pulse/NGeneratorTable.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
 #include <cstring>
 #include <locale>
 #include <map>
@@ -55,11 +50,17 @@ struct SectionT {
     std::uint32_t KeyCount = 0;
 };
 
+using ProblemKindT = NGeneratorTable::ProblemKindT;
+
 class TableReader {
 public:
+    explicit TableReader(NGeneratorTable::ProblemT& problem) : Problem(problem) {}
     bool Read(std::string_view text, std::vector<NGeneratorTable::RowT>& rows);
 
 private:
+    // Notes the line; only the first line at fault is kept whole.
+    void Refuse(ProblemKindT kind, std::string_view line);
+
     bool AddLine(std::string_view line);
     void CloseSection();
     bool ParseValue(std::string_view text, KeyLineT& line);
@@ -76,21 +77,48 @@ private:
     bool Collecting = false;
     std::istringstream Stream;
     std::vector<float> List;
+    bool ListWhole = true;
+    NGeneratorTable::ProblemT& Problem;
+    std::size_t LineNumber = 0;
 };
+
+void TableReader::Refuse(ProblemKindT kind, std::string_view line)
+{
+    ++Problem.SkippedLines;
+    if (Problem.Kind != ProblemKindT::None)
+        return;
+    Problem.Kind = kind;
+    Problem.Line = LineNumber;
+    Problem.Text = std::string(line.substr(0, NGeneratorTable::MaxProblemText));
+}
 
 bool TableReader::Read(std::string_view text, std::vector<NGeneratorTable::RowT>& rows)
 {
     Stream.imbue(std::locale::classic());
     while (!text.empty()) {
         const std::string_view line = Utilities::TakeLine(text);
-        if (line.size() > NGeneratorTable::MaxLineLength || !AddLine(line))
+        ++LineNumber;
+        if (line.size() > NGeneratorTable::MaxLineLength) {
+            Problem = {};
+            Refuse(ProblemKindT::LineTooLong, line);
             return false;
+        }
+        if (!AddLine(line)) {
+            Problem = {};
+            Refuse(ProblemKindT::TooMuch, line);
+            return false;
+        }
     }
     CloseSection();
 
     std::map<float, std::vector<NIOBuffer>> table;
-    if (!Play(table))
+    if (!Play(table)) {
+        Problem = {};
+        Problem.Kind = ProblemKindT::TooMuch;
         return false;
+    }
+    if (table.empty() && Problem.Kind == ProblemKindT::None)
+        Problem.Kind = ProblemKindT::NoRows;
     rows.clear();
     rows.reserve(table.size());
     for (auto& [time, buffers] : table)
@@ -110,6 +138,8 @@ bool TableReader::AddLine(std::string_view line)
         if (added) {
             SectionT section;
             section.Time = ReadTimeFrom(Stream, name);
+            if (!section.Time)
+                Refuse(ProblemKindT::NotATime, line);
             section.FirstKey = static_cast<std::uint32_t>(KeyLines.size());
             Sections.push_back(section);
         }
@@ -120,8 +150,14 @@ bool TableReader::AddLine(std::string_view line)
     }
     std::string_view key;
     std::string_view value;
+    if (!Utilities::ParseIniKeyLine(line, key, value)) {
+        const std::size_t first = line.find_first_not_of(" \t");
+        if (first != std::string_view::npos && line[first] != ';' && line[first] != '#')
+            Refuse(ProblemKindT::UnknownLine, line);
+        return true;
+    }
     // Key lines before the first section, and those of a repeated section, are never found.
-    if (!Collecting || !Utilities::ParseIniKeyLine(line, key, value))
+    if (!Collecting)
         return true;
     if (KeyLines.size() >= NGeneratorTable::MaxKeyLines)
         return false;
@@ -132,6 +168,8 @@ bool TableReader::AddLine(std::string_view line)
     if (added) {
         if (!ParseValue(value, keyLine))
             return false;
+        if (keyLine.Kind == ValueKind::List && !ListWhole)
+            Refuse(ProblemKindT::BadList, line);
     } else {
         keyLine.Source = it->second;
     }
@@ -166,6 +204,9 @@ bool TableReader::ParseValue(std::string_view text, KeyLineT& line)
     Stream.str(std::string(text));
     List.clear();
     Utilities::ReadText(Stream, List);
+    // A list cut short (a file cut off) or with an item that is no number ends early.
+    const std::size_t last = text.find_last_not_of(" \t\r");
+    ListWhole = !Stream.fail() && last != std::string_view::npos && text[last] == '}';
     if (Numbers.size() + List.size() > NGeneratorTable::MaxFilledNumbers)
         return false;
     line.Kind = ValueKind::List;
@@ -217,53 +258,29 @@ bool TableReader::Play(std::map<float, std::vector<NIOBuffer>>& table)
     return true;
 }
 
-// Closes the descriptor however the read ends.
-class FileDescriptor {
-public:
-    explicit FileDescriptor(int fd) : Fd(fd) {}
-    FileDescriptor(const FileDescriptor&) = delete;
-    FileDescriptor& operator=(const FileDescriptor&) = delete;
-    ~FileDescriptor()
-    {
-        if (Fd >= 0)
-            ::close(Fd);
-    }
-    int Get() const { return Fd; }
-
-private:
-    int Fd;
-};
-
-bool ReadRegularFile(const std::string& fileName, std::string& text)
+// The reason the file gave no text; None when it was read.
+NGeneratorTable::ProblemT Problem(ProblemKindT kind, int error = 0)
 {
-    // A name with a zero byte in it would open a shorter name.
-    if (fileName.empty() || fileName.find('\0') != std::string::npos)
-        return false;
-    // Without blocking, a named pipe cannot hold up the open; it is then refused as not regular.
-    const FileDescriptor file(::open(fileName.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
-    if (file.Get() < 0)
-        return false;
-    struct stat info {};
-    if (::fstat(file.Get(), &info) != 0 || !S_ISREG(info.st_mode))
-        return false;
-    // The size is only a hint: the read itself stops past the limit.
-    if (static_cast<std::uint64_t>(info.st_size) > NGeneratorTable::MaxFileSize)
-        return false;
-    text.clear();
-    char chunk[1 << 16];
-    for (;;) {
-        const ssize_t got = ::read(file.Get(), chunk, sizeof chunk);
-        if (got < 0) {
-            if (errno == EINTR)
-                continue;
-            return false;
-        }
-        if (got == 0)
-            return true;
-        if (text.size() + static_cast<std::size_t>(got) > NGeneratorTable::MaxFileSize)
-            return false;
-        text.append(chunk, static_cast<std::size_t>(got));
+    NGeneratorTable::ProblemT problem;
+    problem.Kind = kind;
+    problem.Error = error;
+    return problem;
+}
+
+NGeneratorTable::ProblemT ReadProblem(const Utilities::UFileReadT& read)
+{
+    using FaultT = Utilities::UFileReadT::FaultT;
+    switch (read.Fault) {
+    case FaultT::None:
+        return {};
+    case FaultT::Unreadable:
+        return Problem(ProblemKindT::Unreadable, read.Error);
+    case FaultT::NotRegular:
+        return Problem(ProblemKindT::NotRegular);
+    case FaultT::TooLarge:
+        break;
     }
+    return Problem(ProblemKindT::TooLarge);
 }
 
 }  // namespace
@@ -271,7 +288,8 @@ bool ReadRegularFile(const std::string& fileName, std::string& text)
 bool NGeneratorTable::LoadFromFile(const std::string& fileName)
 {
     std::string text;
-    if (!ReadRegularFile(fileName, text)) {
+    Problem = ReadProblem(Utilities::ReadRegularFile(fileName, MaxFileSize, text));
+    if (Problem.Kind != ProblemKindT::None) {
         Rows.clear();
         return false;
     }
@@ -280,12 +298,14 @@ bool NGeneratorTable::LoadFromFile(const std::string& fileName)
 
 bool NGeneratorTable::LoadFromText(std::string_view text)
 {
+    Problem = {};
     if (text.size() > MaxFileSize) {
+        Problem.Kind = ProblemKindT::TooLarge;
         Rows.clear();
         return false;
     }
     std::vector<RowT> rows;
-    TableReader reader;
+    TableReader reader(Problem);
     if (!reader.Read(text, rows)) {
         Rows.clear();
         return false;

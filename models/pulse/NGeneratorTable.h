@@ -36,6 +36,39 @@ public:
     static constexpr std::size_t MaxFilledBuffers = 1u << 20;
     static constexpr std::size_t MaxFilledNumbers = 1u << 22;
 
+    // What the last load refused, for the user: the reason a load failed, or the first line a
+    // load passed over (a load that skips lines still keeps the rows of the others).
+    enum class ProblemKindT : std::uint8_t {
+        None,
+        // The file could not be opened or read (Error holds errno).
+        Unreadable,
+        // A pipe, device or folder in place of a file.
+        NotRegular,
+        TooLarge,
+        LineTooLong,
+        // Beyond a count limit above.
+        TooMuch,
+        // A line that is neither a section, a key line, blank nor a comment (";" or "#").
+        UnknownLine,
+        // A section whose name does not begin with a number: skipped.
+        NotATime,
+        // A list not closed by "}", or with an item that is no number: cut at that item.
+        BadList,
+        // Not one row: no section named by a time.
+        NoRows
+    };
+    struct ProblemT {
+        ProblemKindT Kind = ProblemKindT::None;
+        int Error = 0;
+        // From 1; 0 when no one line is at fault.
+        std::size_t Line = 0;
+        // The line, at most MaxProblemText bytes of it.
+        std::string Text;
+        // Lines passed over, the first one included.
+        std::size_t SkippedLines = 0;
+    };
+    static constexpr std::size_t MaxProblemText = 80;
+
     struct RowT {
         float Time = 0.0f;
         // Buffer n holds the numbers for output n.
@@ -47,6 +80,7 @@ public:
     // The same from the file's text (lines end with LF or CR LF).
     bool LoadFromText(std::string_view text);
     void Clear() { Rows.clear(); }
+    const ProblemT& GetProblem() const { return Problem; }
 
     bool IsEmpty() const { return Rows.empty(); }
     std::size_t RowCount() const { return Rows.size(); }
@@ -58,6 +92,7 @@ public:
 
 private:
     std::vector<RowT> Rows;
+    ProblemT Problem;
 };
 
 }  // namespace GLIMO

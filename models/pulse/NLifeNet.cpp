@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "kernel/NAConnector.h"
 #include "kernel/NAStorage.h"
 #include "models/pulse/NLifeNames.h"
 #include "models/pulse/NPulseIO.h"
@@ -87,7 +88,7 @@ bool NLifeNet::OnStep()
     const bool division = CellDivisionFlag.Value();
     const float divisionEnergy = CellDivisionEnergy.Value();
     Dividing.clear();
-    for (const MemberT& member : Vesplins) {
+    for (MemberT& member : Vesplins) {
         const NVesplin* controller = member.Vesplin;
         // A controller whose neuron died is switched off with it.
         if (!controller->Activity.Value())
@@ -99,9 +100,17 @@ bool NLifeNet::OnStep()
         if (const NPulseLTZone* zone = member.Neuron->GetLTZone())
             frequency += PulseIO::FirstOutput(zone, LTZoneOutput::AvgFrequency);
         live += 1.0f;
-        // An energy that is not finite (a cost set to a huge value) would divide at every step.
-        if (division && ownEnergy > divisionEnergy && std::isfinite(ownEnergy))
+        // Decided on the energy held now: the energy output is written only when the
+        // controller steps, so a controller slower than the network would look rich at every
+        // step. An energy that is not finite (a cost set to a huge value) would divide at every
+        // step too.
+        const float held = controller->Energy.Value();
+        const std::uint64_t steps = controller->StepsTaken();
+        if (division && steps != member.DecidedAt && held > divisionEnergy &&
+            std::isfinite(held)) {
+            member.DecidedAt = steps;
             Dividing.push_back(member);
+        }
     }
     SummaryFeeling = feeling;
     SummaryWearOut = wearOut;
@@ -114,15 +123,7 @@ bool NLifeNet::OnStep()
         std::int32_t population = NeuronCount();
         for (const MemberT& parent : Dividing)
             Divide(parent, population);
-        // Joining grows a newborn controller's inputs, and a controller whose inputs grow is
-        // prepared and so restarted to its full restart energy. Its half is given only once all
-        // the linking is done and the neuron is ready to step.
-        for (const BornT& born : Born) {
-            born.Neuron->Prepare();
-            born.Vesplin->Prepare();
-            born.Vesplin->Energy = born.Energy;
-        }
-        Born.clear();
+        FinishDivisions();
     }
 
     if (GetOutputCount() >= static_cast<std::uint32_t>(LifeNetOutput::Count)) {
@@ -159,32 +160,46 @@ bool NLifeNet::OnStep()
 void NLifeNet::Divide(const MemberT& parent, std::int32_t& population)
 {
     NAStorage* storage = GetStorage();
-    if (!storage)
-        return;
-    if (population >= MaxNeurons) {
+    NAContainer* object = nullptr;
+    if (storage && population < MaxNeurons)
+        object = storage->ObtainObject(storage->ClassIdOf(parent.Neuron->Class.Value()), nullptr);
+    auto* child = dynamic_cast<NPulseLifeNeuron*>(object);
+    if (!child) {
+        if (object)
+            storage->ReleaseObject(object);
         ++RefusedDivisionCount;
         return;
     }
-    // Obtained before the energy is split, so that a division that cannot happen loses nothing.
-    NAContainer* object =
-        storage->ObtainObject(storage->ClassIdOf(parent.Neuron->Class.Value()), nullptr);
-    if (!object)
-        return;
-
-    NVesplin* controller = parent.Vesplin;
-    controller->Energy = controller->Energy.Value() / 2.0f;
-    object->Name = std::string(LifeNames::NewNeuronName);
-    auto* child = dynamic_cast<NPulseLifeNeuron*>(object);
-    if (child)
-        child->Coord = parent.Neuron->Coord.Value();
-    if (AddChild(object) == InvalidId) {
-        storage->ReleaseObject(object);
+    child->Name = std::string(LifeNames::NewNeuronName);
+    child->Coord = parent.Neuron->Coord.Value();
+    if (AddChild(child) == InvalidId) {
+        storage->ReleaseObject(child);
+        ++RefusedDivisionCount;
         return;
     }
-    if (child)
-        ++population;
-    if (child && child->GetVesplin())
-        Born.push_back({child, child->GetVesplin(), controller->Energy.Value()});
+    ++population;
+    Born.push_back({child, parent.Vesplin});
+}
+
+void NLifeNet::FinishDivisions()
+{
+    // Joining grows a newborn controller's inputs, and a controller whose inputs grow is
+    // prepared and so restarted to its full restart energy. The halves are given only once all
+    // the linking is done and the neuron is ready to step; a newborn that cannot be made ready
+    // leaves again, with the membranes its partners received for it.
+    for (const BornT& born : Born) {
+        NVesplin* controller = born.Neuron->GetVesplin();
+        if (!born.Neuron->Prepare() || (controller && !controller->Prepare())) {
+            RemoveChild(born.Neuron, true);
+            ++RefusedDivisionCount;
+            continue;
+        }
+        const float half = born.Parent->Energy.Value() / 2.0f;
+        born.Parent->Energy = half;
+        if (controller)
+            controller->Energy = half;
+    }
+    Born.clear();
 }
 
 bool NLifeNet::OnChildAdded(NAContainer* child)
@@ -196,7 +211,7 @@ bool NLifeNet::OnChildAdded(NAContainer* child)
         return true;
 
     if (NVesplin* controller = neuron->GetVesplin()) {
-        Vesplins.push_back({controller, neuron});
+        Vesplins.push_back({controller, neuron, controller->StepsTaken()});
         ConnectReader(controller, LifeNetOutput::SummaryFeeling, 2);
         ConnectReader(controller, LifeNetOutput::IncomePerNeuron, 1);
     }
@@ -220,20 +235,53 @@ void NLifeNet::LinkPair(NPulseLifeNeuron* joining, NPulseLifeNeuron* other)
     auto copy = [](NPulseLifeNeuron* neuron) {
         return neuron->AddMembraneCopy(neuron->ChildIdByName(LifeNames::HebbMembraneName), true);
     };
+    auto link = [this](const NPulseLTZone* zone, const NADItem* membrane) {
+        const NAContainer* synapse = membrane->ChildByPath(LifeNames::PosHebbSynapsePath);
+        return zone && synapse &&
+               Link(LinkSideT{zone->PathIdsFrom(this), LTZoneOutput::Pulse},
+                    LinkSideT{synapse->PathIdsFrom(this), 0});
+    };
     NADItem* mine = copy(joining);
     if (!mine)
         return;
     NADItem* theirs = copy(other);
-    if (!theirs)
+    if (theirs && link(joining->GetLTZone(), theirs) && link(other->GetLTZone(), mine)) {
+        Pairs.push_back({joining, mine, other, theirs});
         return;
-    auto link = [this](const NPulseLTZone* zone, const NADItem* membrane) {
-        const NAContainer* synapse = membrane->ChildByPath(LifeNames::PosHebbSynapsePath);
-        if (zone && synapse)
-            Link(LinkSideT{zone->PathIdsFrom(this), LTZoneOutput::Pulse},
-                 LinkSideT{synapse->PathIdsFrom(this), 0});
+    }
+    // Half a pair would step a membrane that reads nothing, for ever.
+    joining->RemoveMembraneCopy(mine);
+    if (theirs)
+        other->RemoveMembraneCopy(theirs);
+}
+
+void NLifeNet::Unpair(const NPulseLifeNeuron* neuron)
+{
+    // Only a membrane that is still the partner's and still reads the leaving neuron goes: one
+    // removed another way may have left its place to a new one. The leaving neuron's own
+    // copies go with it.
+    const NPulseLTZone* zone = neuron->GetLTZone();
+    auto drop = [zone](NPulseLifeNeuron* partner, const NADItem* membrane) {
+        for (std::uint32_t i = 0; i < partner->ChildCount(); ++i) {
+            const NAContainer* child = partner->ChildAt(i);
+            if (child != membrane)
+                continue;
+            const auto* synapse = dynamic_cast<const NAConnector*>(
+                child->ChildByPath(LifeNames::PosHebbSynapsePath));
+            if (zone && synapse && synapse->InputAt(0).Item == zone)
+                partner->RemoveMembraneCopy(child);
+            return;
+        }
     };
-    link(joining->GetLTZone(), theirs);
-    link(other->GetLTZone(), mine);
+    std::erase_if(Pairs, [neuron, &drop](const PairT& pair) {
+        if (pair.First == neuron)
+            drop(pair.Second, pair.SecondMembrane);
+        else if (pair.Second == neuron)
+            drop(pair.First, pair.FirstMembrane);
+        else
+            return false;
+        return true;
+    });
 }
 
 bool NLifeNet::OnChildRemoving(NAContainer* child)
@@ -252,6 +300,7 @@ bool NLifeNet::OnChildRemoving(NAContainer* child)
         for (NVesplin* controller : leaving)
             DisconnectReader(controller);
         ForgetEnsembleMember(neuron);
+        Unpair(neuron);
     }
     return NNet::OnChildRemoving(child);
 }

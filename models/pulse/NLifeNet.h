@@ -128,7 +128,8 @@ protected:
     // A life neuron that joins: its controller is listed and fed, and it is linked with every
     // life neuron within "LinkDistance".
     bool OnChildAdded(NAContainer* child) override;
-    // A life neuron that leaves takes its controller and every ensemble entry naming it along.
+    // A life neuron that leaves takes its controller, every ensemble entry naming it and the
+    // membranes its partners received for it along.
     bool OnChildRemoving(NAContainer* child) override;
 
 private:
@@ -139,6 +140,18 @@ private:
     struct MemberT {
         NVesplin* Vesplin = nullptr;
         NPulseLifeNeuron* Neuron = nullptr;
+        // The controller's step count when the neuron joined or last came up for division: its
+        // energy is divided again only once the controller has stepped since, however much
+        // slower than the network it runs.
+        std::uint64_t DecidedAt = 0;
+    };
+    // Two neurons linked when one joined, each with the membrane through which it receives the
+    // other's spikes.
+    struct PairT {
+        NPulseLifeNeuron* First = nullptr;
+        NADItem* FirstMembrane = nullptr;
+        NPulseLifeNeuron* Second = nullptr;
+        NADItem* SecondMembrane = nullptr;
     };
 
     // A controller that leaves its neuron inside the network (only the neuron calls this).
@@ -148,11 +161,16 @@ private:
     void ForgetEnsembleMember(const NPulseLifeNeuron* neuron);
 
     // Gives each of the two one more Hebbian membrane, through which it receives the other's
-    // spikes.
+    // spikes, or neither of them anything.
     void LinkPair(NPulseLifeNeuron* joining, NPulseLifeNeuron* other);
-    // Splits a neuron in two; the newborn's controller, when it has one, is noted in Born.
-    // population counts the life neurons held and grows with the newborn.
+    // The partners of a leaving neuron lose the membranes they received for it; their other
+    // parts go on from their state.
+    void Unpair(const NPulseLifeNeuron* neuron);
+    // Adds the newborn of a division and notes it in Born; the energy is split only once the
+    // newborn is ready (FinishDivisions). population counts the life neurons held and grows
+    // with the newborn. A division that cannot happen is counted among the refused.
     void Divide(const MemberT& parent, std::int32_t& population);
+    void FinishDivisions();
 
     std::vector<MemberT> Vesplins;
     std::vector<NEnsembleEntryT> BetaEnsembles;
@@ -165,10 +183,10 @@ private:
     std::vector<MemberT> Dividing;
     struct BornT {
         NPulseLifeNeuron* Neuron = nullptr;
-        NVesplin* Vesplin = nullptr;
-        float Energy = 0.0f;
+        NVesplin* Parent = nullptr;
     };
     std::vector<BornT> Born;
+    std::vector<PairT> Pairs;
 };
 
 }  // namespace GLIMO

@@ -170,6 +170,40 @@ NADItem* NPulseNeuron::AddMembraneCopy(std::int32_t memberId, bool linkZone)
     return dynamic_cast<NADItem*>(copy);
 }
 
+bool NPulseNeuron::RemoveMembraneCopy(const NAContainer* membrane)
+{
+    // Found by address among the children, never through the pointer, which may name a
+    // membrane that has gone another way.
+    NAContainer* found = nullptr;
+    for (std::uint32_t i = 0; i < ChildCount() && !found; ++i) {
+        if (ChildAt(i) == membrane)
+            found = ChildAt(i);
+    }
+    if (!found)
+        return false;
+    std::vector<NAConnector*> readers;
+    for (std::uint32_t i = 0; i < found->ChildCount(); ++i) {
+        const auto* part = dynamic_cast<const NAItem*>(found->ChildAt(i));
+        if (!part)
+            continue;
+        for (std::uint32_t o = 0; o < part->GetNumOutputs(); ++o) {
+            const auto output = static_cast<std::int32_t>(o);
+            for (std::uint32_t r = 0; r < part->ReaderCount(output); ++r) {
+                NAConnector* reader = part->ReaderAt(output, static_cast<std::int32_t>(r));
+                if (reader != found && !reader->IsInside(found) &&
+                    std::find(readers.begin(), readers.end(), reader) == readers.end())
+                    readers.push_back(reader);
+            }
+        }
+    }
+    if (!RemoveChild(found, true))
+        return false;
+    // A zone averages over all its inputs, the emptied ones included.
+    for (NAConnector* reader : readers)
+        reader->CloseInputGaps();
+    return true;
+}
+
 bool NPulseNeuron::OnSetDefaults()
 {
     NumOutputs = static_cast<std::uint32_t>(PulseNeuronOutput::Count);

@@ -54,6 +54,10 @@ public:
     // input to the first half of its channels and the positive one to the rest. Null, with
     // nothing added, when anything fails.
     NADItem* AddMembraneCopy(std::int32_t memberId, bool linkZone);
+    // Releases a membrane that is still a child, with its links; false when it is not one. The
+    // readers its channels fed lose the inputs it took, the others keeping their order, and go
+    // on from their state.
+    bool RemoveMembraneCopy(const NAContainer* membrane);
 
     // Where the Hebbian synapses of excitatory (true) or other channels add their sums; null
     // unless a derived neuron keeps such sums.

@@ -196,6 +196,7 @@ bool NVesplin::OnStep()
     const float spikes = *spikesInput;
     const float income = *incomeInput;
     const float feeling = *feelingInput;
+    ++StepCount;
 
     // Every value is a float and so is every operation on it: the controller's numbers need
     // no more, and the float exponential costs a fraction of the double one.

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cmath>
+#include <cstdint>
 #include <memory>
 #include <numbers>
 #include <string>
@@ -107,6 +108,10 @@ public:
     static constexpr float MaxKhp0 = 1.1512f;
     bool SetKhp0(float value);
 
+    // Steps that updated the energy since the controller was made; never reset, so that the
+    // life network can tell whether the energy has moved since it last divided the neuron.
+    std::uint64_t StepsTaken() const { return StepCount; }
+
 private:
     // What the step reads and writes, side by side rather than one property object apart: the
     // parameters as their setters last accepted them, and the state.
@@ -162,6 +167,7 @@ private:
     StateT State;
     ExpMemoT WearOutExp;
     ExpMemoT CriticalWearOutExp;
+    std::uint64_t StepCount = 0;
 
     template <float ParamsT::*Field>
     bool Keep(float value)

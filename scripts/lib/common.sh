@@ -2,7 +2,15 @@
 set -euo pipefail
 
 ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)"
-JOBS="$(nproc 2>/dev/null || echo 2)"
+# A user's JOBS is kept; without one, every processor. Every build the scripts start, the
+# profile-guided build's inner training build too, takes it through CMAKE_BUILD_PARALLEL_LEVEL.
+JOBS="${JOBS:-$(nproc 2>/dev/null || echo 2)}"
+if ! [[ "$JOBS" =~ ^[1-9][0-9]{0,3}$ ]]; then
+  echo "JOBS must be a whole number of parallel jobs from 1 to 9999, not \"$JOBS\"" >&2
+  exit 2
+fi
+export JOBS
+export CMAKE_BUILD_PARALLEL_LEVEL="$JOBS"
 
 # Debian packages the build and the tests need.
 # fonts-dejavu-core: the glyph files of the bitmap font are drawn from DejaVu Sans.

@@ -79,6 +79,52 @@ TEST(MemIniFile, EditsKeepOrder)
     EXPECT_EQ(ini.ReadString("new", "Text", ""), "two  lines");
 }
 
+// Names are found through an index of their folded forms: every edit keeps it in step with
+// the order of sections and keys.
+TEST(MemIniFile, LookUpsFollowEveryEdit)
+{
+    MemIniFile ini;
+    std::string text;
+    for (int i = 0; i < 200; ++i) {
+        text += "[S" + std::to_string(i) + "]\n";
+        for (int k = 0; k < 5; ++k)
+            text += "K" + std::to_string(k) + "=" + std::to_string(i * 10 + k) + "\n";
+    }
+    // A repeated section continues the first one; a repeated key keeps its first value.
+    text += "[s7]\nK0=lost\nK9=79\n";
+    ini.LoadFromText(text);
+    ASSERT_EQ(ini.ReadSections().size(), 200u);
+    EXPECT_EQ(ini.ReadString("S7", "k0", ""), "70");
+    EXPECT_EQ(ini.ReadString("S7", "K9", ""), "79");
+
+    for (int i = 0; i < 200; i += 3)
+        ini.EraseSection("s" + std::to_string(i));
+    ini.DeleteKey("S1", "K0");
+    ini.DeleteKey("S1", "k2");
+    ini.WriteString("S1", "K4", "changed");
+    ini.WriteString("S1", "K0", "again");
+    ini.WriteString("S0", "K0", "new");
+    for (int i = 1; i < 200; ++i) {
+        const std::string section = "S" + std::to_string(i);
+        SCOPED_TRACE(section);
+        if (i == 1)
+            continue;
+        EXPECT_EQ(ini.SectionExists(section), i % 3 != 0);
+        if (i % 3 != 0) {
+            EXPECT_EQ(ini.ReadInteger(section, "K3", -1), i * 10 + 3);
+        }
+    }
+    EXPECT_EQ(ini.ReadSection("S1"), (std::vector<std::string>{"K1", "K3", "K4", "K0"}));
+    EXPECT_EQ(ini.ReadString("S1", "K4", ""), "changed");
+    EXPECT_EQ(ini.ReadString("S1", "K0", ""), "again");
+    EXPECT_EQ(ini.ReadString("S1", "K3", ""), "13");
+    EXPECT_EQ(ini.ReadSections().front(), "S1");
+    EXPECT_EQ(ini.ReadSections().back(), "S0");
+    EXPECT_EQ(ini.ReadString("s0", "k0", ""), "new");
+    ini.Clear();
+    EXPECT_FALSE(ini.SectionExists("S1"));
+}
+
 TEST(MemIniFile, MalformedTextGivesDefaults)
 {
     MemIniFile ini;
@@ -129,6 +175,37 @@ TEST(MemIniFile, UnreadableFileFailsAndKeepsContents)
     const QString pipe = dir.filePath("pipe");
     ASSERT_EQ(mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
     EXPECT_FALSE(ini.LoadFromFile(pipe));
+    EXPECT_EQ(ini.ToText(), ThreeSectionsText);
+}
+
+// A file of more sections and keys than any chart writes is refused, however short its lines:
+// each name costs an entry and an index node, a hundred bytes and more.
+TEST(MemIniFile, MoreNamesThanAChartWritesAreRefused)
+{
+    constexpr std::size_t limit = MemIniFile::MaxNames;
+    std::string sections;
+    for (std::size_t i = 0; i < limit / 2; ++i)
+        sections += "[" + std::to_string(i) + "]\nk=1\n";
+    // Repeated names cost nothing.
+    sections += "[0]\nk=2\n[1]\nK=3\n";
+    MemIniFile ini = ThreeSections();
+    ASSERT_TRUE(ini.LoadFromText(sections));
+    EXPECT_EQ(ini.ReadSections().size(), limit / 2);
+    EXPECT_EQ(ini.ReadString("1", "k", ""), "1");
+
+    ini = ThreeSections();
+    EXPECT_FALSE(ini.LoadFromText(sections + "[last]\n"));
+    EXPECT_EQ(ini.ToText(), ThreeSectionsText);
+    EXPECT_FALSE(ini.LoadFromText(sections + "[0]\nnew=1\n"));
+    EXPECT_EQ(ini.ToText(), ThreeSectionsText);
+
+    QTemporaryDir dir;
+    const QString fileName = dir.filePath("many");
+    QFile file(fileName);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(QByteArray::fromStdString(sections + "[last]\n"));
+    file.close();
+    EXPECT_FALSE(ini.LoadFromFile(fileName));
     EXPECT_EQ(ini.ToText(), ThreeSectionsText);
 }
 

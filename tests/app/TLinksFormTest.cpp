@@ -6,6 +6,7 @@
 #include <QFontMetrics>
 #include <QPushButton>
 #include <QTableWidgetItem>
+#include <QStringList>
 #include <gtest/gtest.h>
 
 #include "app/TLinksForm.h"
@@ -59,6 +60,13 @@ protected:
         Item->NumOutputs = 2;
         Item->NumInputs = 0;
         Connector->NumInputs = 1;
+        App()->SetExceptionDisplay([this](const QString& message) { Messages << message; });
+    }
+    void TearDown() override { App()->SetExceptionDisplay(nullptr); }
+
+    static Platform::Application* App()
+    {
+        return qobject_cast<Platform::Application*>(QCoreApplication::instance());
     }
 
     TNLinksFrame& Frame() { return *Form.NLinksFrame; }
@@ -70,6 +78,7 @@ protected:
     TestItem* Item = nullptr;
     TestConnector* Connector = nullptr;
     TLinksForm Form;
+    QStringList Messages;
 };
 
 }  // namespace
@@ -102,11 +111,46 @@ TEST_F(LinkEditorTest, ListsInputsOutputsAndLinksAndLinksAndUnlinks)
     EXPECT_EQ(AllRows(Links()), (Rows{{"", "Out #", "In #", "Выход", "Вход"}}));
     EXPECT_EQ(Connector->InputAt(0).Item, nullptr);
 
-    // A link the net refuses (an output the item does not have) is not listed.
+    EXPECT_TRUE(Messages.isEmpty()) << Messages.join('\n').toStdString();
+
+    // A link the net refuses (an output the item does not have) is not listed, and is said.
     ASSERT_FALSE(Net.LinkByPath("I", 2, "C", 0));
     Outputs().StringGrid->SetCell(1, 2, QStringLiteral("2"));
     Frame().CreateLinkButtonClick();
     EXPECT_EQ(Links().StringGrid->RowCount(), 1);
+    ASSERT_EQ(Messages.size(), 1);
+    EXPECT_TRUE(Messages[0].contains(QStringLiteral("не создана"))) << Messages[0].toStdString();
+}
+
+TEST_F(LinkEditorTest, LinkingAnInputThatReadsAnotherOutputSaysWhy)
+{
+    // I's output 0 reads into C's input 0; output 1 of I asked for the same input.
+    ASSERT_TRUE(Net.LinkByPath("I", 0, "C", 0));
+    auto* other = AddNew<TestItem>(Net, "J");
+    ASSERT_NE(other, nullptr);
+    other->SetDefaults();
+    other->NumOutputs = 1;
+    Form.SetNet(&Net);
+    const Rows before = AllRows(Links());
+    // Outputs: I:0, I:1, J:0; inputs: C -1, C 0, I -1, J -1.
+    Outputs().StringGrid->SetRow(3);
+    Inputs().StringGrid->SetRow(2);
+    ASSERT_EQ(Row(*Outputs().StringGrid, 3)[2], "J");
+    ASSERT_EQ(Row(*Inputs().StringGrid, 2)[1], "0");
+    Frame().CreateLinkButton->click();
+    EXPECT_EQ(AllRows(Links()), before);
+    EXPECT_EQ(Connector->InputAt(0).Item, Item);
+    ASSERT_EQ(Messages.size(), 1);
+    EXPECT_TRUE(Messages[0].contains(QStringLiteral("уже связан с выходом 0 компонента «I»")))
+        << Messages[0].toStdString();
+    EXPECT_TRUE(Messages[0].contains(QStringLiteral("«J»"))) << Messages[0].toStdString();
+
+    // The same item again renews its own link: no word.
+    Messages.clear();
+    Outputs().StringGrid->SetRow(2);
+    Frame().CreateLinkButton->click();
+    EXPECT_TRUE(Messages.isEmpty()) << Messages.join('\n').toStdString();
+    EXPECT_EQ(Connector->InputAt(0).Index, 1);
 }
 
 TEST_F(LinkEditorTest, KeepsSelectionsAcrossSetNetAndNullEmptiesTheLists)

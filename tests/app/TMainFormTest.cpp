@@ -1,3 +1,4 @@
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cmath>
@@ -17,6 +18,8 @@
 #include <QImage>
 #include <QLineEdit>
 #include <QPointer>
+#include <QProgressBar>
+#include <QLabel>
 #include <QPushButton>
 #include <QStatusBar>
 #include <QTemporaryDir>
@@ -26,6 +29,7 @@
 #include "app/TMainForm.h"
 #include "app/TMuscleTestForm.h"
 #include "app/TSaveResultsForm.h"
+#include "app/TShowProgressBarForm.h"
 #include "app/TWatchFrame.h"
 #include "app/platform/Application.h"
 #include "app/platform/Chart.h"
@@ -361,9 +365,6 @@ TEST_F(MainWindowTest, SettingsShapeTheNetwork)
         {9, 3, TMainForm::FileGenerators, TMainForm::LayeredNetwork, "300", 3, 3},
         {9, 3, TMainForm::PulseGenerators, TMainForm::AllToAllNetwork, "600", 3, 1},
         {1, 1, TMainForm::PulseGenerators, TMainForm::LayeredNetwork, "2000", 1, 1},
-        // No finite quotient: the divisor is 1 and the charts take the window as it is.
-        {4, 2, TMainForm::PulseGenerators, TMainForm::LayeredNetwork, "0", 2, 1},
-        {4, 2, TMainForm::PulseGenerators, TMainForm::LayeredNetwork, "-5", 2, 1},
     };
     QFile table(QStringLiteral("FileGenerator.ini"));
     ASSERT_TRUE(table.open(QIODevice::WriteOnly));
@@ -480,6 +481,11 @@ TEST_F(MainWindowTest, BadSettingsLeaveTheNetworkAsItWas)
         // 1000 / 0.001 is a divisor far above the model's 10000 steps per second.
         {"0.001", "0.001"},
         {"0.05", "0.05"},
+        // A window of no length, or a negative one, is refused rather than taken.
+        {"0", "больше 0"},
+        {"-0", "больше 0"},
+        {"-5", "-5"},
+        {"-1e30", "больше 0"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.Text);
@@ -487,7 +493,7 @@ TEST_F(MainWindowTest, BadSettingsLeaveTheNetworkAsItWas)
         Errors.clear();
         Main->Button1->click();
         ASSERT_EQ(Errors.size(), 1);
-        EXPECT_TRUE(Errors[0].contains(QString::fromLatin1(c.Message))) << Errors[0].toStdString();
+        EXPECT_TRUE(Errors[0].contains(QString::fromUtf8(c.Message))) << Errors[0].toStdString();
         EXPECT_EQ(Main->LifeNet(), net);
         EXPECT_EQ(Sources.Listed, net);
         EXPECT_EQ(Activity.Net, net);
@@ -655,6 +661,53 @@ TEST_F(MainWindowTest, SavingResultsWritesTheSeventeenPictures)
     EXPECT_EQ(Files(Folder.filePath(QStringLiteral("a/b/run3"))), metafiles);
     for (const QString& name : bitmaps)
         EXPECT_GT(QFile(Folder.filePath(QStringLiteral("run1/") + name)).size(), 54) << name.toStdString();
+}
+
+// The progress dialog stands over the windows while the pictures are written, naming each
+// one; the run pauses meanwhile and goes on after.
+TEST_F(MainWindowTest, SavingShowsTheProgressDialogWithEachPicture)
+{
+    TShowProgressBarForm progress;
+    Main->SetProgressForm(&progress);
+    Main->Button3Click();
+    struct Seen {
+        bool Shown;
+        bool Modal;
+        bool Running;
+        QString Operation;
+        QString Total;
+    };
+    std::vector<Seen> seen;
+    QObject::connect(progress.ProgressBar2, &QProgressBar::valueChanged, [&](int value) {
+        if (value > 0)
+            seen.push_back({progress.isVisible(), progress.windowModality() == Qt::ApplicationModal,
+                            Main->IsRunning(), progress.StaticText1->text(),
+                            progress.StaticText2->text()});
+    });
+    Main->SaveResults(Folder.path(), QStringLiteral("run"), TSaveResultsForm::BitmapImages);
+    const std::vector<std::string>& pictures = TMainForm::PictureNames();
+    ASSERT_EQ(seen.size(), pictures.size());
+    for (std::size_t i = 0; i < seen.size(); ++i) {
+        SCOPED_TRACE(pictures[i]);
+        EXPECT_TRUE(seen[i].Shown);
+        EXPECT_TRUE(seen[i].Modal);
+        EXPECT_FALSE(seen[i].Running);
+        EXPECT_EQ(seen[i].Operation,
+                  QStringLiteral("Текущая операция: ") + QString::fromStdString(pictures[i]) +
+                      QStringLiteral(".bmp"));
+        EXPECT_EQ(seen[i].Total, QStringLiteral("Всего: %1 из 17").arg(i + 1));
+    }
+    EXPECT_EQ(progress.windowTitle(), QStringLiteral("Пожалуйста подождите завершения операции"));
+    EXPECT_FALSE(progress.isVisible());
+    EXPECT_TRUE(Main->IsRunning());
+    // A failed save takes the dialog down all the same.
+    ASSERT_TRUE(QDir(Folder.path()).mkpath(QStringLiteral("bad/Gd.bmp")));
+    EXPECT_FALSE(ErrorOf([&] {
+                     Main->SaveResults(Folder.path(), QStringLiteral("bad"),
+                                       TSaveResultsForm::BitmapImages);
+                 }).empty());
+    EXPECT_FALSE(progress.isVisible());
+    Main->Button4Click();
 }
 
 TEST_F(MainWindowTest, SavingThroughTheDialogStopsFirst)
@@ -836,19 +889,30 @@ void WriteFile(const QString& path, const QByteArray& text)
 // network stands with all its series and the files stay as they were.
 TEST_F(MainWindowTest, UnreadableSettingsAndTablesAreReportedAndTheNetworkStands)
 {
-    enum class Fault { Folder, Missing, Malformed, NoPermission };
+    enum class Fault { Folder, Missing, Malformed, NoPermission, Text };
     struct Case {
         const char* File;
         Fault How;
         bool FileSensors;
+        // For a generator table: its text, and what the message says of it besides its folder.
+        QByteArray Content;
+        const char* Says;
     };
     const Case cases[] = {
-        {"NetworkWatchFrame", Fault::Folder, false},
-        {"NetworkWatchFrame", Fault::NoPermission, false},
-        {"FileGenerator.ini", Fault::Folder, true},
-        {"FileGenerator.ini", Fault::Missing, true},
-        {"FileGenerator.ini", Fault::Malformed, true},
-        {"FileGenerator.ini", Fault::NoPermission, true},
+        {"NetworkWatchFrame", Fault::Folder, false, {}, ""},
+        {"NetworkWatchFrame", Fault::NoPermission, false, {}, ""},
+        {"FileGenerator.ini", Fault::Folder, true, {}, "не обычный файл"},
+        {"FileGenerator.ini", Fault::Missing, true, {}, "файла нет"},
+        {"FileGenerator.ini", Fault::Malformed, true, {}, "строка 2 длиннее 4095 знаков"},
+        {"FileGenerator.ini", Fault::NoPermission, true, {}, "нет прав на чтение"},
+        // Read in part: each is said with the first line passed over.
+        {"FileGenerator.ini", Fault::Text, true, QByteArray("\x01\xfe\x93\0zz\n\x7f\n", 8),
+         "строка 1 «\\x01\\xfe\\x93\\x00zz»"},
+        {"FileGenerator.ini", Fault::Text, true, "[0]\nv={1,2}\n[0.5]\nv={3,4",
+         "строка 4 «v={3,4»"},
+        {"FileGenerator.ini", Fault::Text, true, "v={1}\n", "нет ни одного раздела"},
+        {"FileGenerator.ini", Fault::Text, true, "[0]\nv={1}\n[abc]\nv={2}\n",
+         "строка 3 «[abc]»: имя раздела не число"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.File) + " " + std::to_string(static_cast<int>(c.How)));
@@ -863,6 +927,8 @@ TEST_F(MainWindowTest, UnreadableSettingsAndTablesAreReportedAndTheNetworkStands
         }
         if (c.How == Fault::Malformed)
             WriteFile(path, "[0]\nv={" + QByteArray(GLIMO::NGeneratorTable::MaxLineLength, '1'));
+        if (c.How == Fault::Text)
+            WriteFile(path, c.Content);
         if (c.How == Fault::NoPermission) {
             WriteFile(path, "[0]\nv={1}\n");
             ASSERT_TRUE(QFile::setPermissions(path, QFileDevice::WriteOwner));
@@ -876,6 +942,13 @@ TEST_F(MainWindowTest, UnreadableSettingsAndTablesAreReportedAndTheNetworkStands
         Main->Button1Click();
         ASSERT_EQ(Errors.size(), 1);
         EXPECT_TRUE(Errors[0].contains(QString::fromLatin1(c.File))) << Errors[0].toStdString();
+        if (c.FileSensors) {
+            EXPECT_TRUE(Errors[0].contains(QDir::toNativeSeparators(QDir::currentPath())))
+                << Errors[0].toStdString();
+            EXPECT_TRUE(Errors[0].contains(QString::fromUtf8(c.Says))) << Errors[0].toStdString();
+            // The three sensors read one file: one line names them.
+            EXPECT_EQ(Errors[0].count(QStringLiteral("в папке")), 1) << Errors[0].toStdString();
+        }
         ASSERT_NE(Main->LifeNet(), nullptr);
         EXPECT_EQ(SeriesCount(Network), 5);
         EXPECT_EQ(SeriesCount(Energy), 9);
@@ -888,6 +961,78 @@ TEST_F(MainWindowTest, UnreadableSettingsAndTablesAreReportedAndTheNetworkStands
         QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
         QFile::remove(path);
         QDir().rmdir(path);
+    }
+}
+
+// A chart settings file that stays bad is told of once while the program runs, by its path.
+TEST_F(MainWindowTest, ABadSettingsFileIsToldOnceNamingTheFile)
+{
+    const QString path = QDir::toNativeSeparators(QDir::current().absoluteFilePath(
+        QString::fromLatin1(Network)));
+    struct Case {
+        QByteArray Text;
+        const char* Says;
+    };
+    const Case cases[] = {
+        {"[0]\r\nStyle=9\r\n", "Style"},
+        {"[0]\r\nLegend=a\r\n\r\n[1]\r\nLeg", "line 5 \"Leg\""},
+        {QByteArray("\x9a\x01\xff\x00\x13", 5), "line 1"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Says);
+        WriteFile(QString::fromLatin1(Network), c.Text);
+        Errors.clear();
+        Main->Button1Click();
+        ASSERT_EQ(Errors.size(), 1);
+        EXPECT_TRUE(Errors[0].contains(QStringLiteral("«%1»").arg(path))) << Errors[0].toStdString();
+        EXPECT_TRUE(Errors[0].contains(QString::fromLatin1(c.Says))) << Errors[0].toStdString();
+        // Nothing of it was taken.
+        EXPECT_NE(Chart(Network).GetWatch(0)->Legend, "a");
+        for (int again = 0; again < 2; ++again) {
+            Errors.clear();
+            Main->Button1Click();
+            EXPECT_TRUE(Errors.isEmpty()) << Errors.join('\n').toStdString();
+        }
+    }
+}
+
+// A file sensor's file named anew in the tree: a pipe or a missing file is said at once.
+TEST_F(MainWindowTest, AFileSensorsFileNamedAnewIsReadOrSaidWhyNot)
+{
+    AttachFakes();
+    WriteFile(QStringLiteral("FileGenerator.ini"), "[0]\nv={1}\n");
+    Main->GenTypeComboBox->setCurrentIndex(TMainForm::FileGenerators);
+    Main->Button1Click();
+    ASSERT_TRUE(Errors.isEmpty()) << Errors.join('\n').toStdString();
+    const GLIMO::NFileGenerator* sensor = nullptr;
+    for (std::uint32_t i = 0; i < Net().ChildCount() && sensor == nullptr; ++i)
+        sensor = dynamic_cast<const GLIMO::NFileGenerator*>(Net().ChildAt(i));
+    ASSERT_NE(sensor, nullptr);
+    const std::string node = "Model: NModel.LifeControl: NLifeNet." + sensor->GetName() + ": " +
+                             sensor->Class.Value();
+    ASSERT_EQ(::mkfifo("pipe", 0600), 0);
+    struct Case {
+        const char* File;
+        const char* Says;
+    };
+    const Case cases[] = {{"pipe", "не обычный файл"}, {"nothing.ini", "файла нет"},
+                          {"FileGenerator.ini", nullptr}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.File);
+        Errors.clear();
+        Parameters.Edit(node, "NFileGenerator", "FileName", c.File);
+        Main->ClassRegistryFrameSetBitBtnClick();
+        ASSERT_EQ(sensor->FileName.Value(), c.File);
+        if (c.Says == nullptr) {
+            EXPECT_TRUE(sensor->IsTableLoaded());
+            EXPECT_TRUE(Errors.isEmpty()) << Errors.join('\n').toStdString();
+            continue;
+        }
+        ASSERT_EQ(Errors.size(), 1);
+        EXPECT_TRUE(Errors[0].contains(QString::fromStdString(sensor->GetName())));
+        EXPECT_TRUE(Errors[0].contains(QStringLiteral("«%1»").arg(QString::fromLatin1(c.File))))
+            << Errors[0].toStdString();
+        EXPECT_TRUE(Errors[0].contains(QString::fromUtf8(c.Says))) << Errors[0].toStdString();
     }
 }
 
@@ -1021,6 +1166,35 @@ TEST_F(MainWindowTest, TreeShowsWhatTheModelHoldsAfterCreationAndKeepsTheNetwork
     Parameters.Edit(net, "NAContainer", "Name", "LifeControl");
     Main->ClassRegistryFrameSetBitBtnClick();
     EXPECT_TRUE(Errors.isEmpty());
+}
+
+TEST_F(MainWindowTest, SeriesOfARenamedNeuronFollowItsNameUnlessTheUserGaveALegend)
+{
+    AttachFakes();
+    Main->Button1Click();
+    NPulseLifeNeuron* neuron = Neurons()[1];
+    ASSERT_EQ(neuron->GetName(), "N2");
+    const std::string vesplin = neuron->GetVesplin()->GetName();
+    ASSERT_EQ(Chart(Energy).GetWatch(1)->Legend, "N2." + vesplin + "[4:0]");
+    EXPECT_EQ(Chart("InputsWatchFrame").GetWatch(3)->Legend, "LifeControl.N2[2:0]");
+    EXPECT_EQ(Chart("OutFrequencyWatchFrame").GetWatch(1)->Legend, "N2.LTZone[2:0]");
+    // A legend the user gave is the user's.
+    Chart("GdWatchFrame").SetWatchLegend(2, "мой");
+    ASSERT_EQ(Chart("GdWatchFrame").GetWatch(3)->Item, neuron);
+
+    Parameters.Edit("Model: NModel.LifeControl: NLifeNet.N2: NSPLifeHebbNeuron", "NAContainer",
+                    "Name", "Nx");
+    Main->ClassRegistryFrameSetBitBtnClick();
+    ASSERT_EQ(neuron->GetName(), "Nx");
+    EXPECT_TRUE(Errors.isEmpty()) << Errors.join('\n').toStdString();
+    EXPECT_EQ(Chart(Energy).GetWatch(1)->Legend, "Nx." + vesplin + "[4:0]");
+    EXPECT_EQ(Chart(Energy).Chart1->Series(1)->Title(),
+              QString::fromStdString("Nx." + vesplin + "[4:0]"));
+    EXPECT_EQ(Chart("InputsWatchFrame").GetWatch(3)->Legend, "LifeControl.Nx[2:0]");
+    EXPECT_EQ(Chart("OutFrequencyWatchFrame").GetWatch(1)->Legend, "Nx.LTZone[2:0]");
+    EXPECT_EQ(Chart("GdWatchFrame").GetWatch(2)->Legend, "мой");
+    EXPECT_EQ(Chart("GdWatchFrame").GetWatch(3)->Legend, "LifeControl.Nx[9:0]");
+    EXPECT_EQ(Chart(Energy).GetWatch(0)->Legend.rfind("N.", 0), 0u);
 }
 
 // ---- A tick always returns

@@ -1,4 +1,5 @@
 #include <string>
+#include <vector>
 
 #include <QComboBox>
 #include <QCoreApplication>
@@ -41,6 +42,46 @@ TEST(ResultsWindow, FifteenPagesInTabOrderOpeningOnTheFeeling)
     EXPECT_EQ(form.ChartByName("SourcesWatchFrame"), nullptr);
     EXPECT_STREQ(TMuscleTestForm::Pages()[4].Picture, "Число входов");
     EXPECT_STREQ(TMuscleTestForm::Pages()[14].Picture, "Вся сеть частоты");
+}
+
+// Each pass over the charts visits all fifteen once, in its own fixed order.
+TEST(ResultsWindow, EachPassVisitsTheFifteenChartsInItsOrder)
+{
+    using Page = TMuscleTestForm::Page;
+    const std::vector<std::string> common = {"InputsWatchFrame", "OutputsWatchFrame",
+                                             "GdWatchFrame", "GsWatchFrame", "GSumWatchFrame",
+                                             "GdAvgWatchFrame", "GsAvgWatchFrame",
+                                             "GSumAvgWatchFrame", "OutFrequencyWatchFrame"};
+    const auto order = [&](std::initializer_list<const char*> network) {
+        std::vector<std::string> names = {"EnergyWatchFrame", "WearOutWatchFrame",
+                                          "QualityWatchFrame"};
+        names.insert(names.end(), network.begin(), network.end());
+        names.insert(names.end(), common.begin(), common.end());
+        return names;
+    };
+    const struct {
+        std::int32_t Page::*Pass;
+        std::vector<std::string> Names;
+    } cases[] = {
+        {&Page::Sampled,
+         order({"FNetworkWatchFrame", "NetworkWatchFrame", "AverageNetworkWatchFrame"})},
+        {&Page::Cleared,
+         order({"NetworkWatchFrame", "AverageNetworkWatchFrame", "FNetworkWatchFrame"})},
+        {&Page::Settings,
+         order({"NetworkWatchFrame", "FNetworkWatchFrame", "AverageNetworkWatchFrame"})},
+    };
+    for (const auto& c : cases) {
+        std::vector<std::string> names;
+        for (const Page* page : TMuscleTestForm::InOrder(c.Pass))
+            names.emplace_back(page->Name);
+        EXPECT_EQ(names, c.Names);
+    }
+    std::vector<std::string> restored;
+    for (const Page* page : TMuscleTestForm::InOrder(&Page::Settings))
+        if (page->Restored)
+            restored.emplace_back(page->Name);
+    EXPECT_EQ(restored, (std::vector<std::string>{"NetworkWatchFrame", "FNetworkWatchFrame",
+                                                  "AverageNetworkWatchFrame"}));
 }
 
 TEST(ResultsWindow, OnlyTheShownPageRenders)

@@ -121,9 +121,11 @@ TEST_F(SeriesControlTest, OpensOnCopiesAndMovesSeriesBetweenItsLists)
     Manager.Button2Click();  // ">"
     EXPECT_EQ(Column(*Manager.StringGrid2, 0), (std::vector<std::string>{"0", "2", "3"}));
     EXPECT_TRUE(Manager.MembershipChanged);
-    // A colour chosen as well is not applied along with a move.
+    // The edits of another series made along with the moves are applied with them.
     SelectWatched(0);
     Manager.ChooseColor(Platform::RgbColor(1, 2, 3));
+    Manager.Edit4->setText(QStringLiteral("2"));
+    Manager.Edit4Exit();
     Manager.BitBtn1Click();
     EXPECT_FALSE(Manager.isVisible());
     EXPECT_EQ(Manager.GetFrame(), nullptr);
@@ -133,7 +135,10 @@ TEST_F(SeriesControlTest, OpensOnCopiesAndMovesSeriesBetweenItsLists)
     EXPECT_FALSE(Frame.Chart1->Series(1)->IsVisible());
     EXPECT_TRUE(Frame.GetWatch(2)->Visible);
     EXPECT_TRUE(Frame.Chart1->Series(2)->IsVisible());
-    EXPECT_NE(Frame.GetWatch(0)->Color, Platform::RgbColor(1, 2, 3));
+    EXPECT_EQ(Frame.GetWatch(0)->Color, Platform::RgbColor(1, 2, 3));
+    EXPECT_EQ(Frame.Chart1->Series(0)->Color(), Platform::RgbColor(1, 2, 3));
+    EXPECT_DOUBLE_EQ(Frame.GetWatch(0)->YShift, 2);
+    EXPECT_NE(Frame.GetWatch(1)->Color, Platform::RgbColor(1, 2, 3));
 
     // "<<<" and ">>>", with "Отмена" in between dropping the first.
     Open();

@@ -1,18 +1,24 @@
+#include <sys/stat.h>
+
 #include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include <QApplication>
+#include <QDir>
+#include <QFile>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSlider>
 #include <QStringList>
 #include <QTreeWidget>
+#include <QtTest/QTest>
 #include <gtest/gtest.h>
 
 #include "app/TFloatEdit.h"
+#include "app/TParameterImport.h"
 #include "app/TNSourceControlFrame.h"
 #include "app/TSourcesControlForm.h"
 #include "app/TUClassRegistryFrame.h"
@@ -22,6 +28,7 @@
 #include "models/pulse/NFileGenerator.h"
 #include "models/pulse/NPulseGenerator.h"
 #include "tests/app/LifeNetFixture.h"
+#include "tests/app/OwnFolderTest.h"
 
 using GLIMO::NPulseGenerator;
 using lifenet::test::LifeNetFixture;
@@ -126,6 +133,14 @@ TEST_F(SourcesWindowTest, EveryOutputElementGetsOneSeries)
     EXPECT_EQ(chart.GetWatchCount(), 0);
 }
 
+// Types the text into the edit as a user does and ends the editing.
+void Finish(TFloatEdit* edit, const QString& text)
+{
+    edit->setText(text);
+    edit->setModified(true);
+    emit edit->editingFinished();
+}
+
 TEST_F(SourcesWindowTest, TrackBarsAndEditsSetTheChosenGenerator)
 {
     enum Control { FrequencyBar, AmplitudeBar, FrequencyText, AmplitudeText };
@@ -137,20 +152,26 @@ TEST_F(SourcesWindowTest, TrackBarsAndEditsSetTheChosenGenerator)
         // For the generator of the row; the others keep Frequency 0, Amplitude 1, switched off.
         float Frequency, Amplitude;
         bool Active;
+        // What the edit and its bar show afterwards: what the generator holds.
         const char* EditShows;
+        int BarShows;
+        // The one message says the value asked for; none for "".
+        const char* Refused;
     };
     const Case cases[] = {
-        {1, FrequencyBar, 250, nullptr, 250, 1, true, "250.000"},
-        {2, AmplitudeBar, 7, nullptr, 0, 7, false, "7.000"},
-        {3, FrequencyText, 0, "12.5", 12.5f, 1, true, "12.5"},
-        {3, AmplitudeText, 0, "0.75", 0, 0.75f, false, "0.75"},
+        {1, FrequencyBar, 250, nullptr, 250, 1, true, "250.000", 250, ""},
+        {2, AmplitudeBar, 7, nullptr, 0, 7, false, "7.000", 7, ""},
+        {3, FrequencyText, 0, "12.5", 12.5f, 1, true, "12.500", 13, ""},
+        {3, AmplitudeText, 0, "0.75", 0, 0.75f, false, "0.750", 1, ""},
+        // Beyond the bar: the bar stops at its end, the edit shows the value readably.
+        {3, FrequencyText, 0, "1e30", 1e30f, 1, true, "1e+30", 500, ""},
         // The setter refuses a negative frequency; the generator is switched on all the same.
-        {1, FrequencyText, 0, "-5", 0, 1, true, "-5"},
+        {1, FrequencyText, 0, "-5", 0, 1, true, "0.000", 0, "«-5»"},
         // No number: nothing changes.
-        {2, FrequencyText, 0, "4x", 0, 1, false, "4x"},
-        {2, AmplitudeText, 0, "", 0, 1, false, ""},
+        {2, FrequencyText, 0, "4x", 0, 1, false, "0.000", 0, "«4x»"},
+        {2, AmplitudeText, 0, "", 0, 1, false, "1.000", 1, "«»"},
         // A row below the last source picks none.
-        {4, FrequencyText, 0, "40", 0, 1, false, "40"},
+        {4, FrequencyText, 0, "40", 0, 1, false, "0", 0, ""},
     };
     Form.AddSources(Life.Net);
     const std::vector<NPulseGenerator*> generators = Generators();
@@ -162,31 +183,66 @@ TEST_F(SourcesWindowTest, TrackBarsAndEditsSetTheChosenGenerator)
             g->Activity = false;
         }
         Frame.SourcesStringGrid->SetRow(c.Row);
+        Frame.ShowPickedValues();
         ASSERT_EQ(Frame.SourcesStringGrid->Row(), c.Row);
-        TFloatEdit* edit =
-            c.What == FrequencyBar || c.What == FrequencyText ? Frame.FrequencyEdit : Frame.AmplitudeEdit;
-        // A change is a change: the edit starts from another text.
-        edit->setText(QStringLiteral("?"));
-        for (NPulseGenerator* g : generators)
-            g->Activity = false;
+        const bool frequency = c.What == FrequencyBar || c.What == FrequencyText;
+        TFloatEdit* edit = frequency ? Frame.FrequencyEdit : Frame.AmplitudeEdit;
+        QSlider* bar = frequency ? Frame.FrequencyTrackBar : Frame.AmplitudeTrackBar;
+        Messages.clear();
         switch (c.What) {
         case FrequencyBar:
-            Frame.FrequencyTrackBar->setValue(c.Position);
-            break;
         case AmplitudeBar:
-            Frame.AmplitudeTrackBar->setValue(c.Position);
+            bar->setValue(c.Position);
             break;
         default:
-            edit->setText(QString::fromLatin1(c.Text));
+            Finish(edit, QString::fromUtf8(c.Text));
         }
         EXPECT_EQ(edit->text().toStdString(), c.EditShows);
+        EXPECT_EQ(bar->value(), c.BarShows);
         for (std::size_t i = 0; i < generators.size(); ++i) {
             const bool chosen = static_cast<int>(i) == c.Row - 1;
             EXPECT_EQ(generators[i]->Frequency.Value(), chosen ? c.Frequency : 0.0f) << i;
             EXPECT_EQ(generators[i]->Amplitude.Value(), chosen ? c.Amplitude : 1.0f) << i;
             EXPECT_EQ(generators[i]->Activity.Value(), chosen && c.Active) << i;
         }
+        if (*c.Refused == 0) {
+            EXPECT_TRUE(Messages.isEmpty()) << Messages.join('\n').toStdString();
+            continue;
+        }
+        // Said as the parameter tree says it: the source, the parameter, what it keeps.
+        ASSERT_EQ(Messages.size(), 1);
+        EXPECT_EQ(Messages[0], TParameterImport::Message({{generators[c.Row - 1]->GetName(),
+                                                            frequency ? "Frequency" : "Amplitude",
+                                                            c.Text, frequency ? "0" : "1", ""}}));
+        EXPECT_TRUE(Messages[0].contains(QString::fromUtf8(c.Refused)));
     }
+}
+
+TEST_F(SourcesWindowTest, EditIsAppliedWhenItsEditingEndsNotAtEveryKey)
+{
+    Form.AddSources(Life.Net);
+    Form.ShowWindow();
+    Frame.SourcesStringGrid->SetRow(1);
+    NPulseGenerator* first = Generators()[0];
+    const float start = first->Frequency.Value();
+    first->Activity = false;
+    // Typed key by key: no value on the way reaches the generator.
+    Frame.FrequencyEdit->setFocus();
+    Frame.FrequencyEdit->selectAll();
+    QTest::keyClicks(Frame.FrequencyEdit, QStringLiteral("600"));
+    EXPECT_EQ(first->Frequency.Value(), start);
+    EXPECT_FALSE(first->Activity.Value());
+    QTest::keyClick(Frame.FrequencyEdit, Qt::Key_Return);
+    EXPECT_EQ(first->Frequency.Value(), 600.0f);
+    EXPECT_EQ(Frame.FrequencyEdit->text().toStdString(), "600.000");
+    EXPECT_EQ(Frame.FrequencyTrackBar->value(), 500);
+    // The tree shows the same value.
+    EXPECT_EQ(Shown("Frequency"), "600");
+    // Leaving the edit unchanged sets nothing again.
+    first->Activity = false;
+    emit Frame.FrequencyEdit->editingFinished();
+    EXPECT_FALSE(first->Activity.Value());
+    EXPECT_TRUE(Messages.isEmpty()) << Messages.join('\n').toStdString();
 }
 
 TEST_F(SourcesWindowTest, BadEditTextIsReportedOnceWhenTheEditingEnds)
@@ -196,14 +252,14 @@ TEST_F(SourcesWindowTest, BadEditTextIsReportedOnceWhenTheEditingEnds)
     // Typed key by key: the texts on the way are no numbers yet.
     for (const char* text : {"-", "1", "1e", "1e1"})
         Frame.FrequencyEdit->setText(QString::fromLatin1(text));
-    EXPECT_EQ(Generators()[0]->Frequency.Value(), 10.0f);
+    EXPECT_EQ(Generators()[0]->Frequency.Value(), 0.0f);
     EXPECT_TRUE(Messages.isEmpty());
-    Frame.FrequencyEdit->setText(QStringLiteral("x"));
-    emit Frame.FrequencyEdit->editingFinished();
+    Finish(Frame.FrequencyEdit, QStringLiteral("x"));
     emit Frame.FrequencyEdit->editingFinished();
     ASSERT_EQ(Messages.size(), 1);
     EXPECT_TRUE(Messages[0].contains(QStringLiteral("«x»"))) << Messages[0].toStdString();
-    EXPECT_EQ(Generators()[0]->Frequency.Value(), 10.0f);
+    EXPECT_EQ(Generators()[0]->Frequency.Value(), 0.0f);
+    EXPECT_EQ(Frame.FrequencyEdit->text().toStdString(), "0.000");
 }
 
 TEST_F(SourcesWindowTest, ParameterEditReachesTheSourceItNames)
@@ -242,6 +298,25 @@ TEST_F(SourcesWindowTest, ParameterEditReachesTheSourceItNames)
     }
 }
 
+TEST_F(SourcesWindowTest, SeriesOfARenamedSourceFollowItsName)
+{
+    Form.AddSources(Life.Net);
+    Form.UpdateWatches();
+    Form.ShowWindow();
+    NPulseGenerator* first = Generators()[0];
+    TUClassRegistryFrame& tree = *Frame.UClassRegistryFrame;
+    QTreeWidgetItem* item = ParameterItem("Name");
+    ASSERT_NE(item, nullptr);
+    tree.ListView->setCurrentItem(item);
+    tree.LabeledEdit->setText(QStringLiteral("Датчик"));
+    tree.SetBitBtn->click();
+    ASSERT_EQ(first->GetName(), "Датчик");
+    EXPECT_EQ(Form.Chart()->GetWatch(0)->Legend, "LifeControl.Датчик[0:0]");
+    EXPECT_EQ(Form.Chart()->GetWatch(1)->Legend, "LifeControl.Датчик[1:0]");
+    EXPECT_EQ(Form.Chart()->GetWatch(2)->Legend, "LifeControl." + Generators()[1]->GetName() + "[0:0]");
+    EXPECT_TRUE(Messages.isEmpty()) << Messages.join('\n').toStdString();
+}
+
 TEST(SourcesWindow, FileGeneratorsAreListedButNotSetByTheControls)
 {
     GLIMO::LifeNetworkOptions options;
@@ -254,6 +329,54 @@ TEST(SourcesWindow, FileGeneratorsAreListedButNotSetByTheControls)
     EXPECT_EQ(frame.PickedGenerator(), nullptr);
     frame.FrequencyTrackBar->setValue(100);
     EXPECT_FALSE(frame.GetSources()[0]->Activity.Value());
+}
+
+class FileSensorSourcesTest : public OwnFolderTest {};
+
+TEST_F(FileSensorSourcesTest, AFileNamedAnewThatGivesNothingIsSaidAtOnce)
+{
+    ASSERT_EQ(::mkfifo("pipe", 0600), 0);
+    QFile table(QStringLiteral("table.ini"));
+    ASSERT_TRUE(table.open(QIODevice::WriteOnly));
+    table.write("[0]\nv={1}\n");
+    table.close();
+    GLIMO::LifeNetworkOptions options;
+    options.Sensor = GLIMO::SensorKind::File;
+    LifeNetFixture life(options);
+    TSourcesControlForm form;
+    TNSourceControlFrame& frame = *form.NSourceControlFrame;
+    ASSERT_EQ(form.AddSources(life.Net), 3);
+    form.ShowWindow();
+    TUClassRegistryFrame& tree = *frame.UClassRegistryFrame;
+    const std::string name = frame.GetSources()[0]->GetName();
+    struct Case {
+        const char* File;
+        const char* Says;
+    };
+    const Case cases[] = {{"pipe", "не обычный файл"}, {"table.ini", nullptr}, {"gone.ini", "файла нет"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.File);
+        Errors.clear();
+        QTreeWidgetItem* item = nullptr;
+        for (int g = 0; g < tree.ListView->topLevelItemCount() && item == nullptr; ++g)
+            for (int i = 0; i < tree.ListView->topLevelItem(g)->childCount(); ++i)
+                if (tree.ListView->topLevelItem(g)->child(i)->text(0) == QStringLiteral("FileName"))
+                    item = tree.ListView->topLevelItem(g)->child(i);
+        ASSERT_NE(item, nullptr);
+        tree.ListView->setCurrentItem(item);
+        tree.LabeledEdit->setText(QString::fromLatin1(c.File));
+        tree.SetBitBtn->click();
+        if (c.Says == nullptr) {
+            EXPECT_TRUE(Errors.isEmpty()) << Errors.join('\n').toStdString();
+            continue;
+        }
+        ASSERT_EQ(Errors.size(), 1);
+        EXPECT_TRUE(Errors[0].startsWith(QString::fromStdString(name + ": ")) ||
+                    Errors[0].contains(QString::fromStdString("\n" + name + ": ")))
+            << Errors[0].toStdString();
+        EXPECT_TRUE(Errors[0].contains(QString::fromUtf8(c.Says))) << Errors[0].toStdString();
+        EXPECT_TRUE(Errors[0].contains(QDir::toNativeSeparators(QDir::currentPath())));
+    }
 }
 
 }  // namespace

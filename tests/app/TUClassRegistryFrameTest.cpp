@@ -303,6 +303,37 @@ TEST(TUClassRegistryFrame, EditGoesIntoTheShownTreeAndOnceIntoTheChangeTree)
     EXPECT_EQ(frame.GetChanges()->ChildCount(), 0);
 }
 
+TEST(TUClassRegistryFrame, AnotherComponentKeepsThePickedParameterOnlyByName)
+{
+    UClassRegistry tree;
+    BuildTree(tree);
+    TUClassRegistryFrame frame;
+    frame.SetRegistry(&tree);
+    frame.ComponentsListViewDblClick();
+    Select(frame, "Gen: NPGenerator");
+    SelectParameter(frame, "Frequency");
+    ASSERT_EQ(frame.LabeledEdit->text(), QStringLiteral("20"));
+
+    // "Net" has no "Frequency": nothing is picked, and "Set" changes nothing.
+    Select(frame, "Net: NNet");
+    EXPECT_EQ(frame.ListView->currentItem(), nullptr);
+    EXPECT_EQ(frame.LabeledEditLabel->text(), QStringLiteral("Current parameter value"));
+    EXPECT_EQ(frame.LabeledEdit->text(), QString());
+    frame.LabeledEdit->setText(QStringLiteral("7"));
+    frame.SetBitBtn->click();
+    EXPECT_EQ(frame.GetChanges()->ChildCount(), 0);
+    EXPECT_EQ(Parameters(frame), Strings{"NAContainer/Name=Net"});
+
+    // Back on "Gen" the same name is picked again; a name both have stays picked.
+    Select(frame, "Gen: NPGenerator");
+    EXPECT_EQ(frame.LabeledEdit->text(), QStringLiteral("20"));
+    SelectParameter(frame, "Name");
+    Select(frame, "Net: NNet");
+    ASSERT_NE(frame.ListView->currentItem(), nullptr);
+    EXPECT_EQ(frame.ListView->currentItem()->text(0), QStringLiteral("Name"));
+    EXPECT_EQ(frame.LabeledEdit->text(), QStringLiteral("Net"));
+}
+
 TEST(TParameterImport, SameValueTextComparesValuesAsTheTreeShowsThem)
 {
     struct Case {
@@ -312,12 +343,33 @@ TEST(TParameterImport, SameValueTextComparesValuesAsTheTreeShowsThem)
     };
     const Case cases[] = {
         {"10000", "10000", true},   {"1e4", "10000", true},      {"+5", "5", true},
-        {"5.0", "5", true},         {"0.1234567", "0.123457", true},
+        {"5.0", "5", true},         {"0.1234567", "0.12345670", true},
+        {"0.1234567", "0.123457", false}, {"2147483647", "2.1474836e+09", true},
         {"{1,2}", "{ 1, 2 }", true}, {"0", "10000", false},      {"abc", "10000", false},
         {"{1,2}", "{1,2,3}", false}, {"N2", "N", false},         {"", "", true},
     };
     for (const Case& c : cases)
         EXPECT_EQ(TParameterImport::SameValueText(c.A, c.B), c.Same) << c.A << " | " << c.B;
+    // A float holds 2147483647 as 2147483648; an integer does not.
+    EXPECT_TRUE(TParameterImport::SameValueText("2147483647", "2147483648", true));
+    EXPECT_TRUE(TParameterImport::SameValueText("{16777217,1}", "{16777216,1}", true));
+    EXPECT_FALSE(TParameterImport::SameValueText("2147483647", "2147483648", false));
+    EXPECT_FALSE(TParameterImport::SameValueText("16777217", "16777216"));
+}
+
+TEST(TParameterImport, MessageSaysTheReasonWhereThereIsOne)
+{
+    EXPECT_EQ(TParameterImport::Message({}), QString());
+    const QString plain = TParameterImport::Message({{"Net.G", "Frequency", "-1", "25", ""}});
+    EXPECT_EQ(plain, QStringLiteral("Модель не приняла значение:\n"
+                                    "Net.G, параметр Frequency: «-1» — оставлено «25»"));
+    const QString why = TParameterImport::Message(
+        {{"Net.G", "Frequency", "-1", "25", "частота не может быть меньше 0"},
+         {"Net", "TimeStep", "0", "10000", ""}});
+    EXPECT_EQ(why, QStringLiteral("Модель не приняла значения:\n"
+                                  "Net.G, параметр Frequency: «-1» — оставлено «25» "
+                                  "(частота не может быть меньше 0)\n"
+                                  "Net, параметр TimeStep: «0» — оставлено «10000»"));
 }
 
 // The main window with its own frame, on a network of two neurons.
@@ -365,6 +417,24 @@ TEST_F(MainWindowFrameTest, AcceptedEditReachesTheComponentThroughItsSetter)
     EXPECT_EQ(Frame->GetSelectedNodePath(), LifeControl);
     EXPECT_EQ(ParameterItem(*Frame, "AvailableEnergy")->text(1), QStringLiteral("5"));
     EXPECT_EQ(Frame->LabeledEdit->text(), QStringLiteral("5"));
+}
+
+TEST_F(MainWindowFrameTest, ValuesAreShownInTheShortestTextThatReadsBackToThem)
+{
+    struct Case {
+        const char* Typed;
+        const char* Shown;
+    };
+    // A float parameter: what it holds, not six digits of it; 2147483647 is held as 2^31.
+    const Case cases[] = {{"0.1234567", "0.1234567"}, {"2147483647", "2147483648"},
+                          {"1e30", "1e+30"}, {"0.5", "0.5"}};
+    for (const Case& c : cases) {
+        Errors.clear();
+        Enter("CellDivisionEnergy", QString::fromLatin1(c.Typed));
+        EXPECT_TRUE(Errors.isEmpty()) << c.Typed << ": " << Errors.join('\n').toStdString();
+        EXPECT_EQ(ParameterItem(*Frame, "CellDivisionEnergy")->text(1), QString::fromLatin1(c.Shown));
+        EXPECT_EQ(Net().CellDivisionEnergy.Value(), std::stof(c.Typed));
+    }
 }
 
 TEST_F(MainWindowFrameTest, RefusedOrUnreadableEditShowsWhatTheModelHoldsWithOneMessage)

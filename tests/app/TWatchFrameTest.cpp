@@ -1,6 +1,8 @@
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <cstdint>
+#include <limits>
 #include <map>
 #include <memory>
 #include <string>
@@ -248,6 +250,36 @@ TEST_F(WatchFrameTest, TimeAxisScrollsAndDropsPointsOutsideTheWindow)
     }
     EXPECT_EQ(Points(frame, 0).size(), 52u);
     EXPECT_TRUE(frame.Chart1->AxisAutomaticMinimum(ChartAxis::Bottom));
+}
+
+// However long its window, a series holds a bounded number of points: past the bound it is
+// thinned, keeping its whole span and its extremes.
+TEST_F(WatchFrameTest, AHugeWindowHoldsABoundedNumberOfPoints)
+{
+    ASSERT_TRUE(frame.SetUpdateInterval(1));
+    for (const float window : {1e30f, -1.0f}) {
+        SCOPED_TRACE(window);
+        frame.ClearWatches();
+        AddSeries(1, window);
+        constexpr int Drawings = 10000;
+        for (int t = 1; t <= Drawings; ++t) {
+            time = static_cast<float>(t);
+            values[0] = t == 3333 ? 1000.0f : t == 6666 ? -1000.0f : static_cast<float>(t % 7);
+            frame.SampleAndDraw(true);
+        }
+        const std::vector<Point> points = Points(frame, 0);
+        EXPECT_LE(points.size(), 4096u);
+        EXPECT_GT(points.size(), 1024u);
+        ASSERT_FALSE(points.empty());
+        EXPECT_LE(points.front().X, 10);
+        EXPECT_EQ(points.back().X, Drawings);
+        const auto [low, high] = std::minmax_element(
+            points.begin(), points.end(), [](const Point& a, const Point& b) { return a.Y < b.Y; });
+        EXPECT_EQ(high->Y, 1000);
+        EXPECT_EQ(low->Y, -1000);
+        EXPECT_TRUE(std::is_sorted(points.begin(), points.end(),
+                                   [](const Point& a, const Point& b) { return a.X < b.X; }));
+    }
 }
 
 TEST_F(WatchFrameTest, HiddenSeriesKeepsItsEnvelopeUntilShown)
@@ -574,6 +606,11 @@ TEST_F(WatchFrameTest, BadSettingsFilesChangeNothing)
         {"shift not a number", "[1]\nYShift=half\n"},
         {"shift beyond a float", "[0]\nYShift=1E40\n"},
         {"thousands of sections", manySections},
+        // Cut short in the middle of a line, and bytes that are no settings file.
+        {"cut short", "[0]\nLegend=ok\nColor=255\n\n[1]\nLegend=b\nYSh"},
+        {"cut in a section line", "[0]\nLegend=ok\n\n[1"},
+        {"random bytes", std::string("\x9a\x01\xff=\x13\n\x00\x7f\xc3", 9)},
+        {"text that is no ini", "hello\nworld\n"},
     };
     AddSeries(2);
     frame.SetWatchVisible(1, false);
@@ -590,6 +627,12 @@ TEST_F(WatchFrameTest, BadSettingsFilesChangeNothing)
     ASSERT_TRUE(WriteAll(fileName, "[0]\nStyle=dotted\n"));
     EXPECT_FALSE(frame.LoadFromIni(fileName, false));
     EXPECT_NE(frame.GetLastError().find("Style"), std::string::npos);
+    EXPECT_EQ(frame.SettingsText(false), before);
+    // A file cut short is refused whole, its line named; comments and blank lines are no fault.
+    ASSERT_TRUE(WriteAll(fileName, "; saved\r\n[0]\r\nLegend=new\r\n\r\n[1]\r\nLeg"));
+    EXPECT_FALSE(frame.LoadFromIni(fileName, false));
+    EXPECT_NE(frame.GetLastError().find("line 6 \"Leg\""), std::string::npos) << frame.GetLastError();
+    EXPECT_NE(frame.GetLastError().find(fileName.toStdString()), std::string::npos);
     EXPECT_EQ(frame.SettingsText(false), before);
 
     // Negative sections are passed over, not refused.
@@ -631,6 +674,34 @@ TEST_F(WatchFrameTest, PointDataRoundTrips)
     EXPECT_TRUE(SamePoints(Points(partial, 1), {{1, 4}, {2, 5}}));
     EXPECT_FALSE(partial.LoadSettingsText("[2]\nXDATA=1|x|\nYDATA=1|2|\n", true));
     EXPECT_EQ(partial.GetWatchCount(), 2);
+}
+
+// C's "%f" writes a value that is not finite as "inf", "-inf" or "nan": a file the chart wrote
+// reads back with those points.
+TEST_F(WatchFrameTest, PointsThatAreNotFiniteRoundTrip)
+{
+    constexpr double inf = std::numeric_limits<double>::infinity();
+    AddSeries(1);
+    Platform::ChartSeries& series = *frame.Chart1->Series(0);
+    series.AddPoint(0.5, inf);
+    series.AddPoint(1.0, -inf);
+    series.AddPoint(inf, 2.0);
+    series.AddPoint(2.0, std::numeric_limits<double>::quiet_NaN());
+    QTemporaryDir dir;
+    const QString fileName = dir.filePath("Chart");
+    ASSERT_TRUE(frame.SaveToIni(fileName, true));
+    EXPECT_NE(ReadAll(fileName).toStdString().find("YDATA=inf|-inf|2.000000|"), std::string::npos);
+
+    TWatchFrame loaded;
+    ASSERT_TRUE(loaded.LoadFromIni(fileName, true)) << loaded.GetLastError();
+    const std::vector<Point> points = Points(loaded, 0);
+    ASSERT_EQ(points.size(), 4u);
+    EXPECT_TRUE(SamePoints({points.begin(), points.begin() + 3}, {{0.5, inf}, {1.0, -inf}, {inf, 2.0}}));
+    EXPECT_EQ(points[3].X, 2.0);
+    EXPECT_TRUE(std::isnan(points[3].Y));
+    // Other words are no numbers.
+    EXPECT_FALSE(loaded.LoadSettingsText("[5]\nXDATA=1|infinity|\nYDATA=1|2|\n", true));
+    EXPECT_FALSE(loaded.LoadSettingsText("[5]\nXDATA=1|2|\nYDATA=1|nanx|\n", true));
 }
 
 TEST_F(WatchFrameTest, ProgressIsReportedToAVisibleDialog)

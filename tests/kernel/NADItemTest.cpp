@@ -119,6 +119,29 @@ TEST(NADItem, TakenInputsAndRepeatedLinks)
     EXPECT_EQ(reader->InputDataAt(0), nullptr);
 }
 
+TEST(NADItem, ClosingInputGapsMovesTheLinkedInputsDownInOrder)
+{
+    auto a = MakeItem("A");
+    auto b = MakeItem("B");
+    auto c = MakeItem("C");
+    auto reader = MakeItem("R");
+    ASSERT_TRUE(a->ConnectReader(reader.get(), 0, 0));
+    ASSERT_TRUE(b->ConnectReader(reader.get(), 0, 1));
+    ASSERT_TRUE(c->ConnectReader(reader.get(), 0, 2));
+    reader->NumInputs = 4;
+    b->DisconnectReader(reader.get());
+
+    ASSERT_TRUE(reader->CloseInputGaps());
+    EXPECT_EQ(reader->GetNumInputs(), 2u);
+    EXPECT_EQ(reader->InputAt(0).Item, a.get());
+    EXPECT_EQ(reader->InputAt(1).Item, c.get());
+    EXPECT_EQ(reader->InputDataAt(1), c->OutputAt(0));
+    EXPECT_EQ(c->ReaderCount(0), 1u);
+    // Nothing left to close.
+    ASSERT_TRUE(reader->CloseInputGaps());
+    EXPECT_EQ(reader->GetNumInputs(), 2u);
+}
+
 TEST(NADItem, FewerInputsOrOutputsBreakTheLinksTheyHeld)
 {
     auto p0 = MakeItem("P0");

@@ -135,12 +135,30 @@ TEST_F(TreeOfFour, TimeStepRulesAndRates)
     EXPECT_EQ(C->Steps, 8);
     EXPECT_EQ(D->Steps, 2);
 
-    // Raising the owner's rate passes down to its children.
+    // Raising the owner's rate passes down to its children; a child at its owner's rate steps
+    // as often as the owner does, twice per step of N.
     B->TimeStep = 2 * DefaultTimeStep;
     EXPECT_EQ(C->GetOwnerTimeStep(), 2 * DefaultTimeStep);
     C->Steps = 0;
     ASSERT_TRUE(N.Step());
-    EXPECT_EQ(C->Steps, 1);
+    EXPECT_EQ(C->Steps, 2);
+
+    // An owner slower than its own owner takes its children along: at a tenth of N's rate,
+    // B and C step once in ten steps of N, C before B.
+    B->TimeStep = DefaultTimeStep / 10;
+    C->TimeStep = DefaultTimeStep / 10;
+    ASSERT_TRUE(N.Restart());
+    A->Steps = B->Steps = C->Steps = 0;
+    Log.clear();
+    for (int i = 0; i < 20; ++i)
+        ASSERT_TRUE(N.Step());
+    EXPECT_EQ(A->Steps, 20);
+    EXPECT_EQ(B->Steps, 2);
+    EXPECT_EQ(C->Steps, 2);
+    const HookLog steps = Only("Step");
+    const auto c = std::find(steps.begin(), steps.end(), "C");
+    ASSERT_NE(c, steps.end());
+    EXPECT_EQ(*std::next(c), "B");
 }
 
 // A child typed at 2147483647 steps per second under an owner at 10000 ran its hook 214,748

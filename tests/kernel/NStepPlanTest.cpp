@@ -50,31 +50,36 @@ public:
 
     // The walk of the tree as the life cycle describes it, with the rate rule that the kernel
     // documents: a component earns its "TimeStep" at every owner step and runs once for each
-    // owner "TimeStep" it has earned.
+    // owner "TimeStep" it has earned, its children stepping before each of its runs.
     bool PlainStep()
     {
         if (!Activity.Value())
             return true;
         if (!IsReady() && !Prepare())
             return false;
-        for (std::uint32_t i = 0, n = ChildCount(); i < n && i < ChildCount(); ++i) {
-            if (!static_cast<Node*>(ChildAt(i))->PlainStep())
-                return false;
-        }
         if (!GetOwner() || TimeStep.Value() == GetOwnerTimeStep())
-            return OnStep();
+            return StepChildren() && OnStep();
         const std::int64_t ownerRate = std::max<std::int32_t>(GetOwnerTimeStep(), 1);
         std::int64_t credit = Credit + TimeStep.Value();
         bool ok = true;
         while (credit >= ownerRate) {
             credit -= ownerRate;
-            if (!OnStep()) {
+            if (!StepChildren() || !OnStep()) {
                 ok = false;
                 break;
             }
         }
         Credit = credit % ownerRate;
         return ok;
+    }
+
+    bool StepChildren()
+    {
+        for (std::uint32_t i = 0, n = ChildCount(); i < n && i < ChildCount(); ++i) {
+            if (!static_cast<Node*>(ChildAt(i))->PlainStep())
+                return false;
+        }
+        return true;
     }
 
     World* W;

@@ -345,6 +345,69 @@ TEST_F(UBitmapFontTest, OnlyRegularFilesAreReadAsGlyphs)
     EXPECT_EQ(Font.GetGlyph('e'), nullptr);
 }
 
+// Four glyph files of a few KB on disk, sparse BMPs declaring 32768 x 16383 at 32 bits, took
+// the start-up to 8.5 GB and half a minute: a glyph's side is bounded, and nothing is read or
+// allocated for a file beyond it. The glyphs of all 256 codes together are bounded too.
+TEST_F(UBitmapFontTest, GlyphFilesAreBoundedBeforeAnythingIsAllocated)
+{
+    // The header of a 32768 x 16383 image at 32 bits, and a file as long as its pixels.
+    const std::string sparse = GlyphFileName(0, Folder.string());
+    {
+        UBitmap small;
+        small.SetSize(1, 1, ModelBGRX);
+        std::ostringstream out(std::ios::binary);
+        ASSERT_TRUE(WriteBmp(out, small));
+        std::string header = out.str().substr(0, BmpHeaderSize);
+        Put32(header, 18, 32768);
+        Put32(header, 22, 16383);
+        std::ofstream(sparse, std::ios::binary) << header;
+    }
+    std::filesystem::resize_file(sparse, BmpHeaderSize + std::uintmax_t{32768} * 16383 * 4);
+    for (std::int32_t code = 1; code < 256; ++code)
+        std::filesystem::create_hard_link(sparse, GlyphFileName(code, Folder.string()));
+    EXPECT_EQ(LoadGlyphs(Font, Folder.string()), 0);
+    EXPECT_EQ(Font.GetGlyphCount(), 0u);
+
+    // A side one pixel over the bound.
+    EXPECT_FALSE(Font.LoadSymbol('w', WriteGlyph('w', MaxGlyphSide + 1, 1)));
+    EXPECT_FALSE(Font.LoadSymbol('h', WriteGlyph('h', 1, MaxGlyphSide + 1)));
+    ASSERT_TRUE(Font.LoadSymbol('s', WriteGlyph('s', MaxGlyphSide, 1)));
+    ASSERT_TRUE(Font.LoadSymbol('s', WriteGlyph('s', 1, MaxGlyphSide)));
+    EXPECT_EQ(Font.GetGlyphCount(), 1u);
+
+    // 256 files of the largest glyph: as many load as the font's pixels hold, and a file that
+    // replaces a glyph counts without the glyph it replaces.
+    std::filesystem::remove_all(Folder);
+    std::filesystem::create_directory(Folder);
+    const std::string largest = WriteGlyph(0, MaxGlyphSide, MaxGlyphSide);
+    for (std::int32_t code = 1; code < 256; ++code)
+        std::filesystem::create_hard_link(largest, GlyphFileName(code, Folder.string()));
+    UBitmapFont font;
+    constexpr std::int64_t glyphPixels = std::int64_t{MaxGlyphSide} * MaxGlyphSide;
+    EXPECT_EQ(LoadGlyphs(font, Folder.string()), MaxFontPixels / glyphPixels);
+    EXPECT_EQ(LoadGlyphs(font, Folder.string()), MaxFontPixels / glyphPixels);
+    std::int64_t pixels = 0;
+    for (std::int32_t code = 0; code < 256; ++code) {
+        if (const UBitmap* glyph = font.GetGlyph(static_cast<char16_t>(code)))
+            pixels += glyph->GetPixelCount();
+    }
+    EXPECT_EQ(pixels, MaxFontPixels);
+
+    // Scaled glyphs have a bound of their own: at scale 8 only a quarter of these fit.
+    ASSERT_TRUE(font.SetScale(8.0f));
+    std::int64_t scaledPixels = 0;
+    std::int32_t scaledGlyphs = 0;
+    for (std::int32_t code = 0; code < 256; ++code) {
+        const UBitmap* scaled = font.GetScaledGlyph(static_cast<char16_t>(code));
+        if (scaled != nullptr && !scaled->IsEmpty()) {
+            scaledPixels += scaled->GetPixelCount();
+            ++scaledGlyphs;
+        }
+    }
+    EXPECT_EQ(scaledGlyphs, MaxScaledFontPixels / (glyphPixels * 64));
+    EXPECT_LE(scaledPixels, MaxScaledFontPixels);
+}
+
 // Scaled glyphs too large for an image (an 8 x 12 glyph at scale 1e9) are not made: the
 // 64-bit size check overflowed and the resampling then wrote past a small buffer.
 TEST_F(UBitmapFontTest, ScaleBeyondWhatAnImageHoldsDrawsNothing)

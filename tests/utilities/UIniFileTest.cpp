@@ -154,6 +154,48 @@ TEST_F(UIniFileTest, FailedLoadDropsWhatWasLoaded)
     }
 }
 
+// A file's bytes and lines are bounded as its lines are: a file of line breaks alone takes
+// a string per line, and one beyond the bounds is refused before its lines are kept.
+TEST_F(UIniFileTest, FilesBeyondTheSizeOrLineBoundsAreRefused)
+{
+    constexpr std::size_t maxLines = UIniFile<char>::MaxLines;
+    constexpr auto maxBytes = static_cast<std::size_t>(UIniFile<char>::MaxFileSize);
+    const std::string line = "[S]" + Long(MaxLine - 3) + "\n";
+    struct Case {
+        const char* What;
+        std::string Text;
+        bool Loads;
+    };
+    const Case cases[] = {
+        {"the most line breaks", std::string(maxLines, '\n'), true},
+        {"one line break more", std::string(maxLines + 1, '\n'), false},
+        {"the most lines, the last without a break", std::string(maxLines - 1, '\n') + "x", true},
+        {"one line more, without a break", std::string(maxLines, '\n') + "x", false},
+        // Lines of the longest length, as many as fill the bytes.
+        {"the most bytes", [&] {
+             std::string text;
+             while (text.size() + line.size() <= maxBytes)
+                 text += line;
+             return text + Long(maxBytes - text.size());
+         }(),
+         true},
+    };
+    UIniFile<char> ini;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.What);
+        ASSERT_TRUE(c.Text.size() <= maxBytes);
+        EXPECT_EQ(ini.LoadFromFile(Write("bound.ini", c.Text)), c.Loads);
+    }
+    Strings sections;
+    ini.GetSectionList(sections);
+    EXPECT_EQ(sections.size(), maxBytes / line.size());
+    ASSERT_EQ(cases[4].Text.size(), maxBytes);
+    EXPECT_FALSE(ini.LoadFromFile(Write("bound.ini", cases[4].Text + "\n")));
+    ini.GetSectionList(sections);
+    EXPECT_TRUE(sections.empty());
+    EXPECT_FALSE(ini.LoadFromFile("/dev/zero"));
+}
+
 TEST_F(UIniFileTest, LoadReplacesAndClearDrops)
 {
     UIniFile<char> ini;

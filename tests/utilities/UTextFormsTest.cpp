@@ -48,7 +48,15 @@ TEST(TextForms, WritersUseTheStreamDefaults)
     EXPECT_EQ(Write(false), "0");
     EXPECT_EQ(Write(-12), "-12");
     EXPECT_EQ(Write(0.001f), "0.001");
-    EXPECT_EQ(Write(1234567.0f), "1.23457e+06");
+    // A float in the shortest text that reads back to it, not in six digits.
+    EXPECT_EQ(Write(1234567.0f), "1234567");
+    EXPECT_EQ(Write(2147483647.0f), "2147483648");
+    EXPECT_EQ(Write(-3.0e9f), "-3e+09");
+    EXPECT_EQ(Write(0.1234567f), "0.1234567");
+    EXPECT_EQ(Write(0.1f), "0.1");
+    EXPECT_EQ(Write(1e30f), "1e+30");
+    EXPECT_EQ(Write(FloatIntPair{0.1234567f, 7}), "{0.1234567,7}");
+    EXPECT_EQ(Write(Math::MVector{0.1234567f, 0, 0}), "{0.1234567,0,0}");
     EXPECT_EQ(Write(std::string("ab\0cd", 5)), "ab");
     EXPECT_EQ(Write(FloatIntPair{0.5f, 7}), "{0.5,7}");
     EXPECT_EQ(Write(Math::MVector{1, -2, 0.25f}), "{1,-2,0.25}");

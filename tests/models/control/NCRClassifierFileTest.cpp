@@ -9,6 +9,8 @@
 #include <cstring>
 #include <filesystem>
 #include <algorithm>
+#include <bit>
+#include <limits>
 #include <functional>
 #include <future>
 #include <span>
@@ -343,7 +345,7 @@ TEST(ClassifierFile, DamagedFilesAreRefused)
         }
     }
 
-    // A cut file applies nothing; a value its setter refuses keeps the old one.
+    // A cut file applies nothing, and neither does one with a value its setter refuses.
     ClassifierStorage s;
     auto* c = s.Make<NACRClassifier>(CRNames::FusionClass);
     Trained t(Kinds[2]);
@@ -355,9 +357,9 @@ TEST(ClassifierFile, DamagedFilesAreRefused)
     EXPECT_EQ(c->TrainEpsilon.Value(), 1.0f);
     PutU32(bytes, 0, 0u);
     PutU32(bytes, 4, 7u);
-    EXPECT_TRUE(c->LoadFromBytes(bytes));
+    EXPECT_FALSE(c->LoadFromBytes(bytes));
     EXPECT_EQ(c->TrainEpsilon.Value(), 1.0f);
-    EXPECT_EQ(c->TrainMaxStepsNum.Value(), 7u);
+    EXPECT_EQ(c->TrainMaxStepsNum.Value(), 1u);
     s.Storage.ReleaseObject(c);
 
     TempFolder folder;
@@ -413,6 +415,51 @@ TEST(ClassifierFile, ARefusedLoadChangesNothingWhereverTheFileIsCut)
 
         ASSERT_TRUE(c.LoadFromBytes(file));
         EXPECT_EQ(Saved(c), file);
+    }
+}
+
+// A file is held to what each property takes typed in: a value outside that refuses the whole
+// file, and the classifier keeps every parameter and what a save would write.
+TEST(ClassifierFile, AValueItsPropertyRefusesRefusesTheWholeFile)
+{
+    constexpr float inf = std::numeric_limits<float>::infinity();
+    constexpr float nan = std::numeric_limits<float>::quiet_NaN();
+    struct Case {
+        const char* what;
+        std::size_t offset;
+        float value;
+    };
+    const Case cases[] = {
+        {"TrainEpsilon 0", 0, 0.0f},
+        {"TrainEpsilon +inf", 0, inf},
+        {"TrainEpsilon NaN", 0, nan},
+        {"MinOutputValue NaN", 8, nan},
+        {"MinOutputValue +inf", 8, inf},
+        {"MaxOutputValue NaN", 12, nan},
+        {"MaxOutputValue -inf", 12, -inf},
+        // Outside the limits' domain, and a pair too close to scale the scores by.
+        {"MaxOutputValue 1e30", 12, 1e30f},
+        {"MaxOutputValue equal to MinOutputValue", 12, -0.75f},
+    };
+    for (const Kind& kind : Kinds) {
+        Trained source(kind);
+        source.C->MinOutputValue = -0.75f;
+        source.C->MaxOutputValue = 0.75f;
+        const std::vector<unsigned char> file = Saved(*source.C);
+        for (const Case& test : cases) {
+            SCOPED_TRACE(std::string(kind.name) + ": " + test.what);
+            Trained t(kind);
+            NACRClassifier& c = *t.C;
+            const auto texts = ParameterTexts(c);
+            const std::vector<unsigned char> before = Saved(c);
+            std::vector<unsigned char> damaged = file;
+            PutU32(damaged, test.offset, std::bit_cast<std::uint32_t>(test.value));
+            EXPECT_FALSE(c.LoadFromBytes(damaged));
+            EXPECT_EQ(ParameterTexts(c), texts);
+            EXPECT_EQ(Saved(c), before);
+            ASSERT_TRUE(c.LoadFromBytes(file));
+            EXPECT_EQ(c.MinOutputValue.Value(), -0.75f);
+        }
     }
 }
 
@@ -570,6 +617,42 @@ TEST(ClassifierFile, EveryChangeOfAFileValueIsSaved)
     }
 }
 
+// The perceptron's layout is in its file: a new layer count or new layer inputs are something
+// to save, and a save before the prepare that builds them refuses and leaves the old file.
+TEST(ClassifierFile, APerceptronsNewLayoutIsSomethingToSave)
+{
+    struct Change {
+        const char* what;
+        std::function<void(NCRPerseptron&)> apply;
+    };
+    const Change changes[] = {
+        {"NumLayers 2 to 3", [](NCRPerseptron& p) { p.NumLayers = 3u; }},
+        {"NumInputs {3, 4} to {5, 4}",
+         [](NCRPerseptron& p) { p.NumInputs = std::vector<std::uint32_t>{5u, 4u}; }},
+    };
+    for (const Change& change : changes) {
+        SCOPED_TRACE(change.what);
+        TempFolder folder;
+        const std::string file = folder.File("perceptron.bin");
+        Trained t(Kinds[3]);
+        auto& p = dynamic_cast<NCRPerseptron&>(*t.C);
+        p.AutoSetLayerInputs = false;
+        p.NumInputs = std::vector<std::uint32_t>{3u, 4u};
+        ASSERT_TRUE(p.Prepare());
+        ASSERT_TRUE(p.SaveToFile(file));
+        const std::vector<unsigned char> old = ReadBytes(file);
+        ASSERT_FALSE(p.ModifiedFlag.Value());
+        change.apply(p);
+        EXPECT_TRUE(p.ModifiedFlag.Value());
+        EXPECT_FALSE(p.SaveToFile(file));
+        EXPECT_EQ(ReadBytes(file), old);
+        ASSERT_TRUE(p.Prepare());
+        ASSERT_TRUE(p.SaveToFile(file));
+        EXPECT_EQ(ReadBytes(file), Saved(p));
+        EXPECT_NE(ReadBytes(file), old);
+    }
+}
+
 // A save refuses where a write in place would be refused, reaches the file that a link names,
 // keeps the old file's mode, and takes any name a file may have.
 TEST(ClassifierFile, ASaveReplacesOnlyWhatAWriteWould)
@@ -686,19 +769,41 @@ TEST(ClassifierFile, SavingOnlyWhatItsReaderTakes)
     s.Storage.ReleaseObject(distance);
 }
 
-// Under the name it last loaded or saved, an unmodified classifier writes only a file that is
-// not there.
-TEST(ClassifierFile, AnUnmodifiedClassifierWritesOnlyUnderANewName)
+// An unmodified classifier leaves a file that holds what it would write as it is, and writes
+// any other, also under the name it last loaded or saved.
+TEST(ClassifierFile, AnUnmodifiedClassifierRewritesOnlyAFileOfOtherBytes)
 {
     TempFolder folder;
     Trained t(Kinds[3]);
     const std::string first = folder.File("first.bin");
     ASSERT_TRUE(t.C->SaveToFile(first));
     const std::vector<unsigned char> bytes = ReadBytes(first);
-    // Another file in its place is left as it is.
-    WriteBytes(first, {1, 2, 3});
+    const auto inode = [](const std::string& name) {
+        struct stat status {};
+        EXPECT_EQ(::stat(name.c_str(), &status), 0);
+        return status.st_ino;
+    };
+    const auto saved = inode(first);
     EXPECT_TRUE(t.C->SaveToFile(first));
-    EXPECT_EQ(ReadBytes(first), (std::vector<unsigned char>{1, 2, 3}));
+    EXPECT_EQ(inode(first), saved);
+    // Another file in its place, one as long and one of another length.
+    std::vector<unsigned char> other = bytes;
+    other.at(other.size() / 2) ^= 1u;
+    for (const std::vector<unsigned char>& replaced : {other, std::vector<unsigned char>{1, 2, 3}}) {
+        WriteBytes(first, replaced);
+        EXPECT_TRUE(t.C->SaveToFile(first));
+        EXPECT_EQ(ReadBytes(first), bytes);
+    }
+    // Another classifier saved under the name meanwhile.
+    {
+        Trained another(Kinds[3]);
+        another.C->TrainMaxStepsNum = 5u;
+        ASSERT_TRUE(another.C->SaveToFile(first));
+        ASSERT_NE(ReadBytes(first), bytes);
+    }
+    EXPECT_FALSE(t.C->ModifiedFlag.Value());
+    EXPECT_TRUE(t.C->SaveToFile(first));
+    EXPECT_EQ(ReadBytes(first), bytes);
     std::filesystem::remove(first);
     EXPECT_TRUE(t.C->SaveToFile(first));
     EXPECT_EQ(ReadBytes(first), bytes);

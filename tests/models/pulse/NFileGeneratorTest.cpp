@@ -29,18 +29,57 @@ std::unique_ptr<NFileGenerator> MakeGenerator(const std::string& file)
     return generator;
 }
 
-// The step (counted from 1 after a restart) at which the generator's play time, summed in its
-// own float steps, first reaches time.
+// The step (counted from 1 after a restart) whose model time first reaches time.
 int StepReaching(float time, std::int32_t timeStep = DefaultTimeStep)
 {
-    const float dt = 1.0f / static_cast<float>(timeStep);
-    float playTime = 0.0f;
-    int step = 0;
-    do {
-        playTime += dt;
+    int step = 1;
+    while (static_cast<double>(step) / timeStep < static_cast<double>(time))
         ++step;
-    } while (playTime < time);
     return step;
+}
+
+TEST(NFileGenerator, RowsOfALongTablePlayOnTheStepOfTheirTime)
+{
+    // A play time summed in float steps of 1/10000 s stops short of 2,500 s and drifts by
+    // tens of seconds before it.
+    TempFolder folder;
+    auto generator = MakeGenerator(folder.Write(
+        "long.ini", "[0]\nv={0}\n[100]\nv={1}\n[1000]\nv={2}\n[2500]\nv={3}\n"
+                    "[10000]\nv={4}\n"));
+    ASSERT_EQ(generator->GetTable().RowCount(), 5u);
+    std::int64_t at = 0;
+    auto stepTo = [&](std::int64_t step) {
+        for (; at < step; ++at)
+            ASSERT_TRUE(generator->Step());
+    };
+    const int times[] = {100, 1000, 2500, 10000};
+    for (int row = 0; row < 4; ++row) {
+        const std::int64_t due = std::int64_t{times[row]} * DefaultTimeStep;
+        stepTo(due - 1);
+        EXPECT_EQ(OutputValue(*generator, 0), static_cast<float>(row)) << times[row] << " s";
+        stepTo(due);
+        EXPECT_EQ(OutputValue(*generator, 0), static_cast<float>(row + 1)) << times[row] << " s";
+    }
+    // The last row was played, so the table starts over.
+    EXPECT_EQ(generator->GetCurrentRow(), 0u);
+    EXPECT_EQ(generator->GetPlayTime(), 0.0);
+}
+
+TEST(NFileGenerator, PlayTimeKeepsTheSecondsTakenAtAnEarlierRate)
+{
+    TempFolder folder;
+    auto generator = MakeGenerator(folder.Write("table.ini", "[0]\nv={1}\n[2]\nv={2}\n"));
+    generator->TimeStep = 10;
+    for (int step = 0; step < 11; ++step)
+        ASSERT_TRUE(generator->Step());
+    EXPECT_DOUBLE_EQ(generator->GetPlayTime(), 1.1);
+    generator->TimeStep = 100;
+    for (int step = 0; step < 89; ++step)
+        ASSERT_TRUE(generator->Step());
+    EXPECT_DOUBLE_EQ(generator->GetPlayTime(), 1.99);
+    EXPECT_EQ(OutputValue(*generator, 0), 1.0f);
+    ASSERT_TRUE(generator->Step());
+    EXPECT_EQ(OutputValue(*generator, 0), 2.0f);
 }
 
 TEST(NFileGenerator, PlaysTheTableInTimeOrderAndStartsOver)
@@ -60,7 +99,7 @@ TEST(NFileGenerator, PlaysTheTableInTimeOrderAndStartsOver)
                 << "round " << round << ", step " << step;
         }
         EXPECT_EQ(generator->GetCurrentRow(), 0u);
-        EXPECT_FLOAT_EQ(generator->GetPlayTime(), 0.0f);
+        EXPECT_EQ(generator->GetPlayTime(), 0.0);
     }
 
     // Without the last row the 0 lasts one step: the table starts over once it is played.

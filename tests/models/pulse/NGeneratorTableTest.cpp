@@ -2,6 +2,7 @@
 
 #include <sys/stat.h>
 
+#include <cerrno>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
@@ -159,6 +160,76 @@ TEST(NGeneratorTable, BadFilesDoNotLoadAndLeaveTheTableEmpty)
         EXPECT_FALSE(table.LoadFromFile(name)) << name;
         EXPECT_TRUE(table.IsEmpty()) << name;
     }
+}
+
+TEST(NGeneratorTable, SaysWhyAFileGaveNothingAndWhichLineItPassedOver)
+{
+    using Kind = NGeneratorTable::ProblemKindT;
+    TempFolder folder;
+    const std::string fifo = (folder.Path / "pipe").string();
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    const std::string longLine =
+        folder.Write("long.ini", "[0]\nv={1}\n" + std::string(5000, 'x') + "\n");
+    struct FileCase {
+        std::string Name;
+        Kind Problem;
+        int Error;
+        std::size_t Line;
+    };
+    const FileCase files[] = {
+        {(folder.Path / "missing.ini").string(), Kind::Unreadable, ENOENT, 0},
+        {folder.Path.string(), Kind::NotRegular, 0, 0},
+        {fifo, Kind::NotRegular, 0, 0},
+        {longLine, Kind::LineTooLong, 0, 3},
+        {folder.Write("good.ini", "[0]\nv={1}\n"), Kind::None, 0, 0},
+    };
+    for (const FileCase& c : files) {
+        NGeneratorTable table;
+        table.LoadFromFile(c.Name);
+        EXPECT_EQ(table.GetProblem().Kind, c.Problem) << c.Name;
+        EXPECT_EQ(table.GetProblem().Error, c.Error) << c.Name;
+        EXPECT_EQ(table.GetProblem().Line, c.Line) << c.Name;
+    }
+
+    struct TextCase {
+        const char* Text;
+        bool Loads;
+        std::size_t Rows;
+        Kind Problem;
+        std::size_t Line;
+        const char* LineText;
+        std::size_t Skipped;
+    };
+    const TextCase texts[] = {
+        {"[0]\nv={1,2}\n; note\n\n[1]\nv={3}\n", true, 2, Kind::None, 0, "", 0},
+        {"", true, 0, Kind::NoRows, 0, "", 0},
+        {"v={1}\nw=2\n", true, 0, Kind::NoRows, 0, "", 0},
+        // Cut short: the last list is not closed.
+        {"[0]\nv={1,2}\n[0.5]\nv={3,4", true, 2, Kind::BadList, 4, "v={3,4", 1},
+        {"[0]\nv={1,x}\n", true, 1, Kind::BadList, 2, "v={1,x}", 1},
+        {"[0]\nv={1}\n[abc]\nv={2}\n[def]\n", true, 1, Kind::NotATime, 3, "[abc]", 2},
+        {"\x01\xfe\x93junk\n[0]\nv={1}\n\x7f\n", true, 1, Kind::UnknownLine, 1,
+         "\x01\xfe\x93junk", 2},
+    };
+    for (const TextCase& c : texts) {
+        NGeneratorTable table;
+        EXPECT_EQ(table.LoadFromText(c.Text), c.Loads) << c.Text;
+        EXPECT_EQ(table.RowCount(), c.Rows) << c.Text;
+        const NGeneratorTable::ProblemT& problem = table.GetProblem();
+        EXPECT_EQ(problem.Kind, c.Problem) << c.Text;
+        EXPECT_EQ(problem.Line, c.Line) << c.Text;
+        EXPECT_EQ(problem.Text, c.LineText) << c.Text;
+        EXPECT_EQ(problem.SkippedLines, c.Skipped) << c.Text;
+    }
+    // A later load forgets the earlier one's problem.
+    NGeneratorTable table;
+    table.LoadFromText("[x]\n");
+    ASSERT_EQ(table.GetProblem().Kind, Kind::NotATime);
+    EXPECT_TRUE(table.LoadFromText("[0]\nv={1}\n"));
+    EXPECT_EQ(table.GetProblem().Kind, Kind::None);
+    // The line is cut to a readable length.
+    table.LoadFromText("[" + std::string(200, 'q') + "]\n");
+    EXPECT_EQ(table.GetProblem().Text.size(), NGeneratorTable::MaxProblemText);
 }
 
 // count lines of the form head + number + tail, numbered from 0.

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <limits>
@@ -38,6 +39,14 @@ std::vector<const NAContainer*> Presynaptic(const NPulseLifeNeuron& n)
         first = false;
     }
     return list;
+}
+
+std::uint32_t MembraneCount(const NPulseLifeNeuron& n)
+{
+    std::uint32_t count = 0;
+    for (std::uint32_t i = 0; i < n.ChildCount(); ++i)
+        count += dynamic_cast<const NPulseMembrane*>(n.ChildAt(i)) != nullptr;
+    return count;
 }
 
 TEST(NLifeNet, DefaultsAndTenOutputs)
@@ -220,6 +229,49 @@ TEST(NLifeNet, ReleasingADeadNeuronTakesExactlyItsController)
     EXPECT_EQ(p.Net->SummaryLiveNeurons.Value(), 2.0f);
 }
 
+TEST(NLifeNet, LeavingNeuronTakesTheMembranesItsPartnersReceivedForIt)
+{
+    // In a row one unit apart: the middle neuron is linked with both ends, the ends not.
+    Population p(3);
+    p.WornOut();
+    ASSERT_TRUE(StepNet(*p.Net, 20000));
+    NPulseLifeNeuron* first = p.Members[0];
+    NPulseLifeNeuron* middle = p.Members[1];
+    NPulseLifeNeuron* last = p.Members[2];
+    ASSERT_EQ(MembraneCount(*first), 2u);
+    ASSERT_EQ(MembraneCount(*last), 2u);
+    const float energy = first->GetVesplin()->Energy.Value();
+    const float wearOut = first->GetVesplin()->WearOut.Value();
+    const float frequency = Out(*first->GetLTZone(), LTZoneOutput::AvgFrequency);
+    ASSERT_GT(frequency, 0.0f) << "the first neuron should fire";
+
+    const std::uint32_t inputs = first->GetLTZone()->GetNumInputs();
+
+    middle->Release();
+    for (const NPulseLifeNeuron* end : {first, last}) {
+        EXPECT_EQ(MembraneCount(*end), 1u);
+        EXPECT_NE(end->ChildByName(LifeNames::HebbMembraneName), nullptr);
+        // The zone averages over its inputs: those of the copy's two channels go, no gap stays.
+        const NPulseLTZone* zone = end->GetLTZone();
+        EXPECT_EQ(zone->GetNumInputs(), inputs - 2);
+        EXPECT_EQ(zone->LinkedInputCount(), zone->GetNumInputs());
+    }
+    // The other parts go on from their state: one step moves the controller by little, and
+    // the zone keeps its frequency.
+    ASSERT_TRUE(StepNet(*p.Net, 1));
+    EXPECT_TRUE(NearAbsolute(first->GetVesplin()->Energy.Value(), energy, 1e-3));
+    EXPECT_TRUE(NearAbsolute(first->GetVesplin()->WearOut.Value(), wearOut, 1e-2));
+    EXPECT_TRUE(NearAbsolute(Out(*first->GetLTZone(), LTZoneOutput::AvgFrequency), frequency,
+                             0.5 * frequency));
+
+    // A neuron that joins again is linked as before, without the departed one's leftovers.
+    NPulseLifeNeuron* joined = p.S.Join(*p.Net, {1, 0, 0});
+    EXPECT_EQ(Presynaptic(*first), std::vector<const NAContainer*>{joined});
+    EXPECT_EQ(Presynaptic(*last), std::vector<const NAContainer*>{joined});
+    EXPECT_EQ(Presynaptic(*joined), (std::vector<const NAContainer*>{first, last}));
+    ASSERT_TRUE(StepNet(*p.Net, 100));
+}
+
 TEST(NLifeNet, ControllerThatLeavesItsNeuronLeavesTheList)
 {
     Population p(2);
@@ -386,6 +438,170 @@ TEST(NLifeNet, DivisionLeavesTwoHalvesThatKeepTheirEnergyAfterTheChildSteps)
                              parent->GetVesplin()->Energy.Value(), 1e-4));
 }
 
+// A member that steps after the neuron and before the network's own hook, so it sees the
+// controller's energy before any division takes its half.
+class EnergyProbe : public NADItem {
+public:
+    using NADItem::NADItem;
+    std::unique_ptr<NAContainer> CreateSame(const std::string& name) const override
+    {
+        return std::make_unique<EnergyProbe>(name);
+    }
+    const NVesplin* Controller = nullptr;
+    float Seen = 0.0f;
+
+protected:
+    bool OnStep() override
+    {
+        Seen = Controller->Energy.Value();
+        return true;
+    }
+};
+
+// A neuron whose controller steps slower than the network, or not at all, has an energy output
+// that stands still between its steps while the network halves the energy it holds.
+TEST(NLifeNet, NeuronDividesAtMostOnceForEachStepOfItsController)
+{
+    struct Case {
+        const char* Name;
+        bool Slow;  // else its zone loses its outputs, and with them the controller's input
+    };
+    for (const Case c : {Case{"slow controller", true}, Case{"zone without outputs", false}}) {
+        LifeStorage s;
+        NLifeNet* net = s.Net();
+        // Nobody is linked, so a runaway stays cheap.
+        net->LinkDistance = -1.0f;
+        NPulseLifeNeuron* parent = s.Join(*net);
+        NVesplin* controller = parent->GetVesplin();
+        auto owned = std::make_unique<EnergyProbe>("Probe");
+        owned->SetDefaults();
+        owned->Controller = controller;
+        EnergyProbe* probe = owned.get();
+        ASSERT_NE(net->AddChild(std::move(owned)), InvalidId);
+        probe->Activity = true;
+        ASSERT_TRUE(StepNet(*net, 1));
+        // Rich enough to divide three times over, poor enough to survive its costs.
+        controller->Energy = 3.0f;
+        if (c.Slow)
+            controller->TimeStep = 100;
+        else
+            parent->GetLTZone()->NumOutputs = 0;
+        int divisions = 0;
+        int sinceItsStep = 0;
+        for (int step = 0; step < 300 && parent->Activity.Value(); ++step) {
+            const std::uint64_t taken = controller->StepsTaken();
+            ASSERT_TRUE(StepNet(*net, 1));
+            if (controller->StepsTaken() != taken)
+                sinceItsStep = 0;
+            if (controller->Energy.Value() != probe->Seen) {
+                ++divisions;
+                ++sinceItsStep;
+                ASSERT_LE(sinceItsStep, 1) << c.Name << " step " << step;
+            }
+        }
+        // A controller that cannot step divides its neuron no more.
+        if (c.Slow)
+            EXPECT_GE(divisions, 1) << c.Name;
+        else
+            EXPECT_EQ(divisions, 0) << c.Name;
+        EXPECT_LT(net->NeuronCount(), 20) << c.Name;
+    }
+}
+
+TEST(NLifeNet, DivisionIsDecidedOnTheEnergyTheNeuronHoldsNow)
+{
+    // A controller that steps every 100th step has written its energy output; an energy
+    // given to it afterwards (as the parameter tree gives it) divides at the next step.
+    LifeStorage s;
+    NLifeNet* net = s.Net();
+    net->LinkDistance = -1.0f;
+    NPulseLifeNeuron* parent = s.Join(*net);
+    net->AvailableEnergy = 0.0f;
+    NVesplin* controller = parent->GetVesplin();
+    controller->TimeStep = 100;
+    controller->Energy = 0.1f;
+    const std::uint64_t before = controller->StepsTaken();
+    while (controller->StepsTaken() == before)
+        ASSERT_TRUE(StepNet(*net, 1));
+    ASSERT_LT(Out(*controller, VesplinOutput::Energy), net->CellDivisionEnergy.Value());
+    ASSERT_EQ(net->NeuronCount(), 1);
+    controller->Energy = 0.9f;
+    ASSERT_TRUE(StepNet(*net, 1));
+    EXPECT_EQ(net->NeuronCount(), 2);
+    EXPECT_FLOAT_EQ(controller->Energy.Value(), 0.45f);
+}
+
+// A controller that can never be made ready.
+class UnpreparedVesplin : public NVesplin {
+public:
+    using NVesplin::NVesplin;
+    std::unique_ptr<NAContainer> CreateSame(const std::string& name) const override
+    {
+        return std::make_unique<UnpreparedVesplin>(name);
+    }
+
+protected:
+    bool OnPrepare() override { return false; }
+};
+
+TEST(NLifeNet, DivisionThatCannotHappenLosesNothingAndIsCounted)
+{
+    struct Case {
+        const char* Name;
+        // What makes the newborn impossible.
+        void (*Spoil)(LifeStorage& s, NPulseLifeNeuron& parent);
+    };
+    const Case cases[] = {
+        {"class unknown to the storage",
+         [](LifeStorage&, NPulseLifeNeuron& n) { n.Class = "NoSuchClass"; }},
+        {"class that is not a life neuron",
+         [](LifeStorage&, NPulseLifeNeuron& n) {
+             n.Class = std::string(PulseNames::VesplinClass);
+         }},
+        // Joined and linked with its parent, then found unready: it leaves with its pair.
+        {"newborn that cannot be prepared",
+         [](LifeStorage& s, NPulseLifeNeuron& n) {
+             s.Sample<UnpreparedVesplin>("UnpreparedVesplin", "Vesplin");
+             NPulseLifeNeuron* sample = s.Assemble(false);
+             ASSERT_NE(sample->AddChild(s.Obtain<UnpreparedVesplin>("UnpreparedVesplin")),
+                       InvalidId);
+             ASSERT_TRUE(s.Storage.RegisterClass("Unprepared", sample));
+             n.Class = "Unprepared";
+         }},
+    };
+    for (const Case& c : cases) {
+        LifeStorage s;
+        NLifeNet* net = s.Net();
+        net->AvailableEnergy = 0.0f;
+        NPulseLifeNeuron* parent = s.Join(*net);
+        c.Spoil(s, *parent);
+        ASSERT_FALSE(::testing::Test::HasFatalFailure()) << c.Name;
+        const std::uint32_t children = net->ChildCount();
+        parent->GetVesplin()->Energy = 0.8f;
+        ASSERT_TRUE(StepNet(*net, 1));
+        EXPECT_EQ(net->ChildCount(), children) << c.Name;
+        EXPECT_EQ(net->VesplinCount(), 1) << c.Name;
+        EXPECT_EQ(MembraneCount(*parent), 1u) << c.Name;
+        EXPECT_EQ(net->RefusedDivisions(), 1) << c.Name;
+        // Not halved: only the step's costs were taken.
+        EXPECT_GT(parent->GetVesplin()->Energy.Value(), 0.7f) << c.Name;
+    }
+}
+
+TEST(NLifeNet, PairThatCannotBeMadeLeavesNeitherNeuronAMembrane)
+{
+    LifeStorage s;
+    NLifeNet* net = s.Net();
+    NPulseLifeNeuron* first = s.Join(*net);
+    // Without a membrane of that name the first neuron cannot receive a copy.
+    ASSERT_TRUE(first->RenameChild(LifeNames::HebbMembraneName, "Renamed"));
+    NPulseLifeNeuron* second = s.Join(*net);
+    EXPECT_EQ(MembraneCount(*first), 1u);
+    EXPECT_EQ(MembraneCount(*second), 1u);
+    EXPECT_TRUE(Presynaptic(*second).empty());
+    ASSERT_TRUE(StepNet(*net, 10));
+}
+
 TEST(NLifeNet, NetworkWithoutStorageNeverDividesAndKeepsTheEnergy)
 {
     LifeStorage s;
@@ -399,6 +615,7 @@ TEST(NLifeNet, NetworkWithoutStorageNeverDividesAndKeepsTheEnergy)
     ASSERT_TRUE(net->Step());
     EXPECT_EQ(Neurons(*net).size(), 1u);
     EXPECT_GT(n->GetVesplin()->Energy.Value(), 0.7f);
+    EXPECT_EQ(net->RefusedDivisions(), 1);
     ASSERT_TRUE(net->RemoveChild(n, false));
 }
 
@@ -417,12 +634,19 @@ TEST(NLifeNet, PopulationStaysBoundedWithDivisionOn)
             ASSERT_LE(p.Net->VesplinCount(), Bound) << "second " << second << " step " << step;
         }
         most = std::max(most, p.Net->VesplinCount());
-        // Dead neurons are released as the program releases them.
+        // Dead neurons are released as the program releases them; the survivors keep no
+        // membrane for a neuron that has gone.
         for (NPulseLifeNeuron* n : Neurons(*p.Net)) {
             if (!n->Activity.Value()) {
                 n->Release();
                 ++released;
             }
+        }
+        const std::vector<NPulseLifeNeuron*> held = Neurons(*p.Net);
+        for (const NPulseLifeNeuron* n : held) {
+            for (const NAContainer* source : Presynaptic(*n))
+                ASSERT_NE(std::find(held.begin(), held.end(), source), held.end())
+                    << n->GetName() << " second " << second;
         }
         for (std::int32_t o = 0; o < LifeNetOutput::Count; ++o)
             ASSERT_TRUE(std::isfinite(Out(*p.Net, o))) << "output " << o << " second " << second;

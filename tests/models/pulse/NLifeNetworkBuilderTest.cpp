@@ -875,9 +875,21 @@ TEST_F(LifeNetworkTest, RunsOfMembranesGiveTheNumbersOfThePartsSteppedOneByOne)
     }
 }
 
-// A neighbour released, as the main window releases the dead, leaves the synapses that read it
-// without input: their transmitter decays until a step no longer changes it, at a level that
-// need not be 0, and the runs give the numbers of the parts all the way there and after.
+// The synapses that read the neuron's zone lose that input, as when the link editor cuts their
+// links (a released neuron takes the membranes that read it along).
+void CutReadersOf(NLifeNet& net, const NPulseLifeNeuron& neuron)
+{
+    const NPulseLTZone* zone = neuron.GetLTZone();
+    for (NPulseHebbSynapse* synapse : AllBelow<NPulseHebbSynapse>(net)) {
+        if (synapse->GetNumInputs() > 0 &&
+            synapse->InputAt(NPulseSynapse::PresynapticInput).Item == zone)
+            synapse->DetachInput(NPulseSynapse::PresynapticInput);
+    }
+}
+
+// A neighbour cut off leaves the synapses that read it without input: their transmitter decays
+// until a step no longer changes it, at a level that need not be 0, and the runs give the
+// numbers of the parts all the way there and after.
 TEST_F(LifeNetworkTest, SynapsesThatLoseTheirNeighbourComeToRestAsThePartsDo)
 {
     Compared compared;
@@ -914,8 +926,9 @@ TEST_F(LifeNetworkTest, SynapsesThatLoseTheirNeighbourComeToRestAsThePartsDo)
         step(20);
     ASSERT_GT(readers.front()->PreOutput.Value(), 0.0f);
 
-    Neurons(*plain)[0]->Release();
-    Neurons(*net)[0]->Release();
+    CutReadersOf(*plain, *Neurons(*plain)[0]);
+    CutReadersOf(*net, *Neurons(*net)[0]);
+    ASSERT_EQ(readers.front()->InputAt(NPulseSynapse::PresynapticInput).Item, nullptr);
     step(3000);
     if (HasFatalFailure())
         return;
@@ -970,7 +983,7 @@ TEST_F(LifeNetworkTest, ChannelsWhoseStepWouldDivergeStayFiniteInRunsAsInParts)
     if (HasFatalFailure())
         return;
     EXPECT_GT(seen.Pulses, 0);
-    // The first neuron's transmitters on the second are up when it goes.
+    // The first neuron's transmitters on the second are up when it is cut off.
     const NPulseLTZone* zone = Neurons(*net)[0]->GetLTZone();
     bool conducting = false;
     for (NPulseHebbSynapse* synapse : AllBelow<NPulseHebbSynapse>(*Neurons(*net)[2])) {
@@ -979,8 +992,8 @@ TEST_F(LifeNetworkTest, ChannelsWhoseStepWouldDivergeStayFiniteInRunsAsInParts)
                                     Output(*synapse, HebbSynapseOutput::Conductance) > 0.0f);
     }
     ASSERT_TRUE(conducting);
-    Neurons(*plain)[0]->Release();
-    Neurons(*net)[0]->Release();
+    CutReadersOf(*plain, *Neurons(*plain)[0]);
+    CutReadersOf(*net, *Neurons(*net)[0]);
     step(1000);
 }
 

@@ -1,0 +1,126 @@
+// How long does "Сохранить" take on a long run, and how much do the charts hold? The 25 x 25
+// "Слои" network with cell division runs with the results window shown past its first 100 s
+// (interval 100 s), so every series holds a full window of points as for the rest of a run.
+// BM_SavePictures then saves the 17 pictures of the results as bitmaps at the results window's
+// size (SaveResults, every picture); counters: "slowest_ms" the slowest picture. BM_Picture
+// is one chart's bitmap, for the charts named in its argument: the feeling chart and the
+// conductance chart Gd, which has two series per neuron. BM_Held counts what the fifteen
+// charts hold: "series", "points" (all series), "most_points" (the fullest series) and
+// "kib", the points' memory (the chart's list and the plot's copy, 32 bytes a point).
+// Result (8-core 2.1 GHz VM, RelWithDebInfo, other builds running; the results window at
+// 1920 x 1024, 110 model s, the population grown to 50 neurons): the charts hold 960 series,
+// 1.91 million points, at most 2,004 in a series, 58.3 MiB (a series holds at most
+// 4,096 points whatever the interval: 128 KiB). A Gd picture (100 series) 3.0 s
+// before its lines were stroked in short pieces, 0.24 s after; the feeling chart (50 series)
+// 0.24 s before, 0.07 s after; the 17 pictures 10.5 s before, 1.85 s after.
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <chrono>
+#include <memory>
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
+#include <QLineEdit>
+#include <QTemporaryDir>
+
+#include "app/TMainForm.h"
+#include "app/TMuscleTestForm.h"
+#include "app/TSaveResultsForm.h"
+#include "app/TWatchFrame.h"
+#include "app/platform/Chart.h"
+#include "app/platform/ChartSeries.h"
+#include "kernel/NModelTime.h"
+
+namespace {
+
+struct Program {
+    Program()
+    {
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+        Application = std::make_unique<QApplication>(Argc, Argv);
+        QDir::setCurrent(Folder.path());
+        Main = std::make_unique<TMainForm>();
+        Results = std::make_unique<TMuscleTestForm>();
+        Main->SetResultsForm(Results.get());
+        Main->show();
+        Main->NeuronsComboBox->setCurrentIndex(24);
+        Main->SensorsComboBox->setCurrentIndex(24);
+        Main->CellDivisionCheckBox->setChecked(true);
+        Main->Button1Click();
+        // The size a user gave the window on a large screen: pictures are saved at it.
+        Results->resize(1920, 1024);
+        Results->show();
+        while (GLIMO::ModelTime() < 110.0f)
+            Main->Tick();
+        Main->Button4Click();
+        QCoreApplication::processEvents();
+    }
+
+    int Argc = 1;
+    char Name[16] = "lifenet_bench";
+    char* Argv[2] = {Name, nullptr};
+    std::unique_ptr<QApplication> Application;
+    QTemporaryDir Folder;
+    std::unique_ptr<TMainForm> Main;
+    std::unique_ptr<TMuscleTestForm> Results;
+};
+
+Program& TheProgram()
+{
+    // Never destroyed: at exit Qt's own statics may already be gone.
+    static Program* const program = new Program;
+    return *program;
+}
+
+void BM_Held(benchmark::State& state)
+{
+    Program& program = TheProgram();
+    double series = 0;
+    double points = 0;
+    double most = 0;
+    for (auto _ : state) {
+        series = points = most = 0;
+        for (const TMuscleTestForm::Page& page : TMuscleTestForm::Pages()) {
+            const Platform::Chart& chart = *((*program.Results).*page.Frame)->Chart1;
+            for (int i = 0; i < chart.SeriesCount(); ++i) {
+                const int count = chart.Series(i)->Count();
+                ++series;
+                points += count;
+                most = std::max<double>(most, count);
+            }
+        }
+    }
+    state.counters["series"] = series;
+    state.counters["points"] = points;
+    state.counters["most_points"] = most;
+    state.counters["kib"] = points * 32 / 1024;
+    state.counters["model_s"] = GLIMO::ModelTime();
+}
+BENCHMARK(BM_Held)->Iterations(1);
+
+void BM_Picture(benchmark::State& state)
+{
+    Program& program = TheProgram();
+    TWatchFrame* chart = state.range(0) == 0 ? program.Results->QualityWatchFrame
+                                             : program.Results->GdWatchFrame;
+    const QString file = QDir(program.Folder.path()).filePath(QStringLiteral("one.bmp"));
+    for (auto _ : state)
+        benchmark::DoNotOptimize(chart->SaveToBitmap(file.toStdString()));
+    state.SetLabel(state.range(0) == 0 ? "feeling" : "Gd");
+    state.counters["series"] = chart->Chart1->SeriesCount();
+}
+BENCHMARK(BM_Picture)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_SavePictures(benchmark::State& state)
+{
+    Program& program = TheProgram();
+    for (auto _ : state)
+        program.Main->SaveResults(program.Folder.path(), QStringLiteral("run"),
+                                  TSaveResultsForm::BitmapImages);
+}
+BENCHMARK(BM_SavePictures)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(2);
+
+}  // namespace

@@ -218,6 +218,17 @@ TEST(NDomain, AFailedStepNamesTheComponentThatFailed)
     EXPECT_FALSE(root->Step());
     EXPECT_EQ(NAContainer::LastStepFailure(), "«Root.Inner.Leaf»: шаг компонента не выполнен");
 
+    // At a rate of its own, and under an owner at a rate of its own.
+    for (NAContainer* rated : {static_cast<NAContainer*>(leaf), static_cast<NAContainer*>(inner)}) {
+        rated->TimeStep = 2 * DefaultTimeStep;
+        NAContainer::ClearStepFailure();
+        EXPECT_FALSE(root->Step());
+        EXPECT_EQ(NAContainer::LastStepFailure(),
+                  "«Root.Inner.Leaf»: шаг компонента не выполнен");
+    }
+    inner->TimeStep = DefaultTimeStep;
+    leaf->TimeStep = DefaultTimeStep;
+
     leaf->StepResult = true;
     leaf->PrepareResult = false;
     leaf->ClearReady();

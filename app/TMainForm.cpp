@@ -906,9 +906,11 @@ bool TMainForm::StepBatch()
         // A failed step leaves the model where it stood: the timer stays off (TimerTimer) and
         // the user is told once, rather than watching a model that no longer moves.
         if (!Environment.Step()) {
-            Fail(QStringLiteral("Шаг модели не выполнен (модельное время %1 с): модель не может "
+            const std::string why = Environment.StepFailure();
+            Fail(QStringLiteral("Шаг модели не выполнен (модельное время %1 с)%2: модель не может "
                                 "продолжать с нынешними параметрами. Моделирование остановлено.")
-                     .arg(static_cast<double>(GLIMO::ModelTime())));
+                     .arg(static_cast<double>(GLIMO::ModelTime()))
+                     .arg(why.empty() ? QString() : QStringLiteral(", ") + QString::fromStdString(why)));
         }
         if (net != nullptr)
             ElapsedTime += 1.0f / static_cast<float>(net->TimeStep.Value());

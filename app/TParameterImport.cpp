@@ -148,8 +148,12 @@ std::vector<TRefusedValue> TParameterImport::Import(GLIMO::NAContainer& componen
         if (property == nullptr)
             continue;
         std::string held = HeldText(*property);
-        if (!SameValueText(value.Text, held, HoldsFloats(*property)))
-            refused.push_back({value.Component, value.Parameter, value.Text, std::move(held), {}});
+        // The component keeps why it refused a write; a text that did not read as a value of
+        // the parameter is found by what it holds.
+        std::string reason = target->RefusalReason(value.Parameter);
+        if (!reason.empty() || !SameValueText(value.Text, held, HoldsFloats(*property)))
+            refused.push_back({value.Component, value.Parameter, value.Text, std::move(held),
+                               std::move(reason)});
     }
     return refused;
 }

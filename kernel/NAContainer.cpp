@@ -234,7 +234,7 @@ void NoteParameterWrite(NAContainer* owner, const UIProperty& property, const ND
     else if (owner->Refusals && !owner->Refusals->Pending.empty())
         why = std::move(owner->Refusals->Pending);
     else
-        why = "не подходит к остальным параметрам компонента";
+        why = "компонент не принимает это значение";
     owner->NoteRefusal(property, std::move(why));
 }
 

@@ -40,7 +40,8 @@ public:
     bool SetFrequencyDeviation(float value);
     bool SetPulseLength(float value);
 
-    NProperty<float, NPulseGenerator> Frequency{"Frequency", this, &NPulseGenerator::SetFrequency};
+    NProperty<float, NPulseGenerator> Frequency{"Frequency", this, NDomain::AtLeast(0.0),
+                                                &NPulseGenerator::SetFrequency};
     NProperty<float, NPulseGenerator> PulseLength{"PulseLength", this,
                                                   &NPulseGenerator::SetPulseLength};
     NProperty<float, NPulseGenerator> Amplitude{"Amplitude", this, NDomain::Within(-1e6, 1e6),

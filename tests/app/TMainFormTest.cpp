@@ -1289,6 +1289,8 @@ TEST_F(MainWindowTest, AFailedStepStopsTheRunAndSaysSoOnce)
     EXPECT_FALSE(Main->IsRunning());
     ASSERT_EQ(Errors.size(), 1);
     EXPECT_TRUE(Errors[0].contains(QStringLiteral("остановлено"))) << Errors[0].toStdString();
+    // It names the component that failed.
+    EXPECT_TRUE(Errors[0].contains(QStringLiteral("Failing"))) << Errors[0].toStdString();
     EXPECT_FLOAT_EQ(GLIMO::ModelTime(), time);
     EXPECT_EQ(Sources.Samples, samples);
     EXPECT_EQ(failing->Steps, 1);

@@ -209,11 +209,17 @@ TEST_F(SourcesWindowTest, TrackBarsAndEditsSetTheChosenGenerator)
             EXPECT_TRUE(Messages.isEmpty()) << Messages.join('\n').toStdString();
             continue;
         }
-        // Said as the parameter tree says it: the source, the parameter, what it keeps.
+        // Said as the parameter tree says it: the source, the parameter, what it keeps and why.
         ASSERT_EQ(Messages.size(), 1);
+        const char* parameter = frequency ? "Frequency" : "Amplitude";
+        // A value the generator refused, or a text that does not read as one, carries why.
+        const std::string why = generators[c.Row - 1]->RefusalReason(parameter);
+        if (*c.Text != 0) {
+            EXPECT_FALSE(why.empty());
+        }
         EXPECT_EQ(Messages[0], TParameterImport::Message({{generators[c.Row - 1]->GetName(),
-                                                            frequency ? "Frequency" : "Amplitude",
-                                                            c.Text, frequency ? "0" : "1", ""}}));
+                                                            parameter, c.Text,
+                                                            frequency ? "0" : "1", why}}));
         EXPECT_TRUE(Messages[0].contains(QString::fromUtf8(c.Refused)));
     }
 }

@@ -33,6 +33,7 @@
 #include <QTimer>
 
 #include "app/TMainForm.h"
+#include "bench/BenchProgram.h"
 #include "app/TMuscleTestForm.h"
 #include "app/TWatchFrame.h"
 #include "app/platform/Chart.h"
@@ -43,16 +44,9 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 // One program for every benchmark, as the running program has one.
-struct Program {
+struct Program : BenchProgram {
     Program()
     {
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-        Application = std::make_unique<QApplication>(Argc, Argv);
-        QDir::setCurrent(Folder.path());
-        Main = std::make_unique<TMainForm>();
-        Results = std::make_unique<TMuscleTestForm>();
-        Main->SetResultsForm(Results.get());
-        Main->show();
         Main->Button1Click();
         Results->show();
         // Past the first 100 s, so every chart holds a full window of points as it does for
@@ -73,20 +67,11 @@ struct Program {
 
     Platform::Chart& VisibleChart() const { return *Results->QualityWatchFrame->Chart1; }
 
-    int Argc = 1;
-    char Name[16] = "lifenet_bench";
-    char* Argv[2] = {Name, nullptr};
-    std::unique_ptr<QApplication> Application;
-    QTemporaryDir Folder;
-    std::unique_ptr<TMainForm> Main;
-    std::unique_ptr<TMuscleTestForm> Results;
 };
 
 Program& TheProgram()
 {
-    // Never destroyed: at exit Qt's own statics may already be gone.
-    static Program* const program = new Program;
-    return *program;
+    return TheBenchProgram<Program>();
 }
 
 double Ms(Clock::duration d)

@@ -27,6 +27,7 @@
 #include <QTemporaryDir>
 
 #include "app/TMainForm.h"
+#include "bench/BenchProgram.h"
 #include "app/TMuscleTestForm.h"
 #include "app/TSaveResultsForm.h"
 #include "app/TWatchFrame.h"
@@ -36,16 +37,9 @@
 
 namespace {
 
-struct Program {
+struct Program : BenchProgram {
     Program()
     {
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-        Application = std::make_unique<QApplication>(Argc, Argv);
-        QDir::setCurrent(Folder.path());
-        Main = std::make_unique<TMainForm>();
-        Results = std::make_unique<TMuscleTestForm>();
-        Main->SetResultsForm(Results.get());
-        Main->show();
         Main->NeuronsComboBox->setCurrentIndex(24);
         Main->SensorsComboBox->setCurrentIndex(24);
         Main->CellDivisionCheckBox->setChecked(true);
@@ -59,20 +53,11 @@ struct Program {
         QCoreApplication::processEvents();
     }
 
-    int Argc = 1;
-    char Name[16] = "lifenet_bench";
-    char* Argv[2] = {Name, nullptr};
-    std::unique_ptr<QApplication> Application;
-    QTemporaryDir Folder;
-    std::unique_ptr<TMainForm> Main;
-    std::unique_ptr<TMuscleTestForm> Results;
 };
 
 Program& TheProgram()
 {
-    // Never destroyed: at exit Qt's own statics may already be gone.
-    static Program* const program = new Program;
-    return *program;
+    return TheBenchProgram<Program>();
 }
 
 void BM_Held(benchmark::State& state)

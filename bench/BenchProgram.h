@@ -1,0 +1,42 @@
+#pragma once
+
+#include <memory>
+
+#include <QApplication>
+#include <QDir>
+#include <QTemporaryDir>
+
+#include "app/TMainForm.h"
+#include "app/TMuscleTestForm.h"
+
+// The program's main and results windows, offscreen, in a folder of their own: one for every
+// benchmark of a binary, as the running program has one. Each benchmark builds its network on
+// it.
+struct BenchProgram {
+    BenchProgram()
+    {
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+        Application = std::make_unique<QApplication>(Argc, Argv);
+        QDir::setCurrent(Folder.path());
+        Main = std::make_unique<TMainForm>();
+        Results = std::make_unique<TMuscleTestForm>();
+        Main->SetResultsForm(Results.get());
+        Main->show();
+    }
+
+    int Argc = 1;
+    char Name[16] = "lifenet_bench";
+    char* Argv[2] = {Name, nullptr};
+    std::unique_ptr<QApplication> Application;
+    QTemporaryDir Folder;
+    std::unique_ptr<TMainForm> Main;
+    std::unique_ptr<TMuscleTestForm> Results;
+};
+
+// Never destroyed: at exit Qt's own statics may already be gone.
+template <typename ProgramT>
+ProgramT& TheBenchProgram()
+{
+    static ProgramT* const program = new ProgramT;
+    return *program;
+}

@@ -18,16 +18,20 @@ namespace {
 std::string SectionsText(std::int64_t n)
 {
     std::string text;
-    for (std::int64_t i = 0; i < n; ++i)
-        text += "[" + std::to_string(i) + "]\nLegend=N" + std::to_string(i) + "\n";
+    for (std::int64_t i = 0; i < n; ++i) {
+        text.append("[").append(std::to_string(i)).append("]\nLegend=N");
+        text.append(std::to_string(i)).append("\n");
+    }
     return text;
 }
 
 std::string KeysText(std::int64_t n)
 {
     std::string text = "[0]\n";
-    for (std::int64_t i = 0; i < n; ++i)
-        text += "Key" + std::to_string(i) + "=" + std::to_string(i) + "\n";
+    for (std::int64_t i = 0; i < n; ++i) {
+        text.append("Key").append(std::to_string(i)).append("=");
+        text.append(std::to_string(i)).append("\n");
+    }
     return text;
 }
 

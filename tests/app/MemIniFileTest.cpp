@@ -86,9 +86,11 @@ TEST(MemIniFile, LookUpsFollowEveryEdit)
     MemIniFile ini;
     std::string text;
     for (int i = 0; i < 200; ++i) {
-        text += "[S" + std::to_string(i) + "]\n";
-        for (int k = 0; k < 5; ++k)
-            text += "K" + std::to_string(k) + "=" + std::to_string(i * 10 + k) + "\n";
+        text.append("[S").append(std::to_string(i)).append("]\n");
+        for (int k = 0; k < 5; ++k) {
+            text.append("K").append(std::to_string(k)).append("=");
+            text.append(std::to_string(i * 10 + k)).append("\n");
+        }
     }
     // A repeated section continues the first one; a repeated key keeps its first value.
     text += "[s7]\nK0=lost\nK9=79\n";
@@ -98,14 +100,14 @@ TEST(MemIniFile, LookUpsFollowEveryEdit)
     EXPECT_EQ(ini.ReadString("S7", "K9", ""), "79");
 
     for (int i = 0; i < 200; i += 3)
-        ini.EraseSection("s" + std::to_string(i));
+        ini.EraseSection(std::string("s").append(std::to_string(i)));
     ini.DeleteKey("S1", "K0");
     ini.DeleteKey("S1", "k2");
     ini.WriteString("S1", "K4", "changed");
     ini.WriteString("S1", "K0", "again");
     ini.WriteString("S0", "K0", "new");
     for (int i = 1; i < 200; ++i) {
-        const std::string section = "S" + std::to_string(i);
+        const std::string section = std::string("S").append(std::to_string(i));
         SCOPED_TRACE(section);
         if (i == 1)
             continue;
@@ -185,7 +187,7 @@ TEST(MemIniFile, MoreNamesThanAChartWritesAreRefused)
     constexpr std::size_t limit = MemIniFile::MaxNames;
     std::string sections;
     for (std::size_t i = 0; i < limit / 2; ++i)
-        sections += "[" + std::to_string(i) + "]\nk=1\n";
+        sections.append("[").append(std::to_string(i)).append("]\nk=1\n");
     // Repeated names cost nothing.
     sections += "[0]\nk=2\n[1]\nK=3\n";
     MemIniFile ini = ThreeSections();

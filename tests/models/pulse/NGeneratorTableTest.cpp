@@ -228,7 +228,7 @@ TEST(NGeneratorTable, SaysWhyAFileGaveNothingAndWhichLineItPassedOver)
     EXPECT_TRUE(table.LoadFromText("[0]\nv={1}\n"));
     EXPECT_EQ(table.GetProblem().Kind, Kind::None);
     // The line is cut to a readable length.
-    table.LoadFromText("[" + std::string(200, 'q') + "]\n");
+    table.LoadFromText(std::string("[").append(200, 'q').append("]\n"));
     EXPECT_EQ(table.GetProblem().Text.size(), NGeneratorTable::MaxProblemText);
 }
 

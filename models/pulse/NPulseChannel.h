@@ -98,11 +98,14 @@ private:
     friend class NPulsePairRun;
 
 public:
-    NProperty<float, NPulseChannel> Capacity{"Capacity", this, &NPulseChannel::SetCapacity};
-    NProperty<float, NPulseChannel> Resistance{"Resistance", this, &NPulseChannel::SetResistance};
-    NProperty<float, NPulseChannel> FBResistance{"FBResistance", this,
+    NProperty<float, NPulseChannel> Capacity{"Capacity", this, NDomain::Finite(), 1e-9f,
+                                             &NPulseChannel::SetCapacity};
+    NProperty<float, NPulseChannel> Resistance{"Resistance", this, NDomain::Finite(), 1e7f,
+                                               &NPulseChannel::SetResistance};
+    NProperty<float, NPulseChannel> FBResistance{"FBResistance", this, NDomain::Finite(), 1e8f,
                                                  &NPulseChannel::SetFBResistance};
-    NProperty<float, NPulseChannel> Type{"Type", this, &NPulseChannel::SetType};
+    NProperty<float, NPulseChannel> Type{"Type", this, NDomain::Finite(), 0.0f,
+                                         &NPulseChannel::SetType};
 
 protected:
     bool OnSetDefaults() override;

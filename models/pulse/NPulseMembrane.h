@@ -53,7 +53,7 @@ private:
     friend class NPulsePairRun;
 
 public:
-    NProperty<float, NPulseMembrane> FeedbackGain{"FeedbackGain", this,
+    NProperty<float, NPulseMembrane> FeedbackGain{"FeedbackGain", this, NDomain::Finite(), 2.0f,
                                                   &NPulseMembrane::SetFeedbackGain};
     NStateField<float, NPulseMembrane> Feedback{"Feedback", this, StepData.Feedback};
 

@@ -101,8 +101,7 @@ public:
     NProperty<float, NLifeNet> EnsembleThreshold{"EnsembleThreshold", this, NDomain::Finite(), 0.0f,
                                                  nullptr};
     NProperty<float, NLifeNet> EnsembleLinkThreshold{"EnsembleLinkThreshold", this,
-                                                     NDomain::Finite(), 0.0f,
-                                                     nullptr};
+                                                     NDomain::Finite(), 0.0f, nullptr};
     // One of the ThresholdFrom values below.
     NProperty<std::int32_t, NLifeNet> EnsembleThresholdMode{"EnsembleThresholdMode", this,
                                                             NDomain::Any(), ThresholdFromZero,
@@ -116,8 +115,7 @@ public:
     static constexpr std::int32_t ThresholdModeCount = 3;
     // Model seconds between searches; 0 switches them off.
     NProperty<float, NLifeNet> EnsembleCalculationStep{"EnsembleCalculationStep", this,
-                                                       NDomain::Finite(), 0.1f,
-                                                       nullptr};
+                                                       NDomain::Finite(), 0.1f, nullptr};
     NProperty<float, NLifeNet> LinkDistance{"LinkDistance", this, NDomain::Finite(), 1.0f, nullptr};
 
     // Recomputed from zero at every step.

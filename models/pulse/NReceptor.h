@@ -40,11 +40,9 @@ public:
     NProperty<float, NReceptor> ExpCoeff{"ExpCoeff", this, NDomain::Finite(), 1.0f, nullptr};
     NProperty<float, NReceptor> SumCoeff{"SumCoeff", this, NDomain::Finite(), 2.0f, nullptr};
     NProperty<std::int32_t, NReceptor> InputAdaptationMode{"InputAdaptationMode", this,
-                                                           NDomain::Any(), 1,
-                                                           nullptr};
+                                                           NDomain::Any(), 1, nullptr};
     NProperty<std::int32_t, NReceptor> OutputAdaptationMode{"OutputAdaptationMode", this,
-                                                            NDomain::Any(), 1,
-                                                            nullptr};
+                                                            NDomain::Any(), 1, nullptr};
 
 protected:
     bool OnSetDefaults() override;

@@ -21,7 +21,7 @@ bool NConstGenerator::SetAmplitude(float)
 
 bool NConstGenerator::OnSetDefaults()
 {
-    Amplitude = 100.0f;
+    // The parameters take their declared defaults.
     return NSource::OnSetDefaults();
 }
 

@@ -26,7 +26,7 @@ public:
     bool SetAmplitude(float value);
 
     NProperty<float, NConstGenerator> Amplitude{"Amplitude", this, NDomain::Within(-1e6, 1e6),
-                                                &NConstGenerator::SetAmplitude};
+                                                100.0f, &NConstGenerator::SetAmplitude};
 
 protected:
     bool OnSetDefaults() override;

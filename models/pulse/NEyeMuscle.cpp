@@ -40,8 +40,8 @@ bool NEyeMuscle::AcceptsChild(const NAContainer*) const
 
 bool NEyeMuscle::OnSetDefaults()
 {
+    // Lists are given here: a declaration gives numbers only.
     MulCoeffs = std::vector<float>{0.4f, 0.12f, 0.0015f};
-    K = 0.2f;
     TC = std::vector<float>{1.0f, 1.0f, 1.0f};
     return true;
 }

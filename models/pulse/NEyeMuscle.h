@@ -30,7 +30,7 @@ public:
 
     // M0 to M2.
     NCProperty<std::vector<float>, NEyeMuscle> MulCoeffs{"MulCoeffs", this, nullptr};
-    NProperty<float, NEyeMuscle> K{"K", this, nullptr};
+    NProperty<float, NEyeMuscle> K{"K", this, NDomain::Finite(), 0.2f, nullptr};
     // TC0 to TC2, the divisors of the three stages.
     NCProperty<std::vector<float>, NEyeMuscle> TC{"TC", this, nullptr};
 

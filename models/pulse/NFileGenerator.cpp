@@ -30,6 +30,7 @@ bool NFileGenerator::SetFileName(const std::string& value)
 
 bool NFileGenerator::OnSetDefaults()
 {
+    // A text is given here: a declaration gives numbers only.
     FileName = std::string(DefaultFileName);
     return NSource::OnSetDefaults();
 }

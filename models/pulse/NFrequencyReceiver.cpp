@@ -47,9 +47,7 @@ bool NFrequencyReceiver::SetFrequencyStep(float value)
 
 bool NFrequencyReceiver::OnSetDefaults()
 {
-    LeftRange = 0.0f;
-    RightRange = 500.0f;
-    FrequencyStep = 1.0f;
+    // The parameters take their declared defaults.
     return true;
 }
 

@@ -53,16 +53,9 @@ bool NLifeNet::SetCellDivisionEnergy(float value)
 
 bool NLifeNet::OnSetDefaults()
 {
+    // The parameters take their declared defaults; the outputs are set here.
     NumOutputs = static_cast<std::uint32_t>(LifeNetOutput::Count);
     OutputSize = std::vector<std::uint32_t>(LifeNetOutput::Count, 1u);
-    AvailableEnergy = 10.0f;
-    CellDivisionFlag = true;
-    CellDivisionEnergy = 0.5f;
-    EnsembleThreshold = 0.0f;
-    EnsembleLinkThreshold = 0.0f;
-    EnsembleThresholdMode = ThresholdFromZero;
-    EnsembleCalculationStep = 0.1f;
-    LinkDistance = 1.0f;
     return true;
 }
 

@@ -93,14 +93,19 @@ public:
 
     // Parameters; only "CellDivisionEnergy" has a setter.
     NProperty<float, NLifeNet> AvailableEnergy{"AvailableEnergy", this, NDomain::Within(0.0, 1e4),
+                                               10.0f, nullptr};
+    NProperty<bool, NLifeNet> CellDivisionFlag{"CellDivisionFlag", this, NDomain::Any(), true,
                                                nullptr};
-    NProperty<bool, NLifeNet> CellDivisionFlag{"CellDivisionFlag", this, nullptr};
-    NProperty<float, NLifeNet> CellDivisionEnergy{"CellDivisionEnergy", this,
-                                                  &NLifeNet::SetCellDivisionEnergy};
-    NProperty<float, NLifeNet> EnsembleThreshold{"EnsembleThreshold", this, nullptr};
-    NProperty<float, NLifeNet> EnsembleLinkThreshold{"EnsembleLinkThreshold", this, nullptr};
+    NProperty<float, NLifeNet> CellDivisionEnergy{"CellDivisionEnergy", this, NDomain::Finite(),
+                                                  0.5f, &NLifeNet::SetCellDivisionEnergy};
+    NProperty<float, NLifeNet> EnsembleThreshold{"EnsembleThreshold", this, NDomain::Finite(), 0.0f,
+                                                 nullptr};
+    NProperty<float, NLifeNet> EnsembleLinkThreshold{"EnsembleLinkThreshold", this,
+                                                     NDomain::Finite(), 0.0f, nullptr};
     // One of the ThresholdFrom values below.
-    NProperty<std::int32_t, NLifeNet> EnsembleThresholdMode{"EnsembleThresholdMode", this, nullptr};
+    NProperty<std::int32_t, NLifeNet> EnsembleThresholdMode{"EnsembleThresholdMode", this,
+                                                            NDomain::Any(), ThresholdFromZero,
+                                                            nullptr};
     // What a synapse's static conductance must exceed by "EnsembleThreshold": nothing more, the
     // neuron's own output 5, or that output's mean over the live neurons. The windows offer the
     // three in this order.
@@ -109,8 +114,9 @@ public:
     static constexpr std::int32_t ThresholdFromMeanGs = 2;
     static constexpr std::int32_t ThresholdModeCount = 3;
     // Model seconds between searches; 0 switches them off.
-    NProperty<float, NLifeNet> EnsembleCalculationStep{"EnsembleCalculationStep", this, nullptr};
-    NProperty<float, NLifeNet> LinkDistance{"LinkDistance", this, nullptr};
+    NProperty<float, NLifeNet> EnsembleCalculationStep{"EnsembleCalculationStep", this,
+                                                       NDomain::Finite(), 0.1f, nullptr};
+    NProperty<float, NLifeNet> LinkDistance{"LinkDistance", this, NDomain::Finite(), 1.0f, nullptr};
 
     // Recomputed from zero at every step.
     NStateProperty<float, NLifeNet> SummaryFeeling{"SummaryFeeling", this, nullptr};

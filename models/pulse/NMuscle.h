@@ -39,9 +39,10 @@ public:
     NCProperty<std::vector<float>, NMuscle> Param{"Param", this, nullptr};
     // TC0 to TC2, in seconds.
     NCProperty<std::vector<float>, NMuscle> TC{"TC", this, nullptr};
-    NProperty<float, NMuscle> Mass{"Mass", this, NDomain::Within(1e-6, 1e6), nullptr};
-    NProperty<float, NMuscle> Threshold{"Threshold", this, NDomain::Within(0.0, 1e6), nullptr};
-    NProperty<float, NMuscle> G{"G", this, NDomain::Within(-1e6, 1e6), nullptr};
+    NProperty<float, NMuscle> Mass{"Mass", this, NDomain::Within(1e-6, 1e6), 1.0f, nullptr};
+    NProperty<float, NMuscle> Threshold{"Threshold", this, NDomain::Within(0.0, 1e6), 0.2f,
+                                        nullptr};
+    NProperty<float, NMuscle> G{"G", this, NDomain::Within(-1e6, 1e6), 9.8f, nullptr};
 
 protected:
     bool OnSetDefaults() override;

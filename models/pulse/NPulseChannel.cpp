@@ -128,10 +128,7 @@ void NPulseChannel::LeaveMembrane()
 
 bool NPulseChannel::OnSetDefaults()
 {
-    Capacity = 1e-9f;
-    Resistance = 1e7f;
-    FBResistance = 1e8f;
-    Type = 0.0f;
+    // The parameters take their declared defaults.
     return true;
 }
 

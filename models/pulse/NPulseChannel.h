@@ -17,6 +17,13 @@ class NPulseMembrane;
 class NPulsePairRun;
 class NPulseSynapse;
 
+// The channel's parameters, declared once (see LIFENET_PULSE_PARAMETER).
+#define LIFENET_PULSE_CHANNEL_PARAMETERS(RUN, OWN)                                                 \
+    RUN(Capacity, NDomain::Finite(), 1e-9f, &NPulseChannel::SetCapacity, Capacity)                 \
+    RUN(Resistance, NDomain::Finite(), 1e7f, &NPulseChannel::SetResistance, Resistance)            \
+    RUN(FBResistance, NDomain::Finite(), 1e8f, &NPulseChannel::SetFBResistance, FBResistance)      \
+    OWN(Type, NDomain::Finite(), 0.0f, &NPulseChannel::SetType)
+
 // An ion channel: a first-order element whose output relaxes towards the mean of its inputs,
 // with a time constant set by its capacity, its resistance and the summed conductance of its
 // synapses. "Type" above 0 marks an excitatory channel, anything else an inhibitory one.
@@ -45,8 +52,9 @@ public:
         using C = NPulseChannel;
         using E = NRunField<P, NProperty<float, C> C::*>;
         return std::array{
-            E{&P::Capacity, &C::Capacity},          E{&P::Resistance, &C::Resistance},
-            E{&P::FBResistance, &C::FBResistance},  E{&P::Conductance, &C::Resistance},
+            LIFENET_PULSE_CHANNEL_PARAMETERS(LIFENET_PULSE_RUN_ENTRY, LIFENET_PULSE_NO_RUN_ENTRY)
+            // The conductances follow their resistances.
+            E{&P::Conductance, &C::Resistance},
             E{&P::FBConductance, &C::FBResistance},
         };
     }
@@ -98,11 +106,8 @@ private:
     friend class NPulsePairRun;
 
 public:
-    NProperty<float, NPulseChannel> Capacity{"Capacity", this, &NPulseChannel::SetCapacity};
-    NProperty<float, NPulseChannel> Resistance{"Resistance", this, &NPulseChannel::SetResistance};
-    NProperty<float, NPulseChannel> FBResistance{"FBResistance", this,
-                                                 &NPulseChannel::SetFBResistance};
-    NProperty<float, NPulseChannel> Type{"Type", this, &NPulseChannel::SetType};
+    using ParamOwner = NPulseChannel;
+    LIFENET_PULSE_CHANNEL_PARAMETERS(LIFENET_PULSE_PARAMETER, LIFENET_PULSE_PARAMETER)
 
 protected:
     bool OnSetDefaults() override;
@@ -120,5 +125,7 @@ protected:
 static_assert(sizeof(PulseLanes::ChannelT<float>) ==
                   NPulseChannel::RunParams<float>().size() * sizeof(float),
               "a run copies every channel parameter");
+
+#undef LIFENET_PULSE_CHANNEL_PARAMETERS
 
 }  // namespace GLIMO

@@ -95,12 +95,9 @@ void NPulseGenerator::WriteOutput(std::int32_t index, float value)
 
 bool NPulseGenerator::OnSetDefaults()
 {
+    // The parameters take their declared defaults; the outputs are set here.
     NumOutputs = 2u;
     OutputSize = std::vector<std::uint32_t>{1, 1};
-    Frequency = 0.0f;
-    PulseLength = 0.001f;
-    Amplitude = 1.0f;
-    FrequencyDeviation = 0.0f;
     return NSource::OnSetDefaults();
 }
 

@@ -9,6 +9,22 @@
 
 namespace GLIMO {
 
+// The learning constants, declared once (see LIFENET_PULSE_PARAMETER). "PassiveMs" is
+// stored, copied and shown like the others; no hook reads it.
+#define LIFENET_PULSE_HEBB_PARAMETERS(RUN, OWN)                                                    \
+    RUN(Min, NDomain::Finite(), 10.0f, &NPulseHebbSynapse::KeepDecayRate<&LearningT::Min>, Min)   \
+    RUN(Mout, NDomain::Finite(), 10.0f, &NPulseHebbSynapse::KeepDecayRate<&LearningT::Mout>,      \
+        Mout)                                                                                      \
+    RUN(Md, NDomain::Finite(), 10.0f, &NPulseHebbSynapse::KeepDecayRate<&LearningT::Md>, Md)      \
+    RUN(ActiveMs, NDomain::Finite(), 0.001f,                                                       \
+        &NPulseHebbSynapse::KeepDecayRate<&LearningT::ActiveMs>, ActiveMs)                         \
+    OWN(PassiveMs, NDomain::Finite(), 0.001f, nullptr)                                             \
+    RUN(Kmot, NDomain::Finite(), 1.0f, &NPulseHebbSynapse::Keep<&LearningT::Kmot>, Kmot)          \
+    RUN(Kin, NDomain::Finite(), 100.0f, &NPulseHebbSynapse::Keep<&LearningT::Kin>, Kin)           \
+    RUN(Kout, NDomain::Finite(), 100.0f, &NPulseHebbSynapse::Keep<&LearningT::Kout>, Kout)        \
+    RUN(GdGain, NDomain::Finite(), 10.0f, &NPulseHebbSynapse::Keep<&LearningT::GdGain>, GdGain)   \
+    RUN(GsGain, NDomain::Finite(), 10.0f, &NPulseHebbSynapse::Keep<&LearningT::GsGain>, GsGain)
+
 // A pulse synapse with a learned conductance "G": it grows while presynaptic activity
 // (input 0), the neuron's own pulse (input 1) and a motivation signal (input 2, 1 when
 // unlinked) coincide, and scales the base output. Outputs 1 to 5 show the learning variables;
@@ -56,27 +72,8 @@ private:
     }
 
 public:
-    NProperty<float, NPulseHebbSynapse> Min{"Min", this, NDomain::Finite(), 10.0f,
-                                            &NPulseHebbSynapse::KeepDecayRate<&LearningT::Min>};
-    NProperty<float, NPulseHebbSynapse> Mout{"Mout", this, NDomain::Finite(), 10.0f,
-                                             &NPulseHebbSynapse::KeepDecayRate<&LearningT::Mout>};
-    NProperty<float, NPulseHebbSynapse> Md{"Md", this, NDomain::Finite(), 10.0f,
-                                           &NPulseHebbSynapse::KeepDecayRate<&LearningT::Md>};
-    NProperty<float, NPulseHebbSynapse> ActiveMs{"ActiveMs", this, NDomain::Finite(), 0.001f,
-                                                 &NPulseHebbSynapse::KeepDecayRate<&LearningT::ActiveMs>};
-    // Stored, copied and shown like the others; no hook reads it.
-    NProperty<float, NPulseHebbSynapse> PassiveMs{"PassiveMs", this, NDomain::Finite(), 0.001f,
-                                                  nullptr};
-    NProperty<float, NPulseHebbSynapse> Kmot{"Kmot", this, NDomain::Finite(), 1.0f,
-                                             &NPulseHebbSynapse::Keep<&LearningT::Kmot>};
-    NProperty<float, NPulseHebbSynapse> Kin{"Kin", this, NDomain::Finite(), 100.0f,
-                                            &NPulseHebbSynapse::Keep<&LearningT::Kin>};
-    NProperty<float, NPulseHebbSynapse> Kout{"Kout", this, NDomain::Finite(), 100.0f,
-                                             &NPulseHebbSynapse::Keep<&LearningT::Kout>};
-    NProperty<float, NPulseHebbSynapse> GdGain{"GdGain", this, NDomain::Finite(), 10.0f,
-                                               &NPulseHebbSynapse::Keep<&LearningT::GdGain>};
-    NProperty<float, NPulseHebbSynapse> GsGain{"GsGain", this, NDomain::Finite(), 10.0f,
-                                               &NPulseHebbSynapse::Keep<&LearningT::GsGain>};
+    using ParamOwner = NPulseHebbSynapse;
+    LIFENET_PULSE_HEBB_PARAMETERS(LIFENET_PULSE_PARAMETER, LIFENET_PULSE_PARAMETER)
 
     NStateField<float, NPulseHebbSynapse> G{"G", this, LearningState.G};
     NStateField<float, NPulseHebbSynapse> Gd{"Gd", this, LearningState.Gd};
@@ -93,10 +90,7 @@ public:
         using H = NPulseHebbSynapse;
         using E = NRunField<P, NProperty<float, H> H::*>;
         return std::array{
-            E{&P::Min, &H::Min},       E{&P::Mout, &H::Mout},     E{&P::Md, &H::Md},
-            E{&P::ActiveMs, &H::ActiveMs}, E{&P::Kmot, &H::Kmot}, E{&P::Kin, &H::Kin},
-            E{&P::Kout, &H::Kout},     E{&P::GdGain, &H::GdGain}, E{&P::GsGain, &H::GsGain},
-        };
+            LIFENET_PULSE_HEBB_PARAMETERS(LIFENET_PULSE_RUN_ENTRY, LIFENET_PULSE_NO_RUN_ENTRY)};
     }
     template <class T>
     static constexpr auto RunState()
@@ -127,5 +121,7 @@ static_assert(sizeof(PulseLanes::LearningT<float>) ==
 static_assert(sizeof(PulseLanes::LearningStateT<float>) ==
                   NPulseHebbSynapse::RunState<float>().size() * sizeof(float),
               "a run holds every learning state");
+
+#undef LIFENET_PULSE_HEBB_PARAMETERS
 
 }  // namespace GLIMO

@@ -103,13 +103,9 @@ bool NPulseLTZone::SetAvgFrequencyCounter(const Utilities::FloatList& value)
 
 bool NPulseLTZone::OnSetDefaults()
 {
+    // The parameters take their declared defaults; the outputs are set here.
     NumOutputs = 3u;
     OutputSize = std::vector<std::uint32_t>(NumOutputs.Get(), 1u);
-    TimeConstant = 0.005f;
-    PulseAmplitude = 1.0f;
-    PulseLength = 0.001f;
-    Threshold = 0.001f;
-    AvgInterval = 1.0f;
     return true;
 }
 

@@ -81,13 +81,16 @@ private:
 public:
     // Parameters.
     NProperty<float, NPulseLTZone> TimeConstant{"TimeConstant", this, NDomain::Within(5e-5, 1e6),
-                                                &NPulseLTZone::SetTimeConstant};
-    NProperty<float, NPulseLTZone> Threshold{"Threshold", this, NDomain::Within(-1e6, 1e6),
+                                                0.005f, &NPulseLTZone::SetTimeConstant};
+    NProperty<float, NPulseLTZone> Threshold{"Threshold", this, NDomain::Within(-1e6, 1e6), 0.001f,
                                              &NPulseLTZone::SetThreshold};
-    NProperty<float, NPulseLTZone> PulseAmplitude{"PulseAmplitude", this, NDomain::Within(1e-6, 1e6),
+    NProperty<float, NPulseLTZone> PulseAmplitude{"PulseAmplitude", this,
+                                                  NDomain::Within(1e-6, 1e6), 1.0f,
                                                   &NPulseLTZone::SetPulseAmplitude};
-    NProperty<float, NPulseLTZone> PulseLength{"PulseLength", this, nullptr};
-    NProperty<float, NPulseLTZone> AvgInterval{"AvgInterval", this, &NPulseLTZone::SetAvgInterval};
+    NProperty<float, NPulseLTZone> PulseLength{"PulseLength", this, NDomain::Finite(), 0.001f,
+                                               nullptr};
+    NProperty<float, NPulseLTZone> AvgInterval{"AvgInterval", this, NDomain::Finite(), 1.0f,
+                                               &NPulseLTZone::SetAvgInterval};
 
     // State.
     NStateField<float, NPulseLTZone> NeuralPotential{"NeuralPotential", this,

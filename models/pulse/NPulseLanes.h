@@ -383,6 +383,19 @@ struct NRunField {
     Property Also = nullptr;
 };
 
+// A hot class declares its float parameters once, as the rows of a list macro taking two row
+// macros, in registration order: RUN(name, domain, default, setter, field) for a parameter whose
+// accepted writes change that field of the class's run struct, OWN(name, domain, default,
+// setter) for one that a run does not copy. Inside the class (whose ParamOwner names it) the
+// list with LIFENET_PULSE_PARAMETER for both declares the properties; in RunParams() the list
+// with LIFENET_PULSE_RUN_ENTRY and LIFENET_PULSE_NO_RUN_ENTRY gives the table's rows, with E the
+// table's entry type and P the run struct.
+#define LIFENET_PULSE_PARAMETER(name, domain, defaultValue, setter, ...) \
+    NProperty<float, ParamOwner> name{#name, this, domain, defaultValue, setter};
+#define LIFENET_PULSE_RUN_ENTRY(name, domain, defaultValue, setter, field) \
+    E{&P::field, &ParamOwner::name},
+#define LIFENET_PULSE_NO_RUN_ENTRY(name, domain, defaultValue, setter)
+
 // Whether property is one that an entry of table names.
 template <class Part, class Table, class Property>
 bool NamesProperty(const Part& part, const Table& table, const Property& property)

@@ -45,7 +45,7 @@ void NPulseMembrane::UnbindNeuron()
 
 bool NPulseMembrane::OnSetDefaults()
 {
-    FeedbackGain = 2.0f;
+    // The parameters take their declared defaults.
     return true;
 }
 

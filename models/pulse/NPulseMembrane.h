@@ -13,6 +13,10 @@ namespace GLIMO {
 
 class NPulsePairRun;
 
+// The membrane's parameter, declared once (see LIFENET_PULSE_PARAMETER).
+#define LIFENET_PULSE_MEMBRANE_PARAMETERS(RUN, OWN)                                                \
+    RUN(FeedbackGain, NDomain::Finite(), 2.0f, &NPulseMembrane::SetFeedbackGain, Gain)
+
 // A membrane segment of a pulse neuron. It holds ion channels and computes, from the neuron's
 // own pulse output on its inputs, the feedback that its channels subtract from their input.
 class NPulseMembrane : public NADItem {
@@ -53,8 +57,9 @@ private:
     friend class NPulsePairRun;
 
 public:
-    NProperty<float, NPulseMembrane> FeedbackGain{"FeedbackGain", this,
-                                                  &NPulseMembrane::SetFeedbackGain};
+    using ParamOwner = NPulseMembrane;
+    LIFENET_PULSE_MEMBRANE_PARAMETERS(LIFENET_PULSE_PARAMETER, LIFENET_PULSE_PARAMETER)
+
     NStateField<float, NPulseMembrane> Feedback{"Feedback", this, StepData.Feedback};
 
     // What a run copies of the membrane besides its feedback, which it holds while it lasts.
@@ -63,7 +68,8 @@ public:
     {
         using P = PulseLanes::MembraneT<T>;
         using E = NRunField<P, NProperty<float, NPulseMembrane> NPulseMembrane::*>;
-        return std::array{E{&P::Gain, &NPulseMembrane::FeedbackGain}};
+        return std::array{
+            LIFENET_PULSE_MEMBRANE_PARAMETERS(LIFENET_PULSE_RUN_ENTRY, LIFENET_PULSE_NO_RUN_ENTRY)};
     }
 
 protected:
@@ -82,5 +88,7 @@ protected:
 static_assert(sizeof(PulseLanes::MembraneT<float>) ==
                   NPulseMembrane::RunParams<float>().size() * sizeof(float),
               "a run copies every membrane parameter");
+
+#undef LIFENET_PULSE_MEMBRANE_PARAMETERS
 
 }  // namespace GLIMO

@@ -83,11 +83,7 @@ bool NPulseSynapse::SetResistance(float value)
 
 bool NPulseSynapse::OnSetDefaults()
 {
-    PulseAmplitude = 1.0f;
-    SecretionTC = 0.001f;
-    DissociationTC = 0.01f;
-    InhibitionCoeff = 1.0f;
-    Resistance = 1e8f;
+    // The parameters take their declared defaults.
     return true;
 }
 

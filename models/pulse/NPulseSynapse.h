@@ -18,6 +18,18 @@ class NPulseChannel;
 class NPulsePairRun;
 struct NHebbSumsT;
 
+// The synapse's parameters, declared once (see LIFENET_PULSE_PARAMETER); the time constants
+// reach the run as steps.
+#define LIFENET_PULSE_SYNAPSE_PARAMETERS(RUN, OWN)                                                 \
+    RUN(PulseAmplitude, NDomain::Within(1e-6, 1e6), 1.0f, &NPulseSynapse::SetPulseAmplitude,      \
+        Amplitude)                                                                                 \
+    RUN(SecretionTC, NDomain::Finite(), 0.001f, &NPulseSynapse::SetSecretionTC, SecretionSteps)    \
+    RUN(DissociationTC, NDomain::Finite(), 0.01f, &NPulseSynapse::SetDissociationTC,               \
+        DissociationSteps)                                                                         \
+    RUN(InhibitionCoeff, NDomain::Within(-1e6, 1e6), 1.0f, &NPulseSynapse::SetInhibitionCoeff,     \
+        Inhibition)                                                                                \
+    OWN(Resistance, NDomain::AtLeast(1e-6), 1e8f, &NPulseSynapse::SetResistance)
+
 // Turns the pulses on input 0 into a conductance on output 0: transmitter is released towards
 // the scaled input while it is positive and dissociates otherwise, and the output is damped by
 // presynaptic inhibition. Inside a channel of a pulse neuron it counts itself on the neuron in
@@ -76,31 +88,21 @@ protected:
     };
 
 public:
-    NProperty<float, NPulseSynapse> PulseAmplitude{"PulseAmplitude", this, NDomain::Within(1e-6, 1e6),
-                                                   &NPulseSynapse::SetPulseAmplitude};
-    NProperty<float, NPulseSynapse> SecretionTC{"SecretionTC", this,
-                                                &NPulseSynapse::SetSecretionTC};
-    NProperty<float, NPulseSynapse> DissociationTC{"DissociationTC", this,
-                                                   &NPulseSynapse::SetDissociationTC};
-    NProperty<float, NPulseSynapse> InhibitionCoeff{"InhibitionCoeff", this, NDomain::Within(-1e6, 1e6),
-                                                    &NPulseSynapse::SetInhibitionCoeff};
-    NProperty<float, NPulseSynapse> Resistance{"Resistance", this, NDomain::AtLeast(1e-6),
-                                               &NPulseSynapse::SetResistance};
+    using ParamOwner = NPulseSynapse;
+    LIFENET_PULSE_SYNAPSE_PARAMETERS(LIFENET_PULSE_PARAMETER, LIFENET_PULSE_PARAMETER)
 
     NStateField<float, NPulseSynapse> PreOutput{"PreOutput", this, StepData.State.PreOutput};
 
     // What a run of membranes copies of the transmitter, for the lane type T: one entry for
-    // each field, with the property whose writes change it.
+    // each field, with the property whose writes change it (the declared rows, then the factor).
     template <class T>
     static constexpr auto RunParams()
     {
         using P = PulseLanes::TransmitterT<T>;
         using E = NRunField<P, NProperty<float, NPulseSynapse> NPulseSynapse::*>;
         return std::array{
-            E{&P::Amplitude, &NPulseSynapse::PulseAmplitude},
-            E{&P::Inhibition, &NPulseSynapse::InhibitionCoeff},
-            E{&P::SecretionSteps, &NPulseSynapse::SecretionTC},
-            E{&P::DissociationSteps, &NPulseSynapse::DissociationTC},
+            LIFENET_PULSE_SYNAPSE_PARAMETERS(LIFENET_PULSE_RUN_ENTRY, LIFENET_PULSE_NO_RUN_ENTRY)
+            // Follows both.
             E{&P::OutputFactor, &NPulseSynapse::InhibitionCoeff, &NPulseSynapse::Resistance},
         };
     }
@@ -159,5 +161,7 @@ inline bool NPulseSynapse::StepTransmitter(float& x)
 static_assert(sizeof(PulseLanes::TransmitterT<float>) ==
                   NPulseSynapse::RunParams<float>().size() * sizeof(float),
               "a run copies every transmitter parameter");
+
+#undef LIFENET_PULSE_SYNAPSE_PARAMETERS
 
 }  // namespace GLIMO

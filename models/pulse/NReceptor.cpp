@@ -28,15 +28,7 @@ bool NReceptor::SetGain(float value)
 
 bool NReceptor::OnSetDefaults()
 {
-    Gain = 1.0f;
-    MinOutputRange = 0.0f;
-    MaxOutputRange = 0.1f;
-    MinInputRange = 0.0f;
-    MaxInputRange = 10.0f;
-    InputAdaptationMode = 1;
-    OutputAdaptationMode = 1;
-    ExpCoeff = 1.0f;
-    SumCoeff = 2.0f;
+    // The parameters take their declared defaults.
     return NSource::OnSetDefaults();
 }
 

@@ -28,15 +28,21 @@ public:
     float GetInputSpan() const { return InputSpan; }
     float GetOutputSpan() const { return OutputSpan; }
 
-    NProperty<float, NReceptor> Gain{"Gain", this, &NReceptor::SetGain};
-    NProperty<float, NReceptor> MinInputRange{"MinInputRange", this, nullptr};
-    NProperty<float, NReceptor> MaxInputRange{"MaxInputRange", this, nullptr};
-    NProperty<float, NReceptor> MinOutputRange{"MinOutputRange", this, nullptr};
-    NProperty<float, NReceptor> MaxOutputRange{"MaxOutputRange", this, nullptr};
-    NProperty<float, NReceptor> ExpCoeff{"ExpCoeff", this, nullptr};
-    NProperty<float, NReceptor> SumCoeff{"SumCoeff", this, nullptr};
-    NProperty<std::int32_t, NReceptor> InputAdaptationMode{"InputAdaptationMode", this, nullptr};
-    NProperty<std::int32_t, NReceptor> OutputAdaptationMode{"OutputAdaptationMode", this, nullptr};
+    NProperty<float, NReceptor> Gain{"Gain", this, NDomain::Finite(), 1.0f, &NReceptor::SetGain};
+    NProperty<float, NReceptor> MinInputRange{"MinInputRange", this, NDomain::Finite(), 0.0f,
+                                              nullptr};
+    NProperty<float, NReceptor> MaxInputRange{"MaxInputRange", this, NDomain::Finite(), 10.0f,
+                                              nullptr};
+    NProperty<float, NReceptor> MinOutputRange{"MinOutputRange", this, NDomain::Finite(), 0.0f,
+                                               nullptr};
+    NProperty<float, NReceptor> MaxOutputRange{"MaxOutputRange", this, NDomain::Finite(), 0.1f,
+                                               nullptr};
+    NProperty<float, NReceptor> ExpCoeff{"ExpCoeff", this, NDomain::Finite(), 1.0f, nullptr};
+    NProperty<float, NReceptor> SumCoeff{"SumCoeff", this, NDomain::Finite(), 2.0f, nullptr};
+    NProperty<std::int32_t, NReceptor> InputAdaptationMode{"InputAdaptationMode", this,
+                                                           NDomain::Any(), 1, nullptr};
+    NProperty<std::int32_t, NReceptor> OutputAdaptationMode{"OutputAdaptationMode", this,
+                                                            NDomain::Any(), 1, nullptr};
 
 protected:
     bool OnSetDefaults() override;

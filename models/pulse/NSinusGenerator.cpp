@@ -26,8 +26,7 @@ bool NSinusGenerator::SetFrequency(float value)
 
 bool NSinusGenerator::OnSetDefaults()
 {
-    Amplitude = 1.0f;
-    Frequency = 1.0f;
+    // The parameters take their declared defaults.
     return NSource::OnSetDefaults();
 }
 

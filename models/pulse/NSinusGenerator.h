@@ -22,9 +22,10 @@ public:
 
     bool SetFrequency(float value);
 
-    NProperty<float, NSinusGenerator> Amplitude{"Amplitude", this, NDomain::Within(-1e6, 1e6),
+    NProperty<float, NSinusGenerator> Amplitude{"Amplitude", this, NDomain::Within(-1e6, 1e6), 1.0f,
                                                 nullptr};
-    NProperty<float, NSinusGenerator> Frequency{"Frequency", this, &NSinusGenerator::SetFrequency};
+    NProperty<float, NSinusGenerator> Frequency{"Frequency", this, NDomain::Finite(), 1.0f,
+                                                &NSinusGenerator::SetFrequency};
     // A parameter, as it always was, though the step advances it.
     NProperty<float, NSinusGenerator> TimeCounter{"TimeCounter", this, nullptr};
 

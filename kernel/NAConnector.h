@@ -84,7 +84,8 @@ public:
     NVProperty<std::uint32_t, NAConnector> NumInputs{"NumInputs", this, &NAConnector::SetNumInputs,
                                                      &NAConnector::GetNumInputs};
     // Declared here but filed under NAContainer, and free of setters.
-    NProperty<bool, NAContainer> AutoNumInputs{"AutoNumInputs", this, nullptr};
+    NProperty<bool, NAContainer> AutoNumInputs{"AutoNumInputs", this, NDomain::Any(), true,
+                                               nullptr};
 
 protected:
     std::uint32_t InputCount = 0;

@@ -183,9 +183,9 @@ TEST(NDomain, SetDefaultsGivesTheDeclaredDefault)
     EXPECT_FALSE(r.FindParameter("List")->TakeDefault());
 }
 
-// The kernel's whole-number parameters say their lower bound when they refuse a value, and
+// The kernel's whole-number parameters say their bounds when they refuse a value, and
 // keep the one they had.
-TEST(NDomain, TheKernelsCountsRefuseWhatLiesBelowTheirBound)
+TEST(NDomain, TheKernelsCountsRefuseWhatLiesOutsideTheirBounds)
 {
     NSource source("Source");
     ASSERT_TRUE(source.SetDefaults());
@@ -199,6 +199,13 @@ TEST(NDomain, TheKernelsCountsRefuseWhatLiesBelowTheirBound)
     source.TimeStep = 500;
     ASSERT_TRUE(source.SetDefaults());
     EXPECT_EQ(source.TimeStep.Value(), DefaultTimeStep);
+
+    source.NumInputs = NAConnector::MaxInputs + 1;
+    EXPECT_EQ(source.NumInputs.Get(), 1u);
+    EXPECT_EQ(source.RefusalReason("NumInputs"), "должно быть целым от 0 до 65536");
+    source.NumOutputs = NAItem::MaxOutputs + 1;
+    EXPECT_EQ(source.NumOutputs.Get(), 1u);
+    EXPECT_EQ(source.RefusalReason("NumOutputs"), "должно быть целым от 0 до 65536");
 }
 
 // The parameter tree: a text that does not read as the value (a list that is not a list, a

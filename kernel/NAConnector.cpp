@@ -208,8 +208,8 @@ void NAConnector::OnInputNotify(NAItem*) {}
 
 void NAConnector::BeforeSetDefaults()
 {
+    // A live parameter that reshapes the connector: set before the children take theirs.
     NumInputs = 1;
-    AutoNumInputs = true;
 }
 
 std::uint32_t NAConnector::LinkedInputCount() const

@@ -81,10 +81,12 @@ protected:
     CItemListT Inputs;
 
 public:
-    NVProperty<std::uint32_t, NAConnector> NumInputs{"NumInputs", this, &NAConnector::SetNumInputs,
+    NVProperty<std::uint32_t, NAConnector> NumInputs{"NumInputs", this, NDomain::Count(0, MaxInputs),
+                                                     &NAConnector::SetNumInputs,
                                                      &NAConnector::GetNumInputs};
     // Declared here but filed under NAContainer, and free of setters.
-    NProperty<bool, NAContainer> AutoNumInputs{"AutoNumInputs", this, nullptr};
+    NProperty<bool, NAContainer> AutoNumInputs{"AutoNumInputs", this, NDomain::Any(), true,
+                                               nullptr};
 
 protected:
     std::uint32_t InputCount = 0;

@@ -326,7 +326,7 @@ NReleaseRefused::NReleaseRefused(const std::string& componentName)
 NAContainer::NAContainer(const std::string& name)
 {
     Name = name;
-    TimeStep = DefaultTimeStep;
+    TimeStep.TakeDefault();
 }
 
 NAContainer::~NAContainer()
@@ -437,8 +437,6 @@ bool NAContainer::CopyStateInto(NAContainer* target) const
 
 bool NAContainer::SetTimeStep(std::int32_t value)
 {
-    if (value < 1)
-        return false;
     // Defaults set the rate before the parameters it bounds.
     if (!TakingDefaults && !AcceptsTimeStep(value))
         return false;
@@ -978,8 +976,8 @@ bool NAContainer::SetDefaults()
             return true;
         }
     }
-    TimeStep = DefaultTimeStep;
-    // The defaults that declarations give, base classes first; the hooks may change them.
+    // The defaults that declarations give, base classes first ("TimeStep" before the
+    // parameters it bounds); the hooks may change them.
     for (UIProperty* property : ParametersById) {
         if (property)
             property->TakeDefault();

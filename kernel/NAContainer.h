@@ -395,7 +395,8 @@ private:
 public:
     // Parameter ids 1 to 5 in every component. "Activity" and "TimeStep" change through their
     // setters only (not through Value()): the setters keep the step plan current.
-    NProperty<std::int32_t, NAContainer> TimeStep{"TimeStep", this, &NAContainer::SetTimeStep};
+    NProperty<std::int32_t, NAContainer> TimeStep{"TimeStep", this, NDomain::AtLeast(1),
+                                                  DefaultTimeStep, &NAContainer::SetTimeStep};
     NProperty<bool, NAContainer> Activity{"Activity", this, &NAContainer::SetActivity};
     NProperty<std::string, NAContainer> Name{"Name", this, &NAContainer::SetName};
     NProperty<std::string, NAContainer> Class{"Class", this, nullptr};

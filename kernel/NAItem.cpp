@@ -203,6 +203,7 @@ bool NAItem::SetNumOutputs(std::uint32_t count)
 
 void NAItem::BeforeSetDefaults()
 {
+    // A live parameter that reshapes the item: set before the children take theirs.
     NumOutputs = 1;
     NAConnector::BeforeSetDefaults();
 }

@@ -78,8 +78,8 @@ private:
     std::vector<std::vector<NAConnector*>> Readers;
 
 public:
-    NVProperty<std::uint32_t, NAItem> NumOutputs{"NumOutputs", this, &NAItem::SetNumOutputs,
-                                                 &NAItem::GetNumOutputs};
+    NVProperty<std::uint32_t, NAItem> NumOutputs{"NumOutputs", this, NDomain::Count(0, MaxOutputs),
+                                                 &NAItem::SetNumOutputs, &NAItem::GetNumOutputs};
 
 private:
     std::uint32_t OutputCount = 0;

@@ -194,6 +194,22 @@ public:
     {
         Domain = domain;
     }
+    // With a domain and the default that the owner's SetDefaults gives it before the class's
+    // own OnSetDefaults runs; made when taken, so that no copy of it lives in every owner.
+    template <typename SetterT>
+    NCPropertyOf(std::string_view name, OwnerT* owner, NDomain domain, T (*makeDefault)(),
+                 SetterT setter)
+        : NCPropertyOf(name, owner, domain, setter)
+    {
+        MakeDefault = makeDefault;
+    }
+    bool TakeDefault() override
+    {
+        if (!MakeDefault)
+            return false;
+        *this = MakeDefault();
+        return true;
+    }
     using Base::operator=;
     NCPropertyOf& operator=(const T& value)
     {
@@ -217,6 +233,7 @@ protected:
 private:
     // A state takes whatever its step leaves.
     NDomain Domain = Table == NTableKind::Parameters ? NDomain::DefaultFor<T>() : NDomain::Any();
+    T (*MakeDefault)() = nullptr;
 };
 }  // namespace detail
 

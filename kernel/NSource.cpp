@@ -11,17 +11,6 @@ std::unique_ptr<NAContainer> NSource::CreateSame(const std::string& name) const
     return std::make_unique<NSource>(name);
 }
 
-bool NSource::SetActionPeriod(std::int32_t value)
-{
-    return value >= 0;
-}
-
-bool NSource::OnSetDefaults()
-{
-    ActionPeriod = 0;
-    return true;
-}
-
 bool NSource::OnRestart()
 {
     ActionCounter = ActionPeriod.Value();

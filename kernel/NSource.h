@@ -20,15 +20,13 @@ public:
 
     std::unique_ptr<NAContainer> CreateSame(const std::string& name) const override;
 
-    bool SetActionPeriod(std::int32_t value);
-
 protected:
-    bool OnSetDefaults() override;
     bool OnRestart() override;
 
 public:
     // Parameter ids 11 and 12.
-    NProperty<std::int32_t, NSource> ActionPeriod{"ActionPeriod", this, &NSource::SetActionPeriod};
+    NProperty<std::int32_t, NSource> ActionPeriod{"ActionPeriod", this, NDomain::AtLeast(0), 0,
+                                                  nullptr};
     NProperty<std::int32_t, NSource> ActionCounter{"ActionCounter", this, nullptr};
 };
 

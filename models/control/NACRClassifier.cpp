@@ -165,17 +165,8 @@ bool NACRClassifier::OnSetDefaults()
 {
     NumOutputs = ClassifierOutput::Count;
     ResizeOutput(ClassifierOutput::Scores, 10);
-    TrainEpsilon = 0.01f;
-    TrainMaxStepsNum = 1u;
-    MinInputValue = -0.5f;
-    MaxInputValue = 0.5f;
-    MinOutputValue = -0.5f;
-    MaxOutputValue = 0.5f;
-    DesiredMinOutputValue = -0.5f;
-    DesiredMaxOutputValue = 0.5f;
+    // The parameters took their declared defaults; the rate lists follow from two of them.
     SetRateDefaults(DesiredMinOutputValue.Value() * 0.1f, DesiredMaxOutputValue.Value() * 0.9f);
-    AutoQualityRate = false;
-    AutoAlignmentOutput = false;
     // Defaults are something to save, whichever of the values above were new.
     ModifiedFlag = true;
     return OnClassifierDefaults();

@@ -68,23 +68,26 @@ public:
     bool SetMaxQualityRate(const std::vector<float>& value);
     bool SetTrainFileName(const std::string& value);
 
-    NProperty<float, NACRClassifier> TrainEpsilon{"TrainEpsilon", this, NDomain::Positive(),
+    // The defaults here are every classifier's; a kind's own OnClassifierDefaults changes some.
+    NProperty<float, NACRClassifier> TrainEpsilon{"TrainEpsilon", this, NDomain::Positive(), 0.01f,
                                                   &NACRClassifier::SetTrainEpsilon};
     NProperty<std::uint32_t, NACRClassifier> TrainMaxStepsNum{
-        "TrainMaxStepsNum", this, &NACRClassifier::SetTrainMaxStepsNum};
-    NProperty<float, NACRClassifier> MinInputValue{"MinInputValue", this,
+        "TrainMaxStepsNum", this, NDomain::Any(), 1u, &NACRClassifier::SetTrainMaxStepsNum};
+    NProperty<float, NACRClassifier> MinInputValue{"MinInputValue", this, NDomain::Finite(), -0.5f,
                                                    &NACRClassifier::SetMinInputValue};
-    NProperty<float, NACRClassifier> MaxInputValue{"MaxInputValue", this,
+    NProperty<float, NACRClassifier> MaxInputValue{"MaxInputValue", this, NDomain::Finite(), 0.5f,
                                                    &NACRClassifier::SetMaxInputValue};
-    NProperty<float, NACRClassifier> MinOutputValue{"MinOutputValue", this, NDomain::Within(-1e15, 1e15),
+    NProperty<float, NACRClassifier> MinOutputValue{"MinOutputValue", this,
+                                                    NDomain::Within(-1e15, 1e15), -0.5f,
                                                     &NACRClassifier::SetMinOutputValue};
-    NProperty<float, NACRClassifier> MaxOutputValue{"MaxOutputValue", this, NDomain::Within(-1e15, 1e15),
+    NProperty<float, NACRClassifier> MaxOutputValue{"MaxOutputValue", this,
+                                                    NDomain::Within(-1e15, 1e15), 0.5f,
                                                     &NACRClassifier::SetMaxOutputValue};
     NProperty<float, NACRClassifier> DesiredMinOutputValue{
-        "DesiredMinOutputValue", this, NDomain::Within(-1e15, 1e15),
+        "DesiredMinOutputValue", this, NDomain::Within(-1e15, 1e15), -0.5f,
         &NACRClassifier::SetDesiredMinOutputValue};
     NProperty<float, NACRClassifier> DesiredMaxOutputValue{
-        "DesiredMaxOutputValue", this, NDomain::Within(-1e15, 1e15),
+        "DesiredMaxOutputValue", this, NDomain::Within(-1e15, 1e15), 0.5f,
         &NACRClassifier::SetDesiredMaxOutputValue};
     NCProperty<std::vector<float>, NACRClassifier> MinQualityRate{
         "MinQualityRate", this, &NACRClassifier::SetMinQualityRate};
@@ -92,8 +95,10 @@ public:
         "MaxQualityRate", this, &NACRClassifier::SetMaxQualityRate};
     NProperty<std::string, NACRClassifier> TrainFileName{"TrainFileName", this,
                                                          &NACRClassifier::SetTrainFileName};
-    NProperty<bool, NACRClassifier> AutoQualityRate{"AutoQualityRate", this, nullptr};
-    NProperty<bool, NACRClassifier> AutoAlignmentOutput{"AutoAlignmentOutput", this, nullptr};
+    NProperty<bool, NACRClassifier> AutoQualityRate{"AutoQualityRate", this, NDomain::Any(),
+                                                    false, nullptr};
+    NProperty<bool, NACRClassifier> AutoAlignmentOutput{"AutoAlignmentOutput", this,
+                                                        NDomain::Any(), false, nullptr};
     NProperty<float, NACRClassifier> TrainingError{"TrainingError", this, nullptr};
     NProperty<std::int32_t, NACRClassifier> NumTrainSamples{"NumTrainSamples", this, nullptr};
     // (margin, winner) of the last step.

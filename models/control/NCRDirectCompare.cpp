@@ -35,19 +35,11 @@ bool NCRDirectCompare::OnClassifierDefaults()
     if (!Prepare())
         return false;
     SetRateDefaults(10.0f, 90.0f);
-    AutoQualityRate = false;
-    AutoAlignmentOutput = false;
-    RecognitionType = FiveBest;
-    AbsoluteRecThreshold = 0.988f;
-    MaxRecThreshold = 0.975f;
-    MiddleRecThreshold = 0.95f;
-    MinRecThreshold = 0.9f;
+    // Its own parameters take their declared defaults; these change the common ones.
     MaxInputValue = 1.0f;
     MinInputValue = 0.0f;
     MinOutputValue = 0.0f;
     MaxOutputValue = 1.0f;
-    ReliabilityDistance = 0.03f;
-    ReliabilityValue = 4.2f;
     return true;
 }
 

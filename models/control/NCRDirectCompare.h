@@ -51,15 +51,21 @@ public:
     // Per class, the samples trained so far.
     const std::vector<std::vector<std::vector<float>>>& GetSamples() const { return Samples; }
 
-    NProperty<float, NCRDirectCompare> MaxRecThreshold{"MaxRecThreshold", this,
+    NProperty<float, NCRDirectCompare> MaxRecThreshold{"MaxRecThreshold", this, NDomain::Finite(),
+                                                       0.975f,
                                                        &NCRDirectCompare::SetMaxRecThreshold};
-    NProperty<float, NCRDirectCompare> MinRecThreshold{"MinRecThreshold", this, nullptr};
-    NProperty<float, NCRDirectCompare> MiddleRecThreshold{"MiddleRecThreshold", this, nullptr};
+    NProperty<float, NCRDirectCompare> MinRecThreshold{"MinRecThreshold", this, NDomain::Finite(),
+                                                       0.9f, nullptr};
+    NProperty<float, NCRDirectCompare> MiddleRecThreshold{"MiddleRecThreshold", this,
+                                                          NDomain::Finite(), 0.95f, nullptr};
     NProperty<float, NCRDirectCompare> AbsoluteRecThreshold{"AbsoluteRecThreshold", this,
-                                                            nullptr};
-    NProperty<float, NCRDirectCompare> ReliabilityDistance{"ReliabilityDistance", this, nullptr};
-    NProperty<float, NCRDirectCompare> ReliabilityValue{"ReliabilityValue", this, nullptr};
-    NProperty<std::int32_t, NCRDirectCompare> RecognitionType{"RecognitionType", this, nullptr};
+                                                            NDomain::Finite(), 0.988f, nullptr};
+    NProperty<float, NCRDirectCompare> ReliabilityDistance{"ReliabilityDistance", this,
+                                                           NDomain::Finite(), 0.03f, nullptr};
+    NProperty<float, NCRDirectCompare> ReliabilityValue{"ReliabilityValue", this,
+                                                        NDomain::Finite(), 4.2f, nullptr};
+    NProperty<std::int32_t, NCRDirectCompare> RecognitionType{"RecognitionType", this,
+                                                              NDomain::Any(), FiveBest, nullptr};
 
 protected:
     bool OnClassifierDefaults() override;

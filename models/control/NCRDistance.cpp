@@ -60,15 +60,8 @@ bool NCRDistance::OnClassifierDefaults()
     ResizeOutput(ClassifierOutput::Scores, 2);
     NumInputs = 100u;
     SetRateDefaults(10.0f, 90.0f);
+    // Its own parameters take their declared defaults; these change the common ones.
     AutoQualityRate = true;
-    AutoAlignmentOutput = false;
-    MinElementsDistance = 1000.0f;
-    DispersionCroppingFlag = 1;
-    MaxDispersionValue = 50.0f;
-    RecognitionType = NoRule;
-    MinRecThreshold = 0.7f;
-    MaxRecThreshold = 0.98f;
-    MaxInputValue = 0.5f;
     MinInputValue = 0.0f;
     MinOutputValue = 0.0f;
     MaxOutputValue = 0.001f;

@@ -62,15 +62,19 @@ public:
     // of it: the parameter tree does not show it.
     Utilities::UProperty<std::uint32_t, NCRDistance> NumInputs{this, &NCRDistance::SetNumInputs};
     NProperty<std::int32_t, NCRDistance> DispersionCroppingFlag{"DispersionCroppingFlag", this,
-                                                                nullptr};
-    NProperty<float, NCRDistance> MaxDispersionValue{"MaxDispersionValue", this, nullptr};
+                                                                NDomain::Any(), 1, nullptr};
+    NProperty<float, NCRDistance> MaxDispersionValue{"MaxDispersionValue", this,
+                                                     NDomain::Finite(), 50.0f, nullptr};
     NCProperty<std::vector<std::uint32_t>, NCRDistance> NumMaxElements{"NumMaxElements", this,
                                                                        nullptr};
-    NProperty<float, NCRDistance> MinElementsDistance{"MinElementsDistance", this, nullptr};
-    NProperty<float, NCRDistance> MaxRecThreshold{"MaxRecThreshold", this,
-                                                  &NCRDistance::SetMaxRecThreshold};
-    NProperty<float, NCRDistance> MinRecThreshold{"MinRecThreshold", this, nullptr};
-    NProperty<std::int32_t, NCRDistance> RecognitionType{"RecognitionType", this, nullptr};
+    NProperty<float, NCRDistance> MinElementsDistance{"MinElementsDistance", this,
+                                                      NDomain::Finite(), 1000.0f, nullptr};
+    NProperty<float, NCRDistance> MaxRecThreshold{"MaxRecThreshold", this, NDomain::Finite(),
+                                                  0.98f, &NCRDistance::SetMaxRecThreshold};
+    NProperty<float, NCRDistance> MinRecThreshold{"MinRecThreshold", this, NDomain::Finite(), 0.7f,
+                                                  nullptr};
+    NProperty<std::int32_t, NCRDistance> RecognitionType{"RecognitionType", this, NDomain::Any(),
+                                                         NoRule, nullptr};
 
 protected:
     bool OnClassifierDefaults() override;

@@ -25,9 +25,6 @@ bool NCRFusion::OnClassifierDefaults()
     MinInputValue = 0.0f;
     MinOutputValue = 0.0f;
     MaxOutputValue = 100.0f;
-    FusionMode = FuseMeanScore;
-    NumAttempts = 10;
-    AccumulateMode = AccumulatePeakVotes;
     return true;
 }
 

@@ -51,9 +51,12 @@ public:
     // Fused results with a non-zero element since the last restart, oldest first.
     const std::deque<std::vector<float>>& GetStoredResults() const { return Stored; }
 
-    NProperty<std::int32_t, NCRFusion> FusionMode{"FusionMode", this, nullptr};
-    NProperty<std::int32_t, NCRFusion> NumAttempts{"NumAttempts", this, nullptr};
-    NProperty<std::int32_t, NCRFusion> AccumulateMode{"AccumulateMode", this, nullptr};
+    NProperty<std::int32_t, NCRFusion> FusionMode{"FusionMode", this, NDomain::Any(),
+                                                  FuseMeanScore, nullptr};
+    NProperty<std::int32_t, NCRFusion> NumAttempts{"NumAttempts", this, NDomain::Any(), 10,
+                                                   nullptr};
+    NProperty<std::int32_t, NCRFusion> AccumulateMode{"AccumulateMode", this, NDomain::Any(),
+                                                      AccumulatePeakVotes, nullptr};
     NStateProperty<std::vector<Utilities::Real>, NCRFusion> PreResultsWeigths{
         "PreResultsWeigths", this, nullptr};
 

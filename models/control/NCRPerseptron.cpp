@@ -101,17 +101,13 @@ bool NCRPerseptron::SetInputVector(const std::vector<float>& values)
 
 bool NCRPerseptron::OnClassifierDefaults()
 {
-    NumLayers = 2u;
+    // Its own parameters take their declared defaults ("NumLayers" sized the input list); these
+    // change the common ones and the list the parameter table does not hold.
     ResizeOutput(ClassifierOutput::Scores, 2);
     NumInputs = std::vector<std::uint32_t>{200u, 900u};
-    TrainingRate = 0.1f;
-    Moment = 0.5f;
-    MinOutputValue = -0.5f;
-    MaxOutputValue = 0.5f;
     SetRateDefaults(10.0f, 90.0f);
     AutoQualityRate = true;
     AutoAlignmentOutput = true;
-    AutoSetLayerInputs = true;
     return true;
 }
 

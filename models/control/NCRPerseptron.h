@@ -52,17 +52,19 @@ public:
     const std::vector<std::vector<float>>& GetLayerOutputs() const { return LayerOutputs; }
     const std::vector<float>& GetInputVector() const { return InputVector; }
 
-    NProperty<std::uint32_t, NCRPerseptron> NumLayers{"NumLayers", this,
+    // Its bounds stay in the setter, as even a refused count prepares the layers anew.
+    NProperty<std::uint32_t, NCRPerseptron> NumLayers{"NumLayers", this, NDomain::Any(), 2u,
                                                       &NCRPerseptron::SetNumLayers};
     // The inputs of each layer. The name is the connector's input count in the parameter
     // table, so this one stays out of it: the parameter tree does not show it.
     Utilities::UCProperty<std::vector<std::uint32_t>, NCRPerseptron> NumInputs{
         this, &NCRPerseptron::SetNumInputs};
-    NProperty<float, NCRPerseptron> TrainingRate{"TrainingRate", this,
+    NProperty<float, NCRPerseptron> TrainingRate{"TrainingRate", this, NDomain::Finite(), 0.1f,
                                                  &NCRPerseptron::SetTrainingRate};
-    NProperty<float, NCRPerseptron> Moment{"Moment", this, &NCRPerseptron::SetMoment};
-    NProperty<bool, NCRPerseptron> AutoSetLayerInputs{"AutoSetLayerInputs", this,
-                                                      &NCRPerseptron::SetAutoSetLayerInputs};
+    NProperty<float, NCRPerseptron> Moment{"Moment", this, NDomain::Finite(), 0.5f,
+                                           &NCRPerseptron::SetMoment};
+    NProperty<bool, NCRPerseptron> AutoSetLayerInputs{"AutoSetLayerInputs", this, NDomain::Any(),
+                                                      true, &NCRPerseptron::SetAutoSetLayerInputs};
 
 protected:
     bool OnClassifierDefaults() override;

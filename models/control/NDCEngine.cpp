@@ -88,11 +88,7 @@ bool NDCEngine::AcceptsTimeStep(std::int32_t value) const
 
 bool NDCEngine::OnSetDefaults()
 {
-    EMFactor = 1.0f;
-    Inductance = 0.1f;
-    Resistance = 1.0f;
-    Tm = 0.1f;
-    ReductionRate = 1.0f;
+    // The parameters take their declared defaults; the outputs are the connector's.
     NumOutputs = static_cast<std::uint32_t>(DCEngineOutput::Count);
     for (std::int32_t i = 0; i < DCEngineOutput::Count; ++i)
         ResizeOutput(i, 1u);

@@ -35,11 +35,16 @@ public:
     double GetEMF() const { return E; }
     double GetAngle() const { return A; }
 
-    NProperty<float, NDCEngine> EMFactor{"EMFactor", this, &NDCEngine::SetPositive};
-    NProperty<float, NDCEngine> Inductance{"Inductance", this, &NDCEngine::SetInductance};
-    NProperty<float, NDCEngine> Resistance{"Resistance", this, &NDCEngine::SetResistance};
-    NProperty<float, NDCEngine> Tm{"Tm", this, &NDCEngine::SetTm};
-    NProperty<float, NDCEngine> ReductionRate{"ReductionRate", this, &NDCEngine::SetPositive};
+    // In this order, so that each default meets the ones it is checked against.
+    NProperty<float, NDCEngine> EMFactor{"EMFactor", this, NDomain::Positive(), 1.0f,
+                                         &NDCEngine::SetPositive};
+    NProperty<float, NDCEngine> Inductance{"Inductance", this, NDomain::Positive(), 0.1f,
+                                           &NDCEngine::SetInductance};
+    NProperty<float, NDCEngine> Resistance{"Resistance", this, NDomain::Positive(), 1.0f,
+                                           &NDCEngine::SetResistance};
+    NProperty<float, NDCEngine> Tm{"Tm", this, NDomain::Positive(), 0.1f, &NDCEngine::SetTm};
+    NProperty<float, NDCEngine> ReductionRate{"ReductionRate", this, NDomain::Positive(), 1.0f,
+                                              &NDCEngine::SetPositive};
     NProperty<float, NDCEngine> OutMoment{"OutMoment", this, NDomain::Within(-1e30, 1e30), nullptr};
 
 protected:

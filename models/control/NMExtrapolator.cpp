@@ -71,13 +71,11 @@ std::uint64_t NMExtrapolator::HistoryBound(std::int32_t predictionTime,
 
 bool NMExtrapolator::SetPredictionTime(std::int32_t value)
 {
-    return value > 0 && HistoryBound(value, NumLevels.Value()) != 0;
+    return HistoryBound(value, NumLevels.Value()) != 0;
 }
 
 bool NMExtrapolator::SetNumLevels(std::uint32_t value)
 {
-    if (value < 2 || value > MaxNumLevels)
-        return false;
     // Before "PredictionTime" is first set there is no history to bound.
     if (PredictionTime.Value() > 0 && HistoryBound(PredictionTime.Value(), value) == 0)
         return false;
@@ -87,13 +85,6 @@ bool NMExtrapolator::SetNumLevels(std::uint32_t value)
         for (std::size_t a = i; a >= 1; --a)
             Coefficients[a] += Coefficients[a - 1];
     }
-    return true;
-}
-
-bool NMExtrapolator::OnSetDefaults()
-{
-    PredictionTime = 1;
-    NumLevels = 4u;
     return true;
 }
 

@@ -35,10 +35,9 @@ public:
     std::unique_ptr<NAContainer> CreateSame(const std::string& name) const override;
     bool AcceptsChild(const NAContainer* component) const override;
 
-    // Refuse values not greater than 0, or that make the history longer than MaxHistory.
+    // Past their domains: refuse values that make the history longer than MaxHistory.
     bool SetPredictionTime(std::int32_t value);
-    // Refuses values below 2 or above MaxNumLevels, or that make the history too long; an
-    // accepted value computes the coefficient row.
+    // An accepted value computes the coefficient row.
     bool SetNumLevels(std::uint32_t value);
 
     // C(N+1, k) for k = 0 to N+1.
@@ -47,13 +46,13 @@ public:
     // H for these values and the object's "TimeStep"; 0 when it exceeds MaxHistory.
     std::uint64_t HistoryBound(std::int32_t predictionTime, std::uint32_t numLevels) const;
 
+    // "PredictionTime" first: its default bounds the history before "NumLevels" takes its own.
     NProperty<std::int32_t, NMExtrapolator> PredictionTime{
-        "PredictionTime", this, &NMExtrapolator::SetPredictionTime};
-    NProperty<std::uint32_t, NMExtrapolator> NumLevels{"NumLevels", this,
-                                                       &NMExtrapolator::SetNumLevels};
+        "PredictionTime", this, NDomain::AtLeast(1), 1, &NMExtrapolator::SetPredictionTime};
+    NProperty<std::uint32_t, NMExtrapolator> NumLevels{
+        "NumLevels", this, NDomain::Count(2, MaxNumLevels), 4u, &NMExtrapolator::SetNumLevels};
 
 protected:
-    bool OnSetDefaults() override;
     bool OnPrepare() override;
     bool OnRestart() override;
     bool OnStep() override;

@@ -54,14 +54,6 @@ bool NManipulator::AcceptsTimeStep(std::int32_t value) const
     return StepStaysBounded(Inductance.Value(), Resistance.Value(), static_cast<double>(value));
 }
 
-bool NManipulator::OnSetDefaults()
-{
-    EMFactor = 1.0f;
-    Inductance = 1.0f;
-    Resistance = 1.0f;
-    return true;
-}
-
 bool NManipulator::OnPrepare()
 {
     return true;

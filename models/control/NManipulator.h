@@ -32,12 +32,14 @@ public:
     float GetCurrent() const { return I; }
 
     // Validated but not used by the step.
-    NProperty<float, NManipulator> EMFactor{"EMFactor", this, &NManipulator::SetPositive};
-    NProperty<float, NManipulator> Inductance{"Inductance", this, &NManipulator::SetInductance};
-    NProperty<float, NManipulator> Resistance{"Resistance", this, &NManipulator::SetResistance};
+    NProperty<float, NManipulator> EMFactor{"EMFactor", this, NDomain::Positive(), 1.0f,
+                                            &NManipulator::SetPositive};
+    NProperty<float, NManipulator> Inductance{"Inductance", this, NDomain::Positive(), 1.0f,
+                                              &NManipulator::SetInductance};
+    NProperty<float, NManipulator> Resistance{"Resistance", this, NDomain::Positive(), 1.0f,
+                                              &NManipulator::SetResistance};
 
 protected:
-    bool OnSetDefaults() override;
     bool OnPrepare() override;
     bool OnRestart() override;
     bool OnStep() override;

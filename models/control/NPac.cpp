@@ -67,15 +67,6 @@ bool NPac::AcceptsTimeStep(std::int32_t value) const
            TimeConstantsFit(DissociationTC.Value(), value);
 }
 
-bool NPac::OnSetDefaults()
-{
-    PulseAmplitude = MatrixT(4, Utilities::Real{1.0f, 1.0f});
-    SecretionTC = MatrixT(4, Utilities::Real{0.05f, 0.05f});
-    DissociationTC = MatrixT(4, Utilities::Real{0.5f, 0.5f});
-    Gain = MatrixT{{30.0f, 30.0f}, {30.0f, 30.0f}, {-30.0f, -30.0f}, {-30.0f, -30.0f}};
-    return true;
-}
-
 bool NPac::OnPrepare()
 {
     return true;

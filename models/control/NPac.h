@@ -24,17 +24,29 @@ public:
     std::unique_ptr<NAContainer> CreateSame(const std::string& name) const override;
     bool AcceptsChild(const NAContainer* component) const override;
 
-    NCProperty<MatrixT, NPac> PulseAmplitude{"PulseAmplitude", this, nullptr};
+    NCProperty<MatrixT, NPac> PulseAmplitude{"PulseAmplitude", this, NDomain::Finite(),
+                                             [] { return MatrixT(4, Utilities::Real{1.0f, 1.0f}); },
+                                             nullptr};
     // Refuse a positive time constant shorter than a step (see TimeConstantsFit).
     bool SetTimeConstants(const MatrixT& value);
-    NCProperty<MatrixT, NPac> SecretionTC{"SecretionTC", this, &NPac::SetTimeConstants};
-    NCProperty<MatrixT, NPac> DissociationTC{"DissociationTC", this, &NPac::SetTimeConstants};
-    NCProperty<MatrixT, NPac> Gain{"Gain", this, nullptr};
+    NCProperty<MatrixT, NPac> SecretionTC{"SecretionTC", this, NDomain::Finite(),
+                                          [] { return MatrixT(4, Utilities::Real{0.05f, 0.05f}); },
+                                          &NPac::SetTimeConstants};
+    NCProperty<MatrixT, NPac> DissociationTC{"DissociationTC", this, NDomain::Finite(),
+                                             [] { return MatrixT(4, Utilities::Real{0.5f, 0.5f}); },
+                                             &NPac::SetTimeConstants};
+    NCProperty<MatrixT, NPac> Gain{"Gain", this, NDomain::Finite(),
+                                   [] {
+                                       return MatrixT{{30.0f, 30.0f},
+                                                      {30.0f, 30.0f},
+                                                      {-30.0f, -30.0f},
+                                                      {-30.0f, -30.0f}};
+                                   },
+                                   nullptr};
     // The traces: state, but a parameter, so that copies and the parameter tree carry it.
     NCProperty<MatrixT, NPac> PreOutput{"PreOutput", this, nullptr};
 
 protected:
-    bool OnSetDefaults() override;
     bool OnPrepare() override;
     bool OnRestart() override;
     bool OnStep() override;

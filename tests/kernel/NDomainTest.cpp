@@ -10,6 +10,7 @@
 
 #include "KernelTestComponents.h"
 #include "kernel/NDomain.h"
+#include "kernel/NSource.h"
 #include "utilities/UClassRegistry.h"
 #include "utilities/USerStorage.h"
 
@@ -48,6 +49,9 @@ public:
     NProperty<std::int32_t, Ranged> Count{"Count", this, NDomain::Count(1, 5), nullptr};
     NCProperty<std::vector<float>, Ranged> List{"List", this, NDomain::AtLeast(0.0), nullptr};
     NProperty<float, Ranged> Gain{"Gain", this, NDomain::Positive(), 2.5f, nullptr};
+    NCProperty<std::vector<float>, Ranged> Weights{
+        "Weights", this, NDomain::Finite(), [] { return std::vector<float>{1.0f, -2.0f}; },
+        nullptr};
 };
 
 TEST(NDomain, AdmitsOnlyFiniteValuesWithinItsBounds)
@@ -167,11 +171,41 @@ TEST(NDomain, SetDefaultsGivesTheDeclaredDefault)
     Ranged r("R");
     ASSERT_TRUE(r.SetDefaults());
     EXPECT_EQ(r.Gain.Value(), 2.5f);
+    EXPECT_EQ(r.Weights.Value(), (std::vector<float>{1.0f, -2.0f}));
     r.Gain = 7.0f;
+    r.Weights = std::vector<float>{3.0f};
     ASSERT_TRUE(r.SetDefaults());
     EXPECT_EQ(r.Gain.Value(), 2.5f);
+    EXPECT_EQ(r.Weights.Value(), (std::vector<float>{1.0f, -2.0f}));
     EXPECT_TRUE(r.FindParameter("Gain")->TakeDefault());
+    EXPECT_TRUE(r.FindParameter("Weights")->TakeDefault());
     EXPECT_FALSE(r.FindParameter("Free")->TakeDefault());
+    EXPECT_FALSE(r.FindParameter("List")->TakeDefault());
+}
+
+// The kernel's whole-number parameters say their bounds when they refuse a value, and
+// keep the one they had.
+TEST(NDomain, TheKernelsCountsRefuseWhatLiesOutsideTheirBounds)
+{
+    NSource source("Source");
+    ASSERT_TRUE(source.SetDefaults());
+    EXPECT_EQ(source.TimeStep.Value(), DefaultTimeStep);
+    source.ActionPeriod = -1;
+    EXPECT_EQ(source.ActionPeriod.Value(), 0);
+    EXPECT_EQ(source.RefusalReason("ActionPeriod"), "должно быть конечным и не меньше 0");
+    source.TimeStep = 0;
+    EXPECT_EQ(source.TimeStep.Value(), DefaultTimeStep);
+    EXPECT_EQ(source.RefusalReason("TimeStep"), "должно быть конечным и не меньше 1");
+    source.TimeStep = 500;
+    ASSERT_TRUE(source.SetDefaults());
+    EXPECT_EQ(source.TimeStep.Value(), DefaultTimeStep);
+
+    source.NumInputs = NAConnector::MaxInputs + 1;
+    EXPECT_EQ(source.NumInputs.Get(), 1u);
+    EXPECT_EQ(source.RefusalReason("NumInputs"), "должно быть целым от 0 до 65536");
+    source.NumOutputs = NAItem::MaxOutputs + 1;
+    EXPECT_EQ(source.NumOutputs.Get(), 1u);
+    EXPECT_EQ(source.RefusalReason("NumOutputs"), "должно быть целым от 0 до 65536");
 }
 
 // The parameter tree: a text that does not read as the value (a list that is not a list, a

@@ -2,7 +2,9 @@
 
 #include <cmath>
 #include <cstdint>
+#include <initializer_list>
 #include <limits>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -16,6 +18,56 @@
 
 namespace GLIMO::test {
 namespace {
+
+// Each kind's own parameters and the common ones it changes come back with SetDefaults, over
+// whatever they held.
+TEST(NCRClassifiers, EveryKindTakesItsDefaultsAgain)
+{
+    auto direct = std::make_unique<NCRDirectCompare>("Direct");
+    auto distance = std::make_unique<NCRDistance>("Distance");
+    auto fusion = std::make_unique<NCRFusion>("Fusion");
+    auto perseptron = std::make_unique<NCRPerseptron>("Perseptron");
+    for (NACRClassifier* c : std::initializer_list<NACRClassifier*>{
+             direct.get(), distance.get(), fusion.get(), perseptron.get()}) {
+        for (int round = 0; round < 2; ++round) {
+            ASSERT_TRUE(c->SetDefaults()) << c->Name.Value();
+            EXPECT_EQ(c->TrainEpsilon.Value(), 0.01f);
+            EXPECT_EQ(c->TrainMaxStepsNum.Value(), 1u);
+            c->TrainEpsilon = 0.5f;
+            c->TrainMaxStepsNum = 7u;
+        }
+    }
+    direct->ReliabilityValue = 1.0f;
+    direct->RecognitionType = NCRDirectCompare::Cascade;
+    direct->MinInputValue = -3.0f;
+    distance->MinElementsDistance = 2.0f;
+    distance->RecognitionType = NCRDistance::NoRule + 1;
+    distance->MaxInputValue = 3.0f;
+    fusion->NumAttempts = 3;
+    fusion->AccumulateMode = NCRFusion::AccumulateMean;
+    perseptron->TrainingRate = 0.7f;
+    perseptron->Moment = 0.7f;
+    perseptron->AutoSetLayerInputs = false;
+    for (NACRClassifier* c : std::initializer_list<NACRClassifier*>{
+             direct.get(), distance.get(), fusion.get(), perseptron.get()})
+        ASSERT_TRUE(c->SetDefaults()) << c->Name.Value();
+
+    EXPECT_EQ(direct->ReliabilityValue.Value(), 4.2f);
+    EXPECT_EQ(direct->RecognitionType.Value(), NCRDirectCompare::FiveBest);
+    EXPECT_EQ(direct->MinInputValue.Value(), 0.0f);
+    EXPECT_EQ(direct->MaxInputValue.Value(), 1.0f);
+    EXPECT_EQ(distance->MinElementsDistance.Value(), 1000.0f);
+    EXPECT_EQ(distance->RecognitionType.Value(), NCRDistance::NoRule);
+    EXPECT_EQ(distance->MaxInputValue.Value(), 0.5f);
+    EXPECT_FALSE(distance->AutoAlignmentOutput.Value());
+    EXPECT_EQ(fusion->NumAttempts.Value(), 10);
+    EXPECT_EQ(fusion->AccumulateMode.Value(), NCRFusion::AccumulatePeakVotes);
+    EXPECT_EQ(perseptron->TrainingRate.Value(), 0.1f);
+    EXPECT_EQ(perseptron->Moment.Value(), 0.5f);
+    EXPECT_TRUE(perseptron->AutoSetLayerInputs.Value());
+    EXPECT_EQ(perseptron->MinOutputValue.Value(), -0.5f);
+    EXPECT_EQ(perseptron->NumLayers.Value(), 2u);
+}
 
 std::int32_t Winner(const NACRClassifier& c)
 {

@@ -42,9 +42,12 @@ TEST(NMExtrapolator, CoefficientRowsAndParameterChecks)
     EXPECT_EQ(e.GetCoefficients()[66], 1);
     e.NumLevels = 66u;
     EXPECT_EQ(e.NumLevels.Value(), 65u);
+    EXPECT_EQ(e.RefusalReason("NumLevels"), "должно быть целым от 2 до 65");
 
-    for (std::int32_t bad : {0, -1})
+    for (std::int32_t bad : {0, -1}) {
         e.PredictionTime = bad;
+        EXPECT_EQ(e.RefusalReason("PredictionTime"), "должно быть конечным и не меньше 1");
+    }
     EXPECT_EQ(e.PredictionTime.Value(), 1);
     // A history past what memory holds is refused, by either parameter.
     e.NumLevels = 4u;

@@ -20,6 +20,20 @@ std::unique_ptr<NPac> MakePac(std::uint32_t elements = 1)
     return pac;
 }
 
+// The four matrices come back with SetDefaults, over whatever they held.
+TEST(NPac, SetDefaultsGivesTheFourMatricesAgain)
+{
+    auto pac = MakePac();
+    for (auto* matrix : {&pac->PulseAmplitude, &pac->SecretionTC, &pac->DissociationTC, &pac->Gain})
+        *matrix = NPac::MatrixT{{2.0f}};
+    ASSERT_TRUE(pac->SetDefaults());
+    EXPECT_EQ(pac->PulseAmplitude.Value(), NPac::MatrixT(4, Utilities::Real{1.0f, 1.0f}));
+    EXPECT_EQ(pac->SecretionTC.Value(), NPac::MatrixT(4, Utilities::Real{0.05f, 0.05f}));
+    EXPECT_EQ(pac->DissociationTC.Value(), NPac::MatrixT(4, Utilities::Real{0.5f, 0.5f}));
+    EXPECT_EQ(pac->Gain.Value(),
+              (NPac::MatrixT{{30.0f, 30.0f}, {30.0f, 30.0f}, {-30.0f, -30.0f}, {-30.0f, -30.0f}}));
+}
+
 TEST(NPac, RisesWhilePulsedAndFallsWithTheDissociationConstant)
 {
     FixedSignal pulse("Pulse");

@@ -40,11 +40,6 @@ bool NACRClassifier::CopyParametersInto(NAContainer* target) const
 // Every accepted change of a value the file holds marks the classifier modified, in
 // OnParameterWritten; the setters only check.
 
-bool NACRClassifier::SetTrainEpsilon(float value)
-{
-    return std::isfinite(value) && value > 0.0f;
-}
-
 bool NACRClassifier::SetTrainMaxStepsNum(std::uint32_t)
 {
     return true;
@@ -60,8 +55,8 @@ bool NACRClassifier::SetMaxInputValue(float)
     return true;
 }
 
-// The limits of the scores: one that is not finite would make every score so.
-// Limits closer than MinOutputSpan would scale the scores past the floats (equal ones leave the
+// The limits of the scores (their domain keeps them finite, which every score needs):
+// limits closer than MinOutputSpan would scale the scores past the floats (equal ones leave the
 // scaling undefined) and fail every step.
 bool NACRClassifier::SetMinOutputValue(float value)
 {
@@ -70,7 +65,7 @@ bool NACRClassifier::SetMinOutputValue(float value)
         ExplainRefusal("должно отличаться от «MaxOutputValue» не меньше чем на 1e-06");
         return false;
     }
-    return std::isfinite(value);
+    return true;
 }
 
 bool NACRClassifier::SetMaxOutputValue(float value)
@@ -80,17 +75,7 @@ bool NACRClassifier::SetMaxOutputValue(float value)
         ExplainRefusal("должно отличаться от «MinOutputValue» не меньше чем на 1e-06");
         return false;
     }
-    return std::isfinite(value);
-}
-
-bool NACRClassifier::SetDesiredMinOutputValue(float value)
-{
-    return std::isfinite(value);
-}
-
-bool NACRClassifier::SetDesiredMaxOutputValue(float value)
-{
-    return std::isfinite(value);
+    return true;
 }
 
 namespace {

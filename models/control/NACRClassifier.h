@@ -55,22 +55,19 @@ public:
     virtual bool SetInputVector(const std::vector<float>& values);
 
     // ---- Setters (a refused value leaves the old one).
-    bool SetTrainEpsilon(float value);
     bool SetTrainMaxStepsNum(std::uint32_t value);
     bool SetMinInputValue(float value);
     bool SetMaxInputValue(float value);
     static constexpr float MinOutputSpan = 1e-6f;
     bool SetMinOutputValue(float value);
     bool SetMaxOutputValue(float value);
-    bool SetDesiredMinOutputValue(float value);
-    bool SetDesiredMaxOutputValue(float value);
     bool SetMinQualityRate(const std::vector<float>& value);
     bool SetMaxQualityRate(const std::vector<float>& value);
     bool SetTrainFileName(const std::string& value);
 
     // The defaults here are every classifier's; a kind's own OnClassifierDefaults changes some.
     NProperty<float, NACRClassifier> TrainEpsilon{"TrainEpsilon", this, NDomain::Positive(), 0.01f,
-                                                  &NACRClassifier::SetTrainEpsilon};
+                                                  nullptr};
     NProperty<std::uint32_t, NACRClassifier> TrainMaxStepsNum{
         "TrainMaxStepsNum", this, NDomain::Any(), 1u, &NACRClassifier::SetTrainMaxStepsNum};
     NProperty<float, NACRClassifier> MinInputValue{"MinInputValue", this, NDomain::Finite(), -0.5f,
@@ -84,11 +81,9 @@ public:
                                                     NDomain::Within(-1e15, 1e15), 0.5f,
                                                     &NACRClassifier::SetMaxOutputValue};
     NProperty<float, NACRClassifier> DesiredMinOutputValue{
-        "DesiredMinOutputValue", this, NDomain::Within(-1e15, 1e15), -0.5f,
-        &NACRClassifier::SetDesiredMinOutputValue};
+        "DesiredMinOutputValue", this, NDomain::Within(-1e15, 1e15), -0.5f, nullptr};
     NProperty<float, NACRClassifier> DesiredMaxOutputValue{
-        "DesiredMaxOutputValue", this, NDomain::Within(-1e15, 1e15), 0.5f,
-        &NACRClassifier::SetDesiredMaxOutputValue};
+        "DesiredMaxOutputValue", this, NDomain::Within(-1e15, 1e15), 0.5f, nullptr};
     NCProperty<std::vector<float>, NACRClassifier> MinQualityRate{
         "MinQualityRate", this, &NACRClassifier::SetMinQualityRate};
     NCProperty<std::vector<float>, NACRClassifier> MaxQualityRate{

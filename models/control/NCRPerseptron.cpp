@@ -72,16 +72,6 @@ bool NCRPerseptron::IsFileParameter(const Utilities::UIProperty& property) const
     return &property == &NumLayers || NACRClassifier::IsFileParameter(property);
 }
 
-bool NCRPerseptron::SetTrainingRate(float value)
-{
-    return value > 0.0f;
-}
-
-bool NCRPerseptron::SetMoment(float value)
-{
-    return value > 0.0f;
-}
-
 bool NCRPerseptron::SetAutoSetLayerInputs(bool value)
 {
     if (value)

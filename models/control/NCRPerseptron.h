@@ -38,8 +38,6 @@ public:
 
     bool SetNumLayers(std::uint32_t value);
     bool SetNumInputs(const std::vector<std::uint32_t>& value);
-    bool SetTrainingRate(float value);
-    bool SetMoment(float value);
     bool SetAutoSetLayerInputs(bool value);
 
     // Per layer, per neuron, the weights with the bias weight last.
@@ -59,10 +57,9 @@ public:
     // table, so this one stays out of it: the parameter tree does not show it.
     Utilities::UCProperty<std::vector<std::uint32_t>, NCRPerseptron> NumInputs{
         this, &NCRPerseptron::SetNumInputs};
-    NProperty<float, NCRPerseptron> TrainingRate{"TrainingRate", this, NDomain::Finite(), 0.1f,
-                                                 &NCRPerseptron::SetTrainingRate};
-    NProperty<float, NCRPerseptron> Moment{"Moment", this, NDomain::Finite(), 0.5f,
-                                           &NCRPerseptron::SetMoment};
+    NProperty<float, NCRPerseptron> TrainingRate{"TrainingRate", this, NDomain::Positive(), 0.1f,
+                                                 nullptr};
+    NProperty<float, NCRPerseptron> Moment{"Moment", this, NDomain::Positive(), 0.5f, nullptr};
     NProperty<bool, NCRPerseptron> AutoSetLayerInputs{"AutoSetLayerInputs", this, NDomain::Any(),
                                                       true, &NCRPerseptron::SetAutoSetLayerInputs};
 

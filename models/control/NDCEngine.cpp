@@ -42,11 +42,6 @@ bool NDCEngine::AcceptsChild(const NAContainer*) const
     return false;
 }
 
-bool NDCEngine::SetPositive(float value)
-{
-    return value > 0.0f && std::isfinite(value);
-}
-
 // The step is I' = (1 - a) I - b E + b U and E' = E + c I' (less the load), with
 // a = R / (L TS), b = 1 / (L TS), c = 1 / (Tm TS). Its matrix has determinant 1 - a and trace
 // 2 - a - b c; by the Jury conditions both stay bounded only while 0 < a < 2 and
@@ -64,19 +59,19 @@ bool NDCEngine::StepStaysBounded(double inductance, double resistance, double tm
 
 bool NDCEngine::SetInductance(float value)
 {
-    return SetPositive(value) && StepStaysBounded(value, Resistance.Value(), Tm.Value(),
+    return StepStaysBounded(value, Resistance.Value(), Tm.Value(),
                                                   static_cast<double>(TimeStep.Value()));
 }
 
 bool NDCEngine::SetResistance(float value)
 {
-    return SetPositive(value) && StepStaysBounded(Inductance.Value(), value, Tm.Value(),
+    return StepStaysBounded(Inductance.Value(), value, Tm.Value(),
                                                   static_cast<double>(TimeStep.Value()));
 }
 
 bool NDCEngine::SetTm(float value)
 {
-    return SetPositive(value) && StepStaysBounded(Inductance.Value(), Resistance.Value(), value,
+    return StepStaysBounded(Inductance.Value(), Resistance.Value(), value,
                                                   static_cast<double>(TimeStep.Value()));
 }
 

@@ -22,9 +22,8 @@ public:
     std::unique_ptr<NAContainer> CreateSame(const std::string& name) const override;
     bool AcceptsChild(const NAContainer* component) const override;
 
-    // Each refuses values not greater than 0 and values that are not finite.
-    bool SetPositive(float value);
-    // Also refuse a value with which the step's current and EMF swing wider at every step.
+    // Beyond their domain (finite and above 0), each refuses a value with which the step's
+    // current and EMF swing wider at every step.
     bool SetInductance(float value);
     bool SetResistance(float value);
     bool SetTm(float value);
@@ -36,15 +35,14 @@ public:
     double GetAngle() const { return A; }
 
     // In this order, so that each default meets the ones it is checked against.
-    NProperty<float, NDCEngine> EMFactor{"EMFactor", this, NDomain::Positive(), 1.0f,
-                                         &NDCEngine::SetPositive};
+    NProperty<float, NDCEngine> EMFactor{"EMFactor", this, NDomain::Positive(), 1.0f, nullptr};
     NProperty<float, NDCEngine> Inductance{"Inductance", this, NDomain::Positive(), 0.1f,
                                            &NDCEngine::SetInductance};
     NProperty<float, NDCEngine> Resistance{"Resistance", this, NDomain::Positive(), 1.0f,
                                            &NDCEngine::SetResistance};
     NProperty<float, NDCEngine> Tm{"Tm", this, NDomain::Positive(), 0.1f, &NDCEngine::SetTm};
     NProperty<float, NDCEngine> ReductionRate{"ReductionRate", this, NDomain::Positive(), 1.0f,
-                                              &NDCEngine::SetPositive};
+                                              nullptr};
     NProperty<float, NDCEngine> OutMoment{"OutMoment", this, NDomain::Within(-1e30, 1e30), nullptr};
 
 protected:

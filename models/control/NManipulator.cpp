@@ -22,11 +22,6 @@ bool NManipulator::AcceptsChild(const NAContainer*) const
     return false;
 }
 
-bool NManipulator::SetPositive(float value)
-{
-    return value > 0.0f && std::isfinite(value);
-}
-
 // Each advance is I := (1 - R / (L TS)) I + U / (L TS), bounded only while
 // |1 - R / (L TS)| <= 1, that is L >= R / (2 TS); below, the current swings wider at every
 // advance until it overflows. A parameter not yet set (0 at construction) bounds nothing.
@@ -39,14 +34,12 @@ bool NManipulator::StepStaysBounded(double inductance, double resistance, double
 
 bool NManipulator::SetInductance(float value)
 {
-    return SetPositive(value) &&
-           StepStaysBounded(value, Resistance.Value(), static_cast<double>(TimeStep.Value()));
+    return StepStaysBounded(value, Resistance.Value(), static_cast<double>(TimeStep.Value()));
 }
 
 bool NManipulator::SetResistance(float value)
 {
-    return SetPositive(value) &&
-           StepStaysBounded(Inductance.Value(), value, static_cast<double>(TimeStep.Value()));
+    return StepStaysBounded(Inductance.Value(), value, static_cast<double>(TimeStep.Value()));
 }
 
 bool NManipulator::AcceptsTimeStep(std::int32_t value) const

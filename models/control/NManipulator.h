@@ -21,9 +21,8 @@ public:
     std::unique_ptr<NAContainer> CreateSame(const std::string& name) const override;
     bool AcceptsChild(const NAContainer* component) const override;
 
-    // Each refuses values not greater than 0 and values that are not finite.
-    bool SetPositive(float value);
-    // Also refuse a value with which the step's current swings wider at every step.
+    // Beyond their domain (finite and above 0), each refuses a value with which the step's
+    // current swings wider at every step.
     bool SetInductance(float value);
     bool SetResistance(float value);
     // Whether the explicit step keeps the current bounded with these values.
@@ -32,8 +31,7 @@ public:
     float GetCurrent() const { return I; }
 
     // Validated but not used by the step.
-    NProperty<float, NManipulator> EMFactor{"EMFactor", this, NDomain::Positive(), 1.0f,
-                                            &NManipulator::SetPositive};
+    NProperty<float, NManipulator> EMFactor{"EMFactor", this, NDomain::Positive(), 1.0f, nullptr};
     NProperty<float, NManipulator> Inductance{"Inductance", this, NDomain::Positive(), 1.0f,
                                               &NManipulator::SetInductance};
     NProperty<float, NManipulator> Resistance{"Resistance", this, NDomain::Positive(), 1.0f,

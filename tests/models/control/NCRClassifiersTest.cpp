@@ -478,6 +478,32 @@ TEST(NCRPerseptron, LayoutAndFreshWeights)
     p->NumLayers = 1u;
     EXPECT_EQ(p->NumLayers.Value(), 3u);
     EXPECT_FALSE(p->IsReady());
+
+    // The training constants give their bound as the reason they refuse a value, and keep theirs.
+    const struct {
+        const char* parameter;
+        void (*write)(NCRPerseptron&, float);
+        float (*read)(const NCRPerseptron&);
+    } constants[] = {
+        {"TrainingRate", [](NCRPerseptron& c, float v) { c.TrainingRate = v; },
+         [](const NCRPerseptron& c) { return c.TrainingRate.Value(); }},
+        {"Moment", [](NCRPerseptron& c, float v) { c.Moment = v; },
+         [](const NCRPerseptron& c) { return c.Moment.Value(); }},
+        {"TrainEpsilon", [](NCRPerseptron& c, float v) { c.TrainEpsilon = v; },
+         [](const NCRPerseptron& c) { return c.TrainEpsilon.Value(); }},
+    };
+    for (const auto& constant : constants) {
+        const float kept = constant.read(*p);
+        for (float bad : {0.0f, -1.0f, -1e-40f}) {
+            constant.write(*p, bad);
+            EXPECT_EQ(constant.read(*p), kept) << constant.parameter << " " << bad;
+            EXPECT_EQ(p->RefusalReason(constant.parameter), "должно быть конечным и больше 0")
+                << constant.parameter << " " << bad;
+        }
+        constant.write(*p, 1e-30f);
+        EXPECT_EQ(constant.read(*p), 1e-30f) << constant.parameter;
+        EXPECT_EQ(p->RefusalReason(constant.parameter), "") << constant.parameter;
+    }
     s.Storage.ReleaseObject(p);
 }
 

@@ -40,21 +40,6 @@ bool NACRClassifier::CopyParametersInto(NAContainer* target) const
 // Every accepted change of a value the file holds marks the classifier modified, in
 // OnParameterWritten; the setters only check.
 
-bool NACRClassifier::SetTrainMaxStepsNum(std::uint32_t)
-{
-    return true;
-}
-
-bool NACRClassifier::SetMinInputValue(float)
-{
-    return true;
-}
-
-bool NACRClassifier::SetMaxInputValue(float)
-{
-    return true;
-}
-
 // The limits of the scores (their domain keeps them finite, which every score needs):
 // limits closer than MinOutputSpan would scale the scores past the floats (equal ones leave the
 // scaling undefined) and fail every step.

@@ -55,9 +55,6 @@ public:
     virtual bool SetInputVector(const std::vector<float>& values);
 
     // ---- Setters (a refused value leaves the old one).
-    bool SetTrainMaxStepsNum(std::uint32_t value);
-    bool SetMinInputValue(float value);
-    bool SetMaxInputValue(float value);
     static constexpr float MinOutputSpan = 1e-6f;
     bool SetMinOutputValue(float value);
     bool SetMaxOutputValue(float value);
@@ -69,11 +66,11 @@ public:
     NProperty<float, NACRClassifier> TrainEpsilon{"TrainEpsilon", this, NDomain::Positive(), 0.01f,
                                                   nullptr};
     NProperty<std::uint32_t, NACRClassifier> TrainMaxStepsNum{
-        "TrainMaxStepsNum", this, NDomain::Any(), 1u, &NACRClassifier::SetTrainMaxStepsNum};
+        "TrainMaxStepsNum", this, NDomain::Any(), 1u, nullptr};
     NProperty<float, NACRClassifier> MinInputValue{"MinInputValue", this, NDomain::Finite(), -0.5f,
-                                                   &NACRClassifier::SetMinInputValue};
+                                                   nullptr};
     NProperty<float, NACRClassifier> MaxInputValue{"MaxInputValue", this, NDomain::Finite(), 0.5f,
-                                                   &NACRClassifier::SetMaxInputValue};
+                                                   nullptr};
     NProperty<float, NACRClassifier> MinOutputValue{"MinOutputValue", this,
                                                     NDomain::Within(-1e15, 1e15), -0.5f,
                                                     &NACRClassifier::SetMinOutputValue};

@@ -17,11 +17,6 @@ std::unique_ptr<NAContainer> NCRDirectCompare::CreateSame(const std::string& nam
     return std::make_unique<NCRDirectCompare>(name);
 }
 
-bool NCRDirectCompare::SetMaxRecThreshold(float)
-{
-    return true;
-}
-
 bool NCRDirectCompare::IsFileParameter(const Utilities::UIProperty& property) const
 {
     return &property == &RecognitionType || &property == &MaxRecThreshold ||

@@ -46,14 +46,11 @@ public:
     // The class maximum under another number.
     static constexpr std::int32_t ClassMaximumAlias = 10;
 
-    bool SetMaxRecThreshold(float value);
-
     // Per class, the samples trained so far.
     const std::vector<std::vector<std::vector<float>>>& GetSamples() const { return Samples; }
 
     NProperty<float, NCRDirectCompare> MaxRecThreshold{"MaxRecThreshold", this, NDomain::Finite(),
-                                                       0.975f,
-                                                       &NCRDirectCompare::SetMaxRecThreshold};
+                                                       0.975f, nullptr};
     NProperty<float, NCRDirectCompare> MinRecThreshold{"MinRecThreshold", this, NDomain::Finite(),
                                                        0.9f, nullptr};
     NProperty<float, NCRDirectCompare> MiddleRecThreshold{"MiddleRecThreshold", this,

@@ -42,11 +42,6 @@ bool NCRDistance::IsFileParameter(const Utilities::UIProperty& property) const
     return &property == &RecognitionType || NACRClassifier::IsFileParameter(property);
 }
 
-bool NCRDistance::SetMaxRecThreshold(float)
-{
-    return true;
-}
-
 bool NCRDistance::SetInputVector(const std::vector<float>& values)
 {
     InputVector.resize(NumInputs.Value(), 0.0f);

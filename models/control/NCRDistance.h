@@ -47,7 +47,6 @@ public:
 
     // Clears Ready; more values than a list may hold are refused.
     bool SetNumInputs(std::uint32_t value);
-    bool SetMaxRecThreshold(float value);
 
     const std::vector<float>& GetInputVector() const { return InputVector; }
     const std::vector<std::vector<std::vector<float>>>& GetTrainingStore() const { return Store; }
@@ -70,7 +69,7 @@ public:
     NProperty<float, NCRDistance> MinElementsDistance{"MinElementsDistance", this,
                                                       NDomain::Finite(), 1000.0f, nullptr};
     NProperty<float, NCRDistance> MaxRecThreshold{"MaxRecThreshold", this, NDomain::Finite(),
-                                                  0.98f, &NCRDistance::SetMaxRecThreshold};
+                                                  0.98f, nullptr};
     NProperty<float, NCRDistance> MinRecThreshold{"MinRecThreshold", this, NDomain::Finite(), 0.7f,
                                                   nullptr};
     NProperty<std::int32_t, NCRDistance> RecognitionType{"RecognitionType", this, NDomain::Any(),

@@ -75,8 +75,6 @@ bool NPulseSynapse::SetInhibitionCoeff(float value)
 
 bool NPulseSynapse::SetResistance(float value)
 {
-    if (!(value > 0.0f) || !std::isfinite(value))
-        return false;
     StepData.Transmitter.OutputFactor = StepData.Transmitter.Inhibition * 4.0f / value;
     return true;
 }

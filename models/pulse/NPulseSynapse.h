@@ -23,8 +23,8 @@ struct NHebbSumsT;
 #define LIFENET_PULSE_SYNAPSE_PARAMETERS(RUN, OWN)                                                 \
     RUN(PulseAmplitude, NDomain::Within(1e-6, 1e6), 1.0f, &NPulseSynapse::SetPulseAmplitude,      \
         Amplitude)                                                                                 \
-    RUN(SecretionTC, NDomain::Finite(), 0.001f, &NPulseSynapse::SetSecretionTC, SecretionSteps)    \
-    RUN(DissociationTC, NDomain::Finite(), 0.01f, &NPulseSynapse::SetDissociationTC,               \
+    RUN(SecretionTC, NDomain::Positive(), 0.001f, &NPulseSynapse::SetSecretionTC, SecretionSteps)  \
+    RUN(DissociationTC, NDomain::Positive(), 0.01f, &NPulseSynapse::SetDissociationTC,             \
         DissociationSteps)                                                                         \
     RUN(InhibitionCoeff, NDomain::Within(-1e6, 1e6), 1.0f, &NPulseSynapse::SetInhibitionCoeff,     \
         Inhibition)                                                                                \

@@ -34,12 +34,16 @@ public:
     // Element check of "Mode": one of the four above.
     bool CheckMode(std::int32_t mode);
 
-    NCProperty<std::vector<float>, NIntervalSeparator> MinRange{"MinRange", this, nullptr};
-    NCProperty<std::vector<float>, NIntervalSeparator> MaxRange{"MaxRange", this, nullptr};
+    NCProperty<std::vector<float>, NIntervalSeparator> MinRange{
+        "MinRange", this, NDomain::Finite(), [] { return std::vector<float>{0.0f}; }, nullptr};
+    NCProperty<std::vector<float>, NIntervalSeparator> MaxRange{
+        "MaxRange", this, NDomain::Finite(), [] { return std::vector<float>{1.0f}; }, nullptr};
     NCProperty<std::vector<std::int32_t>, NIntervalSeparator> Mode{
-        "Mode", this, &NIntervalSeparator::CheckMode};
+        "Mode", this, NDomain::Any(), [] { return std::vector<std::int32_t>{PassAboveMin}; },
+        &NIntervalSeparator::CheckMode};
     // Set by the network builders; no step reads it.
-    NCProperty<std::vector<float>, NIntervalSeparator> Gain{"Gain", this, nullptr};
+    NCProperty<std::vector<float>, NIntervalSeparator> Gain{
+        "Gain", this, NDomain::Finite(), [] { return std::vector<float>{1.0f}; }, nullptr};
 
 protected:
     bool OnSetDefaults() override;

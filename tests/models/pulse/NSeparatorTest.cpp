@@ -176,5 +176,29 @@ TEST(Separators, ElementSizeBelowFourBytesReadsNothing)
     EXPECT_TRUE(interval->Step());
 }
 
+// The lists come back with the defaults, whatever they were changed to.
+TEST(NIntervalSeparator, ListsTakeTheirDefaultsAgain)
+{
+    NIntervalSeparator interval("Interval");
+    NSignumSeparator sign("Sign");
+    for (int pass = 0; pass < 2; ++pass) {
+        ASSERT_TRUE(interval.SetDefaults());
+        ASSERT_TRUE(sign.SetDefaults());
+        EXPECT_EQ(interval.MinRange.Value(), std::vector<float>{0.0f});
+        EXPECT_EQ(interval.MaxRange.Value(), std::vector<float>{1.0f});
+        EXPECT_EQ(interval.Mode.Value(),
+                  std::vector<std::int32_t>{NIntervalSeparator::PassAboveMin});
+        EXPECT_EQ(interval.Gain.Value(), std::vector<float>{1.0f});
+        EXPECT_EQ(sign.Sign.Value(), std::vector<float>{1.0f});
+        EXPECT_EQ(sign.Gain.Value(), std::vector<float>{1.0f});
+        interval.MinRange = std::vector<float>{0.5f, 0.5f};
+        interval.MaxRange = std::vector<float>{};
+        interval.Mode = std::vector<std::int32_t>{NIntervalSeparator::PassBelowMax};
+        interval.Gain = std::vector<float>{2.0f};
+        sign.Sign = std::vector<float>{-1.0f};
+        sign.Gain = std::vector<float>{};
+    }
+}
+
 }  // namespace
 }  // namespace GLIMO::test

@@ -20,11 +20,6 @@ bool NIntervalSeparator::AcceptsChild(const NAContainer*) const
     return false;
 }
 
-bool NIntervalSeparator::CheckMode(std::int32_t mode)
-{
-    return mode >= PassInside && mode <= PassBelowMax;
-}
-
 bool NIntervalSeparator::OnSetDefaults()
 {
     // The parameters take their declared defaults.

@@ -135,8 +135,10 @@ TEST(NIntervalSeparator, ModeListIsCheckedWhole)
     EXPECT_EQ(separator->Mode.Value(), (std::vector<std::int32_t>{2}));
     separator->Mode = std::vector<std::int32_t>{-1};
     EXPECT_EQ(separator->Mode.Value(), (std::vector<std::int32_t>{2}));
+    EXPECT_EQ(separator->RefusalReason("Mode"), "должно быть целым от 0 до 3");
     separator->Mode = std::vector<std::int32_t>{3, 0};
     EXPECT_EQ(separator->Mode.Value(), (std::vector<std::int32_t>{3, 0}));
+    EXPECT_EQ(separator->RefusalReason("Mode"), "");
 
     // The same check holds for text typed into the parameter tree.
     std::istringstream text("{1,5}");

@@ -66,8 +66,12 @@ private:
     template <float LearningT::*Field>
     bool KeepDecayRate(float value)
     {
-        if (!DecayRateFits(value, TimeStep.Value()))
+        if (!DecayRateFits(value, TimeStep.Value())) {
+            // The declared domain holds the lower bound; the upper one follows "TimeStep".
+            ExplainRefusal("должно быть не больше двух «TimeStep»: " +
+                           std::to_string(2LL * TimeStep.Value()));
             return false;
+        }
         Learning.*Field = value;
         return true;
     }

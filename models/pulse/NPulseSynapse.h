@@ -68,6 +68,7 @@ public:
     bool AcceptsTimeStep(std::int32_t value) const override;
 
     bool SetPulseAmplitude(float value);
+    bool TakeTimeConstant(float value);
     bool SetSecretionTC(float value);
     bool SetDissociationTC(float value);
     bool SetInhibitionCoeff(float value);

@@ -215,6 +215,10 @@ TEST(ParameterSweep, TheValuesThatPoisonedRunsAreRefusedWithWhy)
         {"NPLTZone", "AvgInterval", 0.0f, positive},
         {"NPSynapse", "SecretionTC", -1.0f, positive},
         {"NPHebbSynapse", "Min", -1.0f, notNegative},
+        // Bounds that follow "TimeStep" are said by the setters.
+        {"NPHebbSynapse", "Min", 20001.0f, "должно быть не больше двух «TimeStep»: 20000"},
+        {"NPSynapse", "DissociationTC", 4.9e-5f,
+         "должно быть не меньше половины шага: 5e-05 при «TimeStep» 10000"},
     };
     LoadedProgram program;
     ASSERT_TRUE(program.Loaded);

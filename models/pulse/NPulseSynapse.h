@@ -68,13 +68,15 @@ public:
     bool AcceptsTimeStep(std::int32_t value) const override;
 
     bool SetPulseAmplitude(float value);
-    bool TakeTimeConstant(float value);
     bool SetSecretionTC(float value);
     bool SetDissociationTC(float value);
     bool SetInhibitionCoeff(float value);
     bool SetResistance(float value);
 
 protected:
+    // Both time constants' setter: refuses one too short for "TimeStep", saying the bound.
+    bool TakeTimeConstant(float value);
+
     // What the step reads and writes, side by side rather than spread over the property
     // objects, as the last fields, so that a derived class's own step fields follow: the
     // setters keep the parameters here as they accept them, prepare derives the rest.

@@ -40,9 +40,7 @@ bool NEyeMuscle::AcceptsChild(const NAContainer*) const
 
 bool NEyeMuscle::OnSetDefaults()
 {
-    // Lists are given here: a declaration gives numbers only.
-    MulCoeffs = std::vector<float>{0.4f, 0.12f, 0.0015f};
-    TC = std::vector<float>{1.0f, 1.0f, 1.0f};
+    // The parameters take their declared defaults.
     return true;
 }
 

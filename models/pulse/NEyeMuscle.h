@@ -29,10 +29,14 @@ public:
     const std::vector<float>& GetGainFactor() const { return A; }
 
     // M0 to M2.
-    NCProperty<std::vector<float>, NEyeMuscle> MulCoeffs{"MulCoeffs", this, nullptr};
+    NCProperty<std::vector<float>, NEyeMuscle> MulCoeffs{
+        "MulCoeffs", this, NDomain::Finite(),
+        [] { return std::vector<float>{0.4f, 0.12f, 0.0015f}; }, nullptr};
     NProperty<float, NEyeMuscle> K{"K", this, NDomain::Finite(), 0.2f, nullptr};
     // TC0 to TC2, the divisors of the three stages.
-    NCProperty<std::vector<float>, NEyeMuscle> TC{"TC", this, nullptr};
+    NCProperty<std::vector<float>, NEyeMuscle> TC{
+        "TC", this, NDomain::Finite(), [] { return std::vector<float>{1.0f, 1.0f, 1.0f}; },
+        nullptr};
 
 protected:
     bool OnSetDefaults() override;

@@ -20,27 +20,20 @@ bool NFrequencyReceiver::AcceptsChild(const NAContainer*) const
     return false;
 }
 
-// A NaN is no frequency either.
-bool NFrequencyReceiver::SetLeftRange(float value)
+bool NFrequencyReceiver::SetLeftRange(float)
 {
-    if (!(value >= 0.0f))
-        return false;
     SetReady(false);
     return true;
 }
 
-bool NFrequencyReceiver::SetRightRange(float value)
+bool NFrequencyReceiver::SetRightRange(float)
 {
-    if (!(value >= 0.0f))
-        return false;
     SetReady(false);
     return true;
 }
 
-bool NFrequencyReceiver::SetFrequencyStep(float value)
+bool NFrequencyReceiver::SetFrequencyStep(float)
 {
-    if (!(value >= 0.0f))
-        return false;
     SetReady(false);
     return true;
 }

@@ -40,11 +40,11 @@ public:
     // Seconds of the period being measured, -1 while none is.
     float GetPeriodTime() const { return PeriodTime; }
 
-    NProperty<float, NFrequencyReceiver> LeftRange{"LeftRange", this, NDomain::Finite(), 0.0f,
+    NProperty<float, NFrequencyReceiver> LeftRange{"LeftRange", this, NDomain::AtLeast(0.0), 0.0f,
                                                    &NFrequencyReceiver::SetLeftRange};
-    NProperty<float, NFrequencyReceiver> RightRange{"RightRange", this, NDomain::Finite(), 500.0f,
+    NProperty<float, NFrequencyReceiver> RightRange{"RightRange", this, NDomain::AtLeast(0.0), 500.0f,
                                                     &NFrequencyReceiver::SetRightRange};
-    NProperty<float, NFrequencyReceiver> FrequencyStep{"FrequencyStep", this, NDomain::Finite(),
+    NProperty<float, NFrequencyReceiver> FrequencyStep{"FrequencyStep", this, NDomain::AtLeast(0.0),
                                                        1.0f, &NFrequencyReceiver::SetFrequencyStep};
     // Frequencies measured within the limits.
     NProperty<std::uint32_t, NFrequencyReceiver> PulseCounter{"PulseCounter", this, nullptr};

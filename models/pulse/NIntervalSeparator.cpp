@@ -20,18 +20,9 @@ bool NIntervalSeparator::AcceptsChild(const NAContainer*) const
     return false;
 }
 
-bool NIntervalSeparator::CheckMode(std::int32_t mode)
-{
-    return mode >= PassInside && mode <= PassBelowMax;
-}
-
 bool NIntervalSeparator::OnSetDefaults()
 {
-    // Lists are given here: a declaration gives numbers only.
-    MinRange = std::vector<float>{0.0f};
-    MaxRange = std::vector<float>{1.0f};
-    Mode = std::vector<std::int32_t>{PassAboveMin};
-    Gain = std::vector<float>{1.0f};
+    // The parameters take their declared defaults.
     return true;
 }
 

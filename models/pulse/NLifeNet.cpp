@@ -46,11 +46,6 @@ std::int32_t NLifeNet::NeuronCount() const
     return count;
 }
 
-bool NLifeNet::SetCellDivisionEnergy(float value)
-{
-    return value > 0.0f;
-}
-
 bool NLifeNet::OnSetDefaults()
 {
     // The parameters take their declared defaults; the outputs are set here.

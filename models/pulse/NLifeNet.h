@@ -87,17 +87,15 @@ public:
     // Divisions refused at the bound since the network was made, for the windows to say so.
     std::int64_t RefusedDivisions() const { return RefusedDivisionCount; }
 
-    // Above zero only: halving never brings a positive energy to or below a threshold of zero
-    // or less, so every neuron would divide at every step until memory ran out.
-    bool SetCellDivisionEnergy(float value);
-
-    // Parameters; only "CellDivisionEnergy" has a setter.
+    // Parameters, none with a setter. "CellDivisionEnergy" is above zero only: halving never
+    // brings a positive energy to or below a threshold of zero or less, so every neuron would
+    // divide at every step until memory ran out.
     NProperty<float, NLifeNet> AvailableEnergy{"AvailableEnergy", this, NDomain::Within(0.0, 1e4),
                                                10.0f, nullptr};
     NProperty<bool, NLifeNet> CellDivisionFlag{"CellDivisionFlag", this, NDomain::Any(), true,
                                                nullptr};
-    NProperty<float, NLifeNet> CellDivisionEnergy{"CellDivisionEnergy", this, NDomain::Finite(),
-                                                  0.5f, &NLifeNet::SetCellDivisionEnergy};
+    NProperty<float, NLifeNet> CellDivisionEnergy{"CellDivisionEnergy", this, NDomain::Positive(),
+                                                  0.5f, nullptr};
     NProperty<float, NLifeNet> EnsembleThreshold{"EnsembleThreshold", this, NDomain::Finite(), 0.0f,
                                                  nullptr};
     NProperty<float, NLifeNet> EnsembleLinkThreshold{"EnsembleLinkThreshold", this,

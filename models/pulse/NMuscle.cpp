@@ -78,11 +78,7 @@ bool NMuscle::OnChildRemoving(NAContainer* child)
 
 bool NMuscle::OnSetDefaults()
 {
-    // Lists are given here: a declaration gives numbers only.
-    MulCoeffs = std::vector<float>{0.74f, 0.75f, 0.5f, 0.1f,   0.6f, 0.1f, 0.6f, 1.0f,  0.001f,
-                                   0.005f, 0.5f, 1.0f, 0.005f, 0.01f, 0.1f, 0.1f, 22.0f, 1.0f};
-    Param = std::vector<float>{0.039f, 2.127f, 0.153f, 1.719f};
-    TC = std::vector<float>{0.003f, 0.0055f, 0.0298f};
+    // The parameters take their declared defaults.
     return true;
 }
 

@@ -35,10 +35,20 @@ public:
     const std::array<double, FilterCount>& GetFilter() const { return H; }
 
     // M0 to M17.
-    NCProperty<std::vector<float>, NMuscle> MulCoeffs{"MulCoeffs", this, nullptr};
-    NCProperty<std::vector<float>, NMuscle> Param{"Param", this, nullptr};
+    NCProperty<std::vector<float>, NMuscle> MulCoeffs{
+        "MulCoeffs", this, NDomain::Finite(),
+        [] {
+            return std::vector<float>{0.74f,  0.75f, 0.5f, 0.1f,   0.6f,  0.1f, 0.6f, 1.0f,  0.001f,
+                                      0.005f, 0.5f,  1.0f, 0.005f, 0.01f, 0.1f, 0.1f, 22.0f, 1.0f};
+        },
+        nullptr};
+    NCProperty<std::vector<float>, NMuscle> Param{
+        "Param", this, NDomain::Finite(),
+        [] { return std::vector<float>{0.039f, 2.127f, 0.153f, 1.719f}; }, nullptr};
     // TC0 to TC2, in seconds.
-    NCProperty<std::vector<float>, NMuscle> TC{"TC", this, nullptr};
+    NCProperty<std::vector<float>, NMuscle> TC{
+        "TC", this, NDomain::Finite(), [] { return std::vector<float>{0.003f, 0.0055f, 0.0298f}; },
+        nullptr};
     NProperty<float, NMuscle> Mass{"Mass", this, NDomain::Within(1e-6, 1e6), 1.0f, nullptr};
     NProperty<float, NMuscle> Threshold{"Threshold", this, NDomain::Within(0.0, 1e6), 0.2f,
                                         nullptr};

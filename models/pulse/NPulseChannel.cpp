@@ -29,16 +29,12 @@ bool NPulseChannel::AcceptsChild(const NAContainer* component) const
 
 bool NPulseChannel::SetCapacity(float value)
 {
-    if (!(value > 0.0f) || !std::isfinite(value))
-        return false;
     Electrical.Params.Capacity = value;
     return true;
 }
 
 bool NPulseChannel::SetResistance(float value)
 {
-    if (!(value > 0.0f) || !std::isfinite(value))
-        return false;
     Electrical.Params.Resistance = value;
     Electrical.Params.Conductance = 1.0f / value;
     return true;
@@ -46,8 +42,6 @@ bool NPulseChannel::SetResistance(float value)
 
 bool NPulseChannel::SetFBResistance(float value)
 {
-    if (!(value > 0.0f) || !std::isfinite(value))
-        return false;
     Electrical.Params.FBResistance = value;
     Electrical.Params.FBConductance = 1.0f / value;
     return true;

@@ -19,9 +19,9 @@ class NPulseSynapse;
 
 // The channel's parameters, declared once (see LIFENET_PULSE_PARAMETER).
 #define LIFENET_PULSE_CHANNEL_PARAMETERS(RUN, OWN)                                                 \
-    RUN(Capacity, NDomain::Finite(), 1e-9f, &NPulseChannel::SetCapacity, Capacity)                 \
-    RUN(Resistance, NDomain::Finite(), 1e7f, &NPulseChannel::SetResistance, Resistance)            \
-    RUN(FBResistance, NDomain::Finite(), 1e8f, &NPulseChannel::SetFBResistance, FBResistance)      \
+    RUN(Capacity, NDomain::Positive(), 1e-9f, &NPulseChannel::SetCapacity, Capacity)               \
+    RUN(Resistance, NDomain::Positive(), 1e7f, &NPulseChannel::SetResistance, Resistance)          \
+    RUN(FBResistance, NDomain::Positive(), 1e8f, &NPulseChannel::SetFBResistance, FBResistance)    \
     OWN(Type, NDomain::Finite(), 0.0f, &NPulseChannel::SetType)
 
 // An ion channel: a first-order element whose output relaxes towards the mean of its inputs,

@@ -53,23 +53,14 @@ void NPulseGenerator::SeedFromClock()
     FixedSeed.reset();
 }
 
-bool NPulseGenerator::SetFrequency(float value)
+bool NPulseGenerator::SetFrequency(float)
 {
-    if (!(value >= 0.0f) || !std::isfinite(value))
-        return false;
     return Restart();
 }
 
-bool NPulseGenerator::SetFrequencyDeviation(float value)
+bool NPulseGenerator::SetFrequencyDeviation(float)
 {
-    if (!(value >= 0.0f) || !std::isfinite(value))
-        return false;
     return Restart();
-}
-
-bool NPulseGenerator::SetPulseLength(float value)
-{
-    return value > 0.0f;
 }
 
 std::int32_t NPulseGenerator::Draw()

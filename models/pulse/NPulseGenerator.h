@@ -38,16 +38,15 @@ public:
     // Both restart the generator before the new value is stored.
     bool SetFrequency(float value);
     bool SetFrequencyDeviation(float value);
-    bool SetPulseLength(float value);
 
     NProperty<float, NPulseGenerator> Frequency{"Frequency", this, NDomain::AtLeast(0.0), 0.0f,
                                                 &NPulseGenerator::SetFrequency};
-    NProperty<float, NPulseGenerator> PulseLength{"PulseLength", this, NDomain::Finite(), 0.001f,
-                                                  &NPulseGenerator::SetPulseLength};
+    NProperty<float, NPulseGenerator> PulseLength{"PulseLength", this, NDomain::Positive(), 0.001f,
+                                                  nullptr};
     NProperty<float, NPulseGenerator> Amplitude{"Amplitude", this, NDomain::Within(-1e6, 1e6), 1.0f,
                                                 nullptr};
     NProperty<float, NPulseGenerator> FrequencyDeviation{"FrequencyDeviation", this,
-                                                         NDomain::Finite(), 0.0f,
+                                                         NDomain::AtLeast(0.0), 0.0f,
                                                          &NPulseGenerator::SetFrequencyDeviation};
 
     // While positive, the steps left in the pulse; otherwise minus the steps left in the pause.

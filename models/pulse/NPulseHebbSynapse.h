@@ -12,11 +12,12 @@ namespace GLIMO {
 // The learning constants, declared once (see LIFENET_PULSE_PARAMETER). "PassiveMs" is
 // stored, copied and shown like the others; no hook reads it.
 #define LIFENET_PULSE_HEBB_PARAMETERS(RUN, OWN)                                                    \
-    RUN(Min, NDomain::Finite(), 10.0f, &NPulseHebbSynapse::KeepDecayRate<&LearningT::Min>, Min)   \
-    RUN(Mout, NDomain::Finite(), 10.0f, &NPulseHebbSynapse::KeepDecayRate<&LearningT::Mout>,      \
+    RUN(Min, NDomain::AtLeast(0.0), 10.0f, &NPulseHebbSynapse::KeepDecayRate<&LearningT::Min>,     \
+        Min)                                                                                       \
+    RUN(Mout, NDomain::AtLeast(0.0), 10.0f, &NPulseHebbSynapse::KeepDecayRate<&LearningT::Mout>,   \
         Mout)                                                                                      \
-    RUN(Md, NDomain::Finite(), 10.0f, &NPulseHebbSynapse::KeepDecayRate<&LearningT::Md>, Md)      \
-    RUN(ActiveMs, NDomain::Finite(), 0.001f,                                                       \
+    RUN(Md, NDomain::AtLeast(0.0), 10.0f, &NPulseHebbSynapse::KeepDecayRate<&LearningT::Md>, Md)   \
+    RUN(ActiveMs, NDomain::AtLeast(0.0), 0.001f,                                                   \
         &NPulseHebbSynapse::KeepDecayRate<&LearningT::ActiveMs>, ActiveMs)                         \
     OWN(PassiveMs, NDomain::Finite(), 0.001f, nullptr)                                             \
     RUN(Kmot, NDomain::Finite(), 1.0f, &NPulseHebbSynapse::Keep<&LearningT::Kmot>, Kmot)          \
@@ -65,8 +66,12 @@ private:
     template <float LearningT::*Field>
     bool KeepDecayRate(float value)
     {
-        if (!DecayRateFits(value, TimeStep.Value()))
+        if (!DecayRateFits(value, TimeStep.Value())) {
+            // The declared domain holds the lower bound; the upper one follows "TimeStep".
+            ExplainRefusal("должно быть не больше двух «TimeStep»: " +
+                           std::to_string(2LL * TimeStep.Value()));
             return false;
+        }
         Learning.*Field = value;
         return true;
     }

@@ -64,8 +64,6 @@ void NPulseLTZone::UnbindCounter()
 
 bool NPulseLTZone::SetTimeConstant(float value)
 {
-    if (!(value > 0.0f))
-        return false;
     StepData.TimeConstant = value;
     return true;
 }
@@ -78,17 +76,12 @@ bool NPulseLTZone::SetThreshold(float value)
 
 bool NPulseLTZone::SetPulseAmplitude(float value)
 {
-    if (!(value > 0.0f))
-        return false;
     StepData.PulseAmplitude = value;
     return true;
 }
 
-// NaN or an interval too long to pass would keep every onset for good.
 bool NPulseLTZone::SetAvgInterval(float value)
 {
-    if (!(value > 0.0f) || !std::isfinite(value))
-        return false;
     StepData.AvgInterval = value;
     return true;
 }

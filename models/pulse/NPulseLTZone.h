@@ -89,7 +89,8 @@ public:
                                                   &NPulseLTZone::SetPulseAmplitude};
     NProperty<float, NPulseLTZone> PulseLength{"PulseLength", this, NDomain::Finite(), 0.001f,
                                                nullptr};
-    NProperty<float, NPulseLTZone> AvgInterval{"AvgInterval", this, NDomain::Finite(), 1.0f,
+    // Above 0: an interval too long to pass would keep every onset for good.
+    NProperty<float, NPulseLTZone> AvgInterval{"AvgInterval", this, NDomain::Positive(), 1.0f,
                                                &NPulseLTZone::SetAvgInterval};
 
     // State.

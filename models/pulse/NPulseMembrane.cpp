@@ -21,8 +21,6 @@ bool NPulseMembrane::AcceptsChild(const NAContainer* component) const
 
 bool NPulseMembrane::SetFeedbackGain(float value)
 {
-    if (value < 0.0f)
-        return false;
     StepData.Params.Gain = value;
     return true;
 }

@@ -15,7 +15,7 @@ class NPulsePairRun;
 
 // The membrane's parameter, declared once (see LIFENET_PULSE_PARAMETER).
 #define LIFENET_PULSE_MEMBRANE_PARAMETERS(RUN, OWN)                                                \
-    RUN(FeedbackGain, NDomain::Finite(), 2.0f, &NPulseMembrane::SetFeedbackGain, Gain)
+    RUN(FeedbackGain, NDomain::AtLeast(0.0), 2.0f, &NPulseMembrane::SetFeedbackGain, Gain)
 
 // A membrane segment of a pulse neuron. It holds ion channels and computes, from the neuron's
 // own pulse output on its inputs, the feedback that its channels subtract from their input.

@@ -1,6 +1,8 @@
 #include "models/pulse/NPulseSynapse.h"
 
 #include <cmath>
+#include <cstdio>
+#include <string>
 
 #include "models/pulse/NPulseChannel.h"
 #include "models/pulse/NPulseNeuron.h"
@@ -48,20 +50,28 @@ bool NPulseSynapse::SetPulseAmplitude(float value)
     return true;
 }
 
-bool NPulseSynapse::SetSecretionTC(float value)
+// The declared domain takes positive values; how short a one fits depends on "TimeStep".
+bool NPulseSynapse::TakeTimeConstant(float value)
 {
-    if (!TimeConstantFits(value, TimeStep.Value()))
+    if (!TimeConstantFits(value, TimeStep.Value())) {
+        char bound[32];
+        std::snprintf(bound, sizeof bound, "%g", 0.5 / static_cast<double>(TimeStep.Value()));
+        ExplainRefusal(std::string("должно быть не меньше половины шага: ") + bound +
+                       " при «TimeStep» " + std::to_string(TimeStep.Value()));
         return false;
+    }
     SetReady(false);
     return true;
 }
 
+bool NPulseSynapse::SetSecretionTC(float value)
+{
+    return TakeTimeConstant(value);
+}
+
 bool NPulseSynapse::SetDissociationTC(float value)
 {
-    if (!TimeConstantFits(value, TimeStep.Value()))
-        return false;
-    SetReady(false);
-    return true;
+    return TakeTimeConstant(value);
 }
 
 bool NPulseSynapse::SetInhibitionCoeff(float value)
@@ -75,8 +85,6 @@ bool NPulseSynapse::SetInhibitionCoeff(float value)
 
 bool NPulseSynapse::SetResistance(float value)
 {
-    if (!(value > 0.0f) || !std::isfinite(value))
-        return false;
     StepData.Transmitter.OutputFactor = StepData.Transmitter.Inhibition * 4.0f / value;
     return true;
 }

@@ -23,8 +23,8 @@ struct NHebbSumsT;
 #define LIFENET_PULSE_SYNAPSE_PARAMETERS(RUN, OWN)                                                 \
     RUN(PulseAmplitude, NDomain::Within(1e-6, 1e6), 1.0f, &NPulseSynapse::SetPulseAmplitude,      \
         Amplitude)                                                                                 \
-    RUN(SecretionTC, NDomain::Finite(), 0.001f, &NPulseSynapse::SetSecretionTC, SecretionSteps)    \
-    RUN(DissociationTC, NDomain::Finite(), 0.01f, &NPulseSynapse::SetDissociationTC,               \
+    RUN(SecretionTC, NDomain::Positive(), 0.001f, &NPulseSynapse::SetSecretionTC, SecretionSteps)  \
+    RUN(DissociationTC, NDomain::Positive(), 0.01f, &NPulseSynapse::SetDissociationTC,             \
         DissociationSteps)                                                                         \
     RUN(InhibitionCoeff, NDomain::Within(-1e6, 1e6), 1.0f, &NPulseSynapse::SetInhibitionCoeff,     \
         Inhibition)                                                                                \
@@ -74,6 +74,9 @@ public:
     bool SetResistance(float value);
 
 protected:
+    // Both time constants' setter: refuses one too short for "TimeStep", saying the bound.
+    bool TakeTimeConstant(float value);
+
     // What the step reads and writes, side by side rather than spread over the property
     // objects, as the last fields, so that a derived class's own step fields follow: the
     // setters keep the parameters here as they accept them, prepare derives the rest.

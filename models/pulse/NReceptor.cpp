@@ -21,11 +21,6 @@ bool NReceptor::AcceptsChild(const NAContainer*) const
     return false;
 }
 
-bool NReceptor::SetGain(float value)
-{
-    return value > 0.0f;
-}
-
 bool NReceptor::OnSetDefaults()
 {
     // The parameters take their declared defaults.

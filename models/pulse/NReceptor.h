@@ -23,12 +23,10 @@ public:
     std::unique_ptr<NAContainer> CreateSame(const std::string& name) const override;
     bool AcceptsChild(const NAContainer* component) const override;
 
-    bool SetGain(float value);
-
     float GetInputSpan() const { return InputSpan; }
     float GetOutputSpan() const { return OutputSpan; }
 
-    NProperty<float, NReceptor> Gain{"Gain", this, NDomain::Finite(), 1.0f, &NReceptor::SetGain};
+    NProperty<float, NReceptor> Gain{"Gain", this, NDomain::Positive(), 1.0f, nullptr};
     NProperty<float, NReceptor> MinInputRange{"MinInputRange", this, NDomain::Finite(), 0.0f,
                                               nullptr};
     NProperty<float, NReceptor> MaxInputRange{"MaxInputRange", this, NDomain::Finite(), 10.0f,

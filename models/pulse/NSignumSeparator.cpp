@@ -23,9 +23,7 @@ bool NSignumSeparator::AcceptsChild(const NAContainer*) const
 
 bool NSignumSeparator::OnSetDefaults()
 {
-    // Lists are given here: a declaration gives numbers only.
-    Sign = std::vector<float>{1.0f};
-    Gain = std::vector<float>{1.0f};
+    // The parameters take their declared defaults.
     return true;
 }
 

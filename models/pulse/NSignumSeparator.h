@@ -22,8 +22,10 @@ public:
     std::unique_ptr<NAContainer> CreateSame(const std::string& name) const override;
     bool AcceptsChild(const NAContainer* component) const override;
 
-    NCProperty<std::vector<float>, NSignumSeparator> Sign{"Sign", this, nullptr};
-    NCProperty<std::vector<float>, NSignumSeparator> Gain{"Gain", this, nullptr};
+    NCProperty<std::vector<float>, NSignumSeparator> Sign{
+        "Sign", this, NDomain::Finite(), [] { return std::vector<float>{1.0f}; }, nullptr};
+    NCProperty<std::vector<float>, NSignumSeparator> Gain{
+        "Gain", this, NDomain::Finite(), [] { return std::vector<float>{1.0f}; }, nullptr};
 
 protected:
     bool OnSetDefaults() override;

@@ -19,11 +19,6 @@ std::unique_ptr<NAContainer> NSinusGenerator::CreateSame(const std::string& name
     return std::make_unique<NSinusGenerator>(name);
 }
 
-bool NSinusGenerator::SetFrequency(float value)
-{
-    return value > 0.0f && std::isfinite(value);
-}
-
 bool NSinusGenerator::OnSetDefaults()
 {
     // The parameters take their declared defaults.

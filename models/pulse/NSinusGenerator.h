@@ -20,12 +20,10 @@ public:
 
     std::unique_ptr<NAContainer> CreateSame(const std::string& name) const override;
 
-    bool SetFrequency(float value);
-
     NProperty<float, NSinusGenerator> Amplitude{"Amplitude", this, NDomain::Within(-1e6, 1e6), 1.0f,
                                                 nullptr};
-    NProperty<float, NSinusGenerator> Frequency{"Frequency", this, NDomain::Finite(), 1.0f,
-                                                &NSinusGenerator::SetFrequency};
+    NProperty<float, NSinusGenerator> Frequency{"Frequency", this, NDomain::Positive(), 1.0f,
+                                                nullptr};
     // A parameter, as it always was, though the step advances it.
     NProperty<float, NSinusGenerator> TimeCounter{"TimeCounter", this, nullptr};
 

@@ -57,8 +57,6 @@ bool NVesplin::AcceptsChild(const NAContainer*) const
 
 bool NVesplin::SetMaxPotentialGradient(float value)
 {
-    if (!(value > 0.0f) || !std::isfinite(value))
-        return false;
     Params.MaxPotentialGradient = value;
     SetReady(false);
     return true;
@@ -66,8 +64,6 @@ bool NVesplin::SetMaxPotentialGradient(float value)
 
 bool NVesplin::SetEmax(float value)
 {
-    if (!(value > 0.0f) || !std::isfinite(value))
-        return false;
     Params.Emax = value;
     SetReady(false);
     return true;
@@ -75,8 +71,6 @@ bool NVesplin::SetEmax(float value)
 
 bool NVesplin::SetEn(float value)
 {
-    if (!(value > 0.0f) || !std::isfinite(value))
-        return false;
     Params.En = value;
     SetReady(false);
     return true;
@@ -84,8 +78,6 @@ bool NVesplin::SetEn(float value)
 
 bool NVesplin::SetPdmax(float value)
 {
-    if (!(value > 1.0f) || !std::isfinite(value))
-        return false;
     Params.Pdmax = value;
     SetReady(false);
     return true;
@@ -93,8 +85,6 @@ bool NVesplin::SetPdmax(float value)
 
 bool NVesplin::SetQsummax(float value)
 {
-    if (!(value > 1.0f) || !std::isfinite(value))
-        return false;
     Params.Qsummax = value;
     SetReady(false);
     return true;
@@ -106,8 +96,6 @@ bool NVesplin::SetQsummax(float value)
 // to infinity (at "Khp0" 4.44) and the threshold then turns NaN. A negative one gives at most 1.
 bool NVesplin::SetKhp0(float value)
 {
-    if (!(value <= MaxKhp0) || !std::isfinite(value))
-        return false;
     Params.Khp0 = value;
     return true;
 }

@@ -277,5 +277,28 @@ TEST(NMuscle, ZeroNegativeOrMissingTimeConstantsGiveDefinedOutputs)
     }
 }
 
+// The coefficient lists come back with the defaults, whatever they were changed to.
+TEST(NMuscle, ListsTakeTheirDefaultsAgain)
+{
+    NMuscle muscle("Muscle");
+    NEyeMuscle eye("EyeMuscle");
+    for (int pass = 0; pass < 2; ++pass) {
+        ASSERT_TRUE(muscle.SetDefaults());
+        ASSERT_TRUE(eye.SetDefaults());
+        EXPECT_EQ(muscle.MulCoeffs.Value(),
+                  (std::vector<float>{0.74f, 0.75f, 0.5f, 0.1f, 0.6f, 0.1f, 0.6f, 1.0f, 0.001f,
+                                      0.005f, 0.5f, 1.0f, 0.005f, 0.01f, 0.1f, 0.1f, 22.0f, 1.0f}));
+        EXPECT_EQ(muscle.Param.Value(), (std::vector<float>{0.039f, 2.127f, 0.153f, 1.719f}));
+        EXPECT_EQ(muscle.TC.Value(), (std::vector<float>{0.003f, 0.0055f, 0.0298f}));
+        EXPECT_EQ(eye.MulCoeffs.Value(), (std::vector<float>{0.4f, 0.12f, 0.0015f}));
+        EXPECT_EQ(eye.TC.Value(), (std::vector<float>{1.0f, 1.0f, 1.0f}));
+        muscle.MulCoeffs = std::vector<float>{};
+        muscle.Param = std::vector<float>{1.0f};
+        muscle.TC = std::vector<float>{2.0f};
+        eye.MulCoeffs = std::vector<float>{};
+        eye.TC = std::vector<float>{3.0f};
+    }
+}
+
 }  // namespace
 }  // namespace GLIMO::test

@@ -176,7 +176,8 @@ void Report(const char* what, const Finding& f)
 }
 
 // The values users met, each of which poisoned a run or was taken though not finite: each is
-// refused through the property, with why, and the old value kept.
+// refused through the property, with why, and the old value kept. Bounds that a setter once held
+// are said as the bound, not as a refusal without a reason.
 TEST(ParameterSweep, TheValuesThatPoisonedRunsAreRefusedWithWhy)
 {
     const float NaN = std::numeric_limits<float>::quiet_NaN();
@@ -184,7 +185,10 @@ TEST(ParameterSweep, TheValuesThatPoisonedRunsAreRefusedWithWhy)
         const char* Class;
         const char* Parameter;
         float Value;
+        const char* Reason = nullptr;
     };
+    const char* const positive = "должно быть конечным и больше 0";
+    const char* const notNegative = "должно быть конечным и не меньше 0";
     const Case cases[] = {
         {"NPHebbSynapse", "PulseAmplitude", 0.0f}, {"NVesplin", "Ee0", -1.0f},
         {"NVesplin", "Ecr", 0.0f},                 {"NVesplin", "WearOutcr", 0.0f},
@@ -200,6 +204,21 @@ TEST(ParameterSweep, TheValuesThatPoisonedRunsAreRefusedWithWhy)
         {"NPGenerator", "PulseLength", Inf},       {"NPLTZone", "TimeConstant", Inf},
         {"NPLTZone", "PulseAmplitude", Inf},       {"NReceptor", "Gain", Inf},
         {"NPMembrane", "FeedbackGain", NaN},
+        {"NPGenerator", "PulseLength", 0.0f, positive},
+        {"NPGenerator", "FrequencyDeviation", -1.0f, notNegative},
+        {"NSinusGenerator", "Frequency", 0.0f, positive},
+        {"NFrequencyReceiver", "LeftRange", -1.0f, notNegative},
+        {"NReceptor", "Gain", -1e-40f, positive},
+        {"NLifeNet", "CellDivisionEnergy", 0.0f, positive},
+        {"NPChannel", "Resistance", 0.0f, positive},
+        {"NPMembrane", "FeedbackGain", -1.0f, notNegative},
+        {"NPLTZone", "AvgInterval", 0.0f, positive},
+        {"NPSynapse", "SecretionTC", -1.0f, positive},
+        {"NPHebbSynapse", "Min", -1.0f, notNegative},
+        // Bounds that follow "TimeStep" are said by the setters.
+        {"NPHebbSynapse", "Min", 20001.0f, "должно быть не больше двух «TimeStep»: 20000"},
+        {"NPSynapse", "DissociationTC", 4.9e-5f,
+         "должно быть не меньше половины шага: 5e-05 при «TimeStep» 10000"},
     };
     LoadedProgram program;
     ASSERT_TRUE(program.Loaded);
@@ -217,6 +236,9 @@ TEST(ParameterSweep, TheValuesThatPoisonedRunsAreRefusedWithWhy)
         EXPECT_FALSE(Write(*object, *variable, c.Value, Path::Binary));
         EXPECT_TRUE(SameBits(Held(*variable->Property), old));
         EXPECT_NE(object->RefusalReason(c.Parameter), "");
+        if (c.Reason) {
+            EXPECT_EQ(object->RefusalReason(c.Parameter), c.Reason);
+        }
         program.Storage.ReleaseObject(object);
     }
 }

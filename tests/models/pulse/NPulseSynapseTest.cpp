@@ -67,12 +67,16 @@ TEST(NPulseSynapse, RefusedValuesKeepTheOldOnes)
         const char* Name;
         NProperty<float, NPulseSynapse> NPulseSynapse::*Property;
         float Bad;
+        const char* Reason = nullptr;
     };
     const Case cases[] = {
-        {"Resistance 0", &NPulseSynapse::Resistance, 0.0f},
+        {"Resistance 0", &NPulseSynapse::Resistance, 0.0f,
+         "должно быть конечным и не меньше 1e-06"},
         {"Resistance -1", &NPulseSynapse::Resistance, -1.0f},
         {"Resistance NaN", &NPulseSynapse::Resistance, std::numeric_limits<float>::quiet_NaN()},
-        {"SecretionTC 0", &NPulseSynapse::SecretionTC, 0.0f},
+        {"SecretionTC 0", &NPulseSynapse::SecretionTC, 0.0f, "должно быть конечным и больше 0"},
+        {"SecretionTC 1e-5", &NPulseSynapse::SecretionTC, 1e-5f,
+         "должно быть не меньше половины шага: 5e-05 при «TimeStep» 10000"},
         {"DissociationTC 0", &NPulseSynapse::DissociationTC, 0.0f},
         {"DissociationTC -1", &NPulseSynapse::DissociationTC, -1.0f},
     };
@@ -84,6 +88,10 @@ TEST(NPulseSynapse, RefusedValuesKeepTheOldOnes)
         EXPECT_EQ(((*s).*c.Property).Value(), old) << c.Name;
         EXPECT_TRUE(s->IsReady()) << c.Name;
         EXPECT_FLOAT_EQ(s->GetOutputFactor(), 4e-8f) << c.Name;
+        if (c.Reason) {
+            const std::string name(c.Name);
+            EXPECT_EQ(s->RefusalReason(name.substr(0, name.find(' '))), c.Reason) << c.Name;
+        }
     }
 }
 

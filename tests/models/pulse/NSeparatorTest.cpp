@@ -135,8 +135,10 @@ TEST(NIntervalSeparator, ModeListIsCheckedWhole)
     EXPECT_EQ(separator->Mode.Value(), (std::vector<std::int32_t>{2}));
     separator->Mode = std::vector<std::int32_t>{-1};
     EXPECT_EQ(separator->Mode.Value(), (std::vector<std::int32_t>{2}));
+    EXPECT_EQ(separator->RefusalReason("Mode"), "должно быть целым от 0 до 3");
     separator->Mode = std::vector<std::int32_t>{3, 0};
     EXPECT_EQ(separator->Mode.Value(), (std::vector<std::int32_t>{3, 0}));
+    EXPECT_EQ(separator->RefusalReason("Mode"), "");
 
     // The same check holds for text typed into the parameter tree.
     std::istringstream text("{1,5}");
@@ -174,6 +176,30 @@ TEST(Separators, ElementSizeBelowFourBytesReadsNothing)
     signal.Prepare();
     EXPECT_TRUE(sign->Step());
     EXPECT_TRUE(interval->Step());
+}
+
+// The lists come back with the defaults, whatever they were changed to.
+TEST(NIntervalSeparator, ListsTakeTheirDefaultsAgain)
+{
+    NIntervalSeparator interval("Interval");
+    NSignumSeparator sign("Sign");
+    for (int pass = 0; pass < 2; ++pass) {
+        ASSERT_TRUE(interval.SetDefaults());
+        ASSERT_TRUE(sign.SetDefaults());
+        EXPECT_EQ(interval.MinRange.Value(), std::vector<float>{0.0f});
+        EXPECT_EQ(interval.MaxRange.Value(), std::vector<float>{1.0f});
+        EXPECT_EQ(interval.Mode.Value(),
+                  std::vector<std::int32_t>{NIntervalSeparator::PassAboveMin});
+        EXPECT_EQ(interval.Gain.Value(), std::vector<float>{1.0f});
+        EXPECT_EQ(sign.Sign.Value(), std::vector<float>{1.0f});
+        EXPECT_EQ(sign.Gain.Value(), std::vector<float>{1.0f});
+        interval.MinRange = std::vector<float>{0.5f, 0.5f};
+        interval.MaxRange = std::vector<float>{};
+        interval.Mode = std::vector<std::int32_t>{NIntervalSeparator::PassBelowMax};
+        interval.Gain = std::vector<float>{2.0f};
+        sign.Sign = std::vector<float>{-1.0f};
+        sign.Gain = std::vector<float>{};
+    }
 }
 
 }  // namespace

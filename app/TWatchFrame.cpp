@@ -13,7 +13,6 @@
 
 #include <QAction>
 #include <QByteArrayView>
-#include <QFile>
 #include <QStringDecoder>
 #include <QFileDialog>
 #include <QMenu>
@@ -736,15 +735,6 @@ std::string ForeignLine(std::string_view text)
     return {};
 }
 
-std::string ForeignLineOfFile(const QString& fileName)
-{
-    QFile file(fileName);
-    if (!file.open(QIODevice::ReadOnly))
-        return {};
-    const QByteArray data = file.read(Platform::MemIniFile::MaxFileSize);
-    return ForeignLine(std::string_view(data.constData(), static_cast<std::size_t>(data.size())));
-}
-
 const char* const ForeignLineReason =
     " is no section or key line: the file is cut short or no chart settings file";
 
@@ -769,20 +759,15 @@ bool TWatchFrame::LoadSettingsText(std::string_view text, bool withPoints)
 bool TWatchFrame::LoadFromIni(const QString& fileName, bool withPoints)
 {
     LastError.clear();
-    Platform::MemIniFile ini;
-    if (!ini.LoadFromFile(fileName))
+    // Read once: the text that is checked is the text that is loaded.
+    QByteArray data;
+    if (!Platform::MemIniFile::ReadFile(fileName, data))
         return Fail("cannot read the chart settings file " + Quoted(fileName.toStdString()));
-    // Nothing is taken from a file that is cut short or no settings file at all.
-    if (const std::string line = ForeignLineOfFile(fileName); !line.empty())
-        return Fail(fileName.toStdString() + ": " + line + ForeignLineReason);
-    std::vector<SeriesSettings> settings;
-    if (!ReadSettings(ini, withPoints, settings)) {
-        LastError = fileName.toStdString() + ": " + LastError;
-        return false;
-    }
-    ApplySettings(settings, withPoints);
-    Modified = false;
-    return true;
+    if (LoadSettingsText(std::string_view(data.constData(), static_cast<std::size_t>(data.size())),
+                         withPoints))
+        return true;
+    LastError = fileName.toStdString() + ": " + LastError;
+    return false;
 }
 
 // ---- Pictures

@@ -43,21 +43,26 @@ std::string SingleLine(std::string_view text)
 
 }  // namespace
 
-bool MemIniFile::LoadFromFile(const QString& fileName)
+bool MemIniFile::ReadFile(const QString& fileName, QByteArray& data)
 {
+    data.clear();
     QFile file(fileName);
-    if (!file.exists()) {
-        Clear();
+    if (!file.exists())
         return true;
-    }
     // A pipe in place of the file would block the open until a writer comes.
     std::error_code error;
     if (!std::filesystem::is_regular_file(QFile::encodeName(fileName).toStdString(), error))
         return false;
     if (!file.open(QIODevice::ReadOnly) || file.size() > MaxFileSize)
         return false;
-    const QByteArray data = file.read(MaxFileSize + 1);
-    if (data.size() > MaxFileSize || file.error() != QFileDevice::NoError)
+    data = file.read(MaxFileSize + 1);
+    return data.size() <= MaxFileSize && file.error() == QFileDevice::NoError;
+}
+
+bool MemIniFile::LoadFromFile(const QString& fileName)
+{
+    QByteArray data;
+    if (!ReadFile(fileName, data))
         return false;
     return LoadFromText(std::string_view(data.constData(), static_cast<std::size_t>(data.size())));
 }

@@ -26,6 +26,9 @@ public:
     // A missing file reads as empty and succeeds; a file that exists but cannot be read, or is
     // implausibly large, gives false and leaves the contents as they were.
     bool LoadFromFile(const QString& fileName);
+    // The bytes LoadFromFile reads, for a caller that looks at the text itself: empty for a
+    // missing file; false for one that cannot be read or is implausibly large.
+    static bool ReadFile(const QString& fileName, QByteArray& data);
     // Replaces the file only once the new one is complete; false when it cannot be written.
     bool SaveToFile(const QString& fileName) const;
 

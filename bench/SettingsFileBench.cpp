@@ -3,9 +3,9 @@
 // with many series writes it or a damaged file holds it; BM_ReadSettingsKeys n keys in one
 // section. Each reads the text into the in-memory ini file, then looks every section and key up
 // once, as the chart's loading does. Counters: bytes of text per second; the fitted complexity.
-// Result (shared 16-core machine): 160,000 sections (3.6 MB) in 0.39 s, 160,000 keys (2.4 MB)
-// in 0.11 s, the growth past 10,000 that of the hash tables' cache misses;
-// with a linear search per name, 160,000 "[n]" lines took 19 s and as many keys 25 s.
+// The sizes go up to the file's bound of MaxNames names (sections and keys together: a
+// section here brings its key); a larger text is refused, which says
+// nothing of the reading's pace, so the benchmark fails on a refusal.
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
@@ -41,7 +41,10 @@ void ReadSettings(benchmark::State& state, const std::string& text, LookUps look
 {
     for (auto _ : state) {
         Platform::MemIniFile ini;
-        ini.LoadFromText(text);
+        if (!ini.LoadFromText(text)) {
+            state.SkipWithError("the text was refused");
+            return;
+        }
         benchmark::DoNotOptimize(lookUps(ini));
     }
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) *
@@ -60,7 +63,7 @@ void BM_ReadSettingsSections(benchmark::State& state)
 }
 BENCHMARK(BM_ReadSettingsSections)
     ->RangeMultiplier(4)
-    ->Range(10000, 160000)
+    ->Range(1024, Platform::MemIniFile::MaxNames / 2)
     ->Unit(benchmark::kMillisecond)
     ->Complexity();
 
@@ -75,7 +78,7 @@ void BM_ReadSettingsKeys(benchmark::State& state)
 }
 BENCHMARK(BM_ReadSettingsKeys)
     ->RangeMultiplier(4)
-    ->Range(10000, 160000)
+    ->Range(1024, Platform::MemIniFile::MaxNames - 1)
     ->Unit(benchmark::kMillisecond)
     ->Complexity();
 

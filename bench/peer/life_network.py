@@ -9,8 +9,8 @@ neuron's pulse, its controller's motivation) and a negative channel whose synaps
 pulses and only decays. The network sums its neurons' feeling, wear-out, energy, frequency and
 the live count, and shares the energy out. Every update is the project's explicit step at
 dt = 0.1 ms, in Brian2's default 64-bit floats where the project computes in 32-bit ones: with
-32-bit state Brian2's program took twice the time (1.67 s against 0.79 s for 10 model seconds of
-the all-to-all network, one core).
+32-bit state Brian2's program took 1.7 times as long (1.43-1.50 s against 0.84-1.08 s for 10 model
+seconds of the all-to-all network, one core).
 
 It is a yardstick of speed, not of results: within a step Brian2 updates each group from the
 values of the step before where the project steps its parts in order, a zone's frequency is an

@@ -154,7 +154,7 @@ int main(int argc, char** argv)
     if (!saved)
         return 1;
 
-    // The largest network: 25 neurons and 25 sensors, its inputs (100 series) and outputs.
+    // The largest network: 25 neurons and 25 sensors, its inputs (50 series) and outputs.
     seriesControl.hide();
     main.NeuronsComboBox->setCurrentIndex(24);
     main.SensorsComboBox->setCurrentIndex(24);

@@ -17,8 +17,8 @@ class NLifeNet;
 // parameter-tree frame). Each window implements its hook and is handed to the main window,
 // which enables the window's button; until then the main window leaves that part out.
 //
-// Every hook that refers to the model is given the new network, or null, before the old one is
-// released, so none of them may keep a pointer it was not given again.
+// Every hook that refers to the model is given null before the old network is released, and the
+// new one once it is built, so none of them may keep a pointer it was not given again.
 
 // The sources window.
 class TSourcesHook {

@@ -88,10 +88,11 @@ public:
     NProperty& operator=(const T& value)
     {
         const bool admitted = Domain.AdmitsValue(value);
-        const bool same = value == this->StoredValue;
         const bool changed = admitted && Base::Store(value);
-        NoteParameterWrite(detail::AsContainer(this->Owner), *this, Domain, admitted,
-                           changed || (admitted && same), changed);
+        // Store keeps the old value unless it changed, so an equal value still compares equal.
+        const bool taken = changed || (admitted && value == this->StoredValue);
+        NoteParameterWrite(detail::AsContainer(this->Owner), *this, Domain, admitted, taken,
+                           changed);
         if (changed)
             NotifyParameterWritten(detail::AsContainer(this->Owner), *this);
         return *this;
@@ -214,11 +215,11 @@ public:
     NCPropertyOf& operator=(const T& value)
     {
         const bool admitted = Domain.AdmitsValue(value);
-        const bool same = value == this->StoredValue;
         const bool changed = admitted && Base::Store(value);
         if constexpr (Table == NTableKind::Parameters) {
-            NoteParameterWrite(AsContainer(this->Owner), *this, Domain, admitted,
-                               changed || (admitted && same), changed);
+            // Store keeps the old value unless it changed, so an equal value still compares equal.
+            const bool taken = changed || (admitted && value == this->StoredValue);
+            NoteParameterWrite(AsContainer(this->Owner), *this, Domain, admitted, taken, changed);
             if (changed)
                 NotifyParameterWritten(AsContainer(this->Owner), *this);
         }

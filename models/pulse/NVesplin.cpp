@@ -55,51 +55,6 @@ bool NVesplin::AcceptsChild(const NAContainer*) const
     return false;
 }
 
-bool NVesplin::SetMaxPotentialGradient(float value)
-{
-    Params.MaxPotentialGradient = value;
-    SetReady(false);
-    return true;
-}
-
-bool NVesplin::SetEmax(float value)
-{
-    Params.Emax = value;
-    SetReady(false);
-    return true;
-}
-
-bool NVesplin::SetEn(float value)
-{
-    Params.En = value;
-    SetReady(false);
-    return true;
-}
-
-bool NVesplin::SetPdmax(float value)
-{
-    Params.Pdmax = value;
-    SetReady(false);
-    return true;
-}
-
-bool NVesplin::SetQsummax(float value)
-{
-    Params.Qsummax = value;
-    SetReady(false);
-    return true;
-}
-
-// The wear-out threshold is exp("Khp0" / w) less a constant for a wear-out w from 0.05 up to
-// "WearOutcr", and 1e10 below 0.05. Its largest value, at w = 0.05, stays within that 1e10 when
-// "Khp0" / 0.05 <= ln 1e10, that is "Khp0" <= 1.15129; beyond, the float exponential overflows
-// to infinity (at "Khp0" 4.44) and the threshold then turns NaN. A negative one gives at most 1.
-bool NVesplin::SetKhp0(float value)
-{
-    Params.Khp0 = value;
-    return true;
-}
-
 float NVesplin::ExpMemoT::operator()(float x)
 {
     // Equal arguments give equal results; a NaN never equals and is computed each time.
@@ -108,11 +63,6 @@ float NVesplin::ExpMemoT::operator()(float x)
         Result = PulseMath::Exp(x);
     }
     return Result;
-}
-
-float NVesplin::CenteredSigmoid(float k, float x, float c)
-{
-    return VesplinMath::CenteredSigmoid(k, x, c);
 }
 
 bool NVesplin::OnSetDefaults()

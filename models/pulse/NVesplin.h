@@ -94,19 +94,12 @@ public:
     virtual bool UpdateEnergy();
     virtual bool UpdateFeeling();
 
-    // c × (sigmoid(k × x) − 0.5), cut off to 0.5 × c above 100 and to 0 below −100.
-    static float CenteredSigmoid(float k, float x, float c);
-
-    // Setters of the parameters from which nothing derives per step but that restart the
-    // controller when they change.
-    bool SetMaxPotentialGradient(float value);
-    bool SetEmax(float value);
-    bool SetEn(float value);
-    bool SetPdmax(float value);
-    bool SetQsummax(float value);
-    // At most MaxKhp0 (NaN refused), so that the wear-out threshold stays finite.
+    // The largest "Khp0" that keeps the wear-out threshold finite. The threshold is
+    // exp("Khp0" / w) less a constant for a wear-out w from 0.05 up to "WearOutcr", and 1e10
+    // below 0.05. Its largest value, at w = 0.05, stays within that 1e10 when "Khp0" / 0.05 <=
+    // ln 1e10, that is "Khp0" <= 1.15129; beyond, the float exponential overflows to infinity
+    // (at "Khp0" 4.44) and the threshold then turns NaN. A negative one gives at most 1.
     static constexpr float MaxKhp0 = 1.1512f;
-    bool SetKhp0(float value);
 
     // Steps that updated the energy since the controller was made; never reset, so that the
     // life network can tell whether the energy has moved since it last divided the neuron.
@@ -175,15 +168,25 @@ private:
         Params.*Field = value;
         return true;
     }
+    // For the parameters from which nothing derives per step but that restart the controller
+    // when they change.
+    template <float ParamsT::*Field>
+    bool KeepAndRestart(float value)
+    {
+        Params.*Field = value;
+        SetReady(false);
+        return true;
+    }
 
 public:
     // Parameters.
     NProperty<float, NVesplin> Threshold{"Threshold", this, NDomain::Within(-1e6, 1e6), 0.001f,
                                          &NVesplin::Keep<&ParamsT::Threshold>};
-    NProperty<float, NVesplin> CriticalEnergy{"CriticalEnergy", this, NDomain::Within(-1e6, 1e6), 0.5f,
-                                              &NVesplin::Keep<&ParamsT::CriticalEnergy>};
-    NProperty<float, NVesplin> MaxPotentialGradient{"MaxPotentialGradient", this, NDomain::AboveUpTo(0.0, 1e6), 1.0f,
-                                                    &NVesplin::SetMaxPotentialGradient};
+    NProperty<float, NVesplin> CriticalEnergy{"CriticalEnergy", this, NDomain::Within(-1e6, 1e6),
+                                              0.5f, &NVesplin::Keep<&ParamsT::CriticalEnergy>};
+    NProperty<float, NVesplin> MaxPotentialGradient{
+        "MaxPotentialGradient", this, NDomain::AboveUpTo(0.0, 1e6), 1.0f,
+        &NVesplin::KeepAndRestart<&ParamsT::MaxPotentialGradient>};
     NProperty<float, NVesplin> WearOutConstPositive{
         "WearOutConstPositive", this, NDomain::Within(-1e3, 1e3), 0.5f,
         &NVesplin::Keep<&ParamsT::WearOutConstPositive>};
@@ -192,8 +195,9 @@ public:
         &NVesplin::Keep<&ParamsT::WearOutConstNegative>};
     NProperty<float, NVesplin> Kw{"Kw", this, &NVesplin::Keep<&ParamsT::Kw>};
     NProperty<float, NVesplin> Emax{"Emax", this, NDomain::AboveUpTo(0.0, 1e6), 1.0f,
-                                    &NVesplin::SetEmax};
-    NProperty<float, NVesplin> En{"En", this, NDomain::AboveUpTo(0.0, 1e6), 0.1f, &NVesplin::SetEn};
+                                    &NVesplin::KeepAndRestart<&ParamsT::Emax>};
+    NProperty<float, NVesplin> En{"En", this, NDomain::AboveUpTo(0.0, 1e6), 0.1f,
+                                  &NVesplin::KeepAndRestart<&ParamsT::En>};
     NProperty<float, NVesplin> Kq{"Kq", this, &NVesplin::Keep<&ParamsT::Kq>};
     NProperty<float, NVesplin> Ee0{"Ee0", this, NDomain::Within(0.0, 1e3), 0.1f,
                                    &NVesplin::Keep<&ParamsT::Ee0>};
@@ -212,15 +216,15 @@ public:
     NProperty<float, NVesplin> Kdp{"Kdp", this, NDomain::Finite(), 5.0f,
                                    &NVesplin::Keep<&ParamsT::Kdp>};
     NProperty<float, NVesplin> Pdmax{"Pdmax", this, NDomain::AboveUpTo(1.0, 1e6), 10.0f,
-                                     &NVesplin::SetPdmax};
+                                     &NVesplin::KeepAndRestart<&ParamsT::Pdmax>};
     NProperty<float, NVesplin> Qd{"Qd", this, NDomain::Finite(), 3.0f,
                                   &NVesplin::Keep<&ParamsT::Qd>};
     NProperty<float, NVesplin> Khp0{"Khp0", this, NDomain::AtMost(MaxKhp0), 0.1f,
-                                    &NVesplin::SetKhp0};
+                                    &NVesplin::Keep<&ParamsT::Khp0>};
     NProperty<float, NVesplin> Khp1{"Khp1", this, NDomain::Within(-10.0, 10.0), 0.2f,
                                     &NVesplin::Keep<&ParamsT::Khp1>};
     NProperty<float, NVesplin> Qsummax{"Qsummax", this, NDomain::AboveUpTo(1.0, 1e6), 2.0f,
-                                       &NVesplin::SetQsummax};
+                                       &NVesplin::KeepAndRestart<&ParamsT::Qsummax>};
 
     // State. The life network reads and writes "Energy" directly when a neuron divides.
     NStateField<float, NVesplin> Energy{"Energy", this, State.Energy};

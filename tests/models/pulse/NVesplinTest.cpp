@@ -263,7 +263,7 @@ TEST(NVesplin, CenteredSigmoidCutsOffBeyondHundred)
         {0.0f, 0.0},
     };
     for (const Case& cs : cases)
-        EXPECT_TRUE(NearScaled(NVesplin::CenteredSigmoid(k, cs.X, c), cs.Expected, 1e-6)) << cs.X;
+        EXPECT_TRUE(NearScaled(VesplinMath::CenteredSigmoid(k, cs.X, c), cs.Expected, 1e-6)) << cs.X;
 }
 
 // A life neuron in miniature: the controller, then a part that steps after it.

@@ -760,11 +760,10 @@ bool TWatchFrame::LoadFromIni(const QString& fileName, bool withPoints)
 {
     LastError.clear();
     // Read once: the text that is checked is the text that is loaded.
-    QByteArray data;
-    if (!Platform::MemIniFile::ReadFile(fileName, data))
+    std::string text;
+    if (!Platform::MemIniFile::ReadFile(fileName, text))
         return Fail("cannot read the chart settings file " + Quoted(fileName.toStdString()));
-    if (LoadSettingsText(std::string_view(data.constData(), static_cast<std::size_t>(data.size())),
-                         withPoints))
+    if (LoadSettingsText(text, withPoints))
         return true;
     LastError = fileName.toStdString() + ": " + LastError;
     return false;

@@ -1,7 +1,7 @@
 #include "app/platform/MemIniFile.h"
 
 #include <algorithm>
-#include <filesystem>
+#include <cerrno>
 #include <utility>
 
 #include <QFile>
@@ -43,28 +43,22 @@ std::string SingleLine(std::string_view text)
 
 }  // namespace
 
-bool MemIniFile::ReadFile(const QString& fileName, QByteArray& data)
+bool MemIniFile::ReadFile(const QString& fileName, std::string& text)
 {
-    data.clear();
-    QFile file(fileName);
-    if (!file.exists())
+    // One open that neither blocks on a pipe nor reads past the bound, whatever the name
+    // holds by the time it is opened.
+    const Utilities::UFileReadT read =
+        Utilities::ReadRegularFile(QFile::encodeName(fileName).toStdString(), MaxFileSize, text);
+    if (read)
         return true;
-    // A pipe in place of the file would block the open until a writer comes.
-    std::error_code error;
-    if (!std::filesystem::is_regular_file(QFile::encodeName(fileName).toStdString(), error))
-        return false;
-    if (!file.open(QIODevice::ReadOnly) || file.size() > MaxFileSize)
-        return false;
-    data = file.read(MaxFileSize + 1);
-    return data.size() <= MaxFileSize && file.error() == QFileDevice::NoError;
+    text.clear();
+    return read.Fault == Utilities::UFileReadT::FaultT::Unreadable && read.Error == ENOENT;
 }
 
 bool MemIniFile::LoadFromFile(const QString& fileName)
 {
-    QByteArray data;
-    if (!ReadFile(fileName, data))
-        return false;
-    return LoadFromText(std::string_view(data.constData(), static_cast<std::size_t>(data.size())));
+    std::string text;
+    return ReadFile(fileName, text) && LoadFromText(text);
 }
 
 bool MemIniFile::SaveToFile(const QString& fileName) const

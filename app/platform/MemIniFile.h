@@ -28,7 +28,7 @@ public:
     bool LoadFromFile(const QString& fileName);
     // The bytes LoadFromFile reads, for a caller that looks at the text itself: empty for a
     // missing file; false for one that cannot be read or is implausibly large.
-    static bool ReadFile(const QString& fileName, QByteArray& data);
+    static bool ReadFile(const QString& fileName, std::string& text);
     // Replaces the file only once the new one is complete; false when it cannot be written.
     bool SaveToFile(const QString& fileName) const;
 
@@ -60,7 +60,7 @@ public:
     void DeleteKey(std::string_view section, std::string_view key);
 
     // Files above this size are refused rather than read into memory.
-    static constexpr qint64 MaxFileSize = 64 * 1024 * 1024;
+    static constexpr std::uint64_t MaxFileSize = 64 * 1024 * 1024;
     // Sections and keys of one file together: each costs a hundred bytes and more, and a chart
     // writes eight keys for each of its at most a thousand series.
     static constexpr std::size_t MaxNames = std::size_t{1} << 16;

@@ -927,8 +927,10 @@ bool TMainForm::StepBatch()
 
 void TMainForm::SampleResultCharts()
 {
-    for (TWatchFrame* chart : Charts(&Page::Sampled))
-        chart->SampleAndDraw(true);
+    if (!ResultsForm)
+        return;
+    for (const Page* page : TMuscleTestForm::InOrder(&Page::Sampled))
+        (ResultsForm->*page->Frame)->SampleAndDraw(true);
 }
 
 // The network refuses divisions at its bound and goes on stepping: the user is told once per

@@ -54,11 +54,12 @@ const std::array<TMuscleTestForm::Page, TMuscleTestForm::PageCount>& TMuscleTest
     return pages;
 }
 
-std::vector<const TMuscleTestForm::Page*> TMuscleTestForm::InOrder(std::int32_t Page::*pass)
+std::array<const TMuscleTestForm::Page*, TMuscleTestForm::PageCount>
+TMuscleTestForm::InOrder(std::int32_t Page::*pass)
 {
-    std::vector<const Page*> pages;
-    for (const Page& page : Pages())
-        pages.push_back(&page);
+    std::array<const Page*, PageCount> pages{};
+    for (std::size_t i = 0; i < PageCount; ++i)
+        pages[i] = &Pages()[i];
     std::sort(pages.begin(), pages.end(),
               [pass](const Page* a, const Page* b) { return a->*pass < b->*pass; });
     return pages;

@@ -42,8 +42,9 @@ public:
     static constexpr std::int32_t PageCount = 15;
     // In tab order.
     static const std::array<Page, PageCount>& Pages();
-    // The pages in the order of one of the passes, e.g. &Page::Cleared.
-    static std::vector<const Page*> InOrder(std::int32_t Page::*pass);
+    // The pages in the order of one of the passes, e.g. &Page::Cleared; no allocation, as the
+    // tick samples in this order.
+    static std::array<const Page*, PageCount> InOrder(std::int32_t Page::*pass);
 
     // The chart of the given name; null for any other name.
     TWatchFrame* ChartByName(const char* name) const;

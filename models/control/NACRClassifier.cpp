@@ -43,24 +43,24 @@ bool NACRClassifier::CopyParametersInto(NAContainer* target) const
 // The limits of the scores (their domain keeps them finite, which every score needs):
 // limits closer than MinOutputSpan would scale the scores past the floats (equal ones leave the
 // scaling undefined) and fail every step.
-bool NACRClassifier::SetMinOutputValue(float value)
+bool NACRClassifier::KeepsOutputSpan(float value, float other, const char* otherName)
 {
-    if (std::fabs(value - MaxOutputValue.Value()) < MinOutputSpan && !IsTakingDefaults() &&
-        !ApplyingFile) {
-        ExplainRefusal("должно отличаться от «MaxOutputValue» не меньше чем на 1e-06");
+    if (std::fabs(value - other) < MinOutputSpan && !IsTakingDefaults() && !ApplyingFile) {
+        ExplainRefusal(std::string("должно отличаться от «") + otherName +
+                       "» не меньше чем на 1e-06");
         return false;
     }
     return true;
 }
 
+bool NACRClassifier::SetMinOutputValue(float value)
+{
+    return KeepsOutputSpan(value, MaxOutputValue.Value(), "MaxOutputValue");
+}
+
 bool NACRClassifier::SetMaxOutputValue(float value)
 {
-    if (std::fabs(value - MinOutputValue.Value()) < MinOutputSpan && !IsTakingDefaults() &&
-        !ApplyingFile) {
-        ExplainRefusal("должно отличаться от «MinOutputValue» не меньше чем на 1e-06");
-        return false;
-    }
-    return true;
+    return KeepsOutputSpan(value, MinOutputValue.Value(), "MinOutputValue");
 }
 
 namespace {

@@ -152,6 +152,8 @@ private:
     // While a file's values are applied one by one: the limits of the scores may pass each
     // other on the way, so only the pair the file leaves is judged (by the step).
     bool ApplyingFile = false;
+    // Whether one limit of the scores keeps MinOutputSpan from the other, saying why not.
+    bool KeepsOutputSpan(float value, float other, const char* otherName);
     // Fields 1 to 16 of the file as read, before any is applied.
     struct CommonPart {
         float TrainEpsilon = 0.0f;

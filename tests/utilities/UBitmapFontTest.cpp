@@ -68,6 +68,12 @@ std::string Written(const UBitmap& image)
     return out.str();
 }
 
+// ReadBmp within the reader's own caps, for the tests of the format.
+bool ReadWithin(std::istream& in, UBitmap& image)
+{
+    return ReadBmp(in, image, MaxBmpSide, std::int64_t{MaxBmpSide} * MaxBmpSide);
+}
+
 TEST(BmpFile, ThreeByTwoImageRoundTripsThroughA72ByteFile)
 {
     const UBitmap image = Numbered(3, 2, 3);
@@ -93,7 +99,7 @@ TEST(BmpFile, ThreeByTwoImageRoundTripsThroughA72ByteFile)
 
     std::istringstream in(file, std::ios::binary);
     UBitmap back;
-    ASSERT_TRUE(ReadBmp(in, back));
+    ASSERT_TRUE(ReadWithin(in, back));
     EXPECT_EQ(back.GetWidth(), 3);
     EXPECT_EQ(back.GetHeight(), 2);
     EXPECT_EQ(back.GetColorModel(), 3);
@@ -108,7 +114,7 @@ TEST(BmpFile, ThirtyTwoBitsAndOtherModels)
     EXPECT_EQ(Get16(file, 28), 32u);
     std::istringstream in(file, std::ios::binary);
     UBitmap back;
-    ASSERT_TRUE(ReadBmp(in, back));
+    ASSERT_TRUE(ReadWithin(in, back));
     EXPECT_EQ(back.GetColorModel(), 4);
     EXPECT_EQ(BytesOf(back), BytesOf(wide));
 
@@ -133,7 +139,7 @@ TEST(BmpFile, ExtraBytesAfterThePixelsAreNotRead)
     file += "tail";
     std::istringstream in(file, std::ios::binary);
     UBitmap back;
-    ASSERT_TRUE(ReadBmp(in, back));
+    ASSERT_TRUE(ReadWithin(in, back));
     EXPECT_EQ(BytesOf(back), BytesOf(Numbered(3, 2, 3)));
     std::string rest;
     in >> rest;
@@ -186,7 +192,7 @@ TEST(BmpFile, HostileHeadersAreRefusedAndLeaveTheImage)
                 file[f.At + static_cast<std::size_t>(i)] = static_cast<char>(f.Value >> (8 * i));
         UBitmap image = Numbered(2, 2, 400);
         std::istringstream in(file, std::ios::binary);
-        EXPECT_FALSE(ReadBmp(in, image));
+        EXPECT_FALSE(ReadWithin(in, image));
         EXPECT_EQ(image.GetWidth(), 2);
         EXPECT_EQ(image.GetColorModel(), 400);
         EXPECT_EQ(BytesOf(image), (Bytes{1, 2, 3, 4}));

@@ -1,5 +1,9 @@
+#include <algorithm>
 #include <array>
+#include <atomic>
+#include <chrono>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -8,12 +12,17 @@
 #include <limits>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
+#include "tests/FileSizeLimit.h"
+#include "tests/PipeRelease.h"
 #include "utilities/UBitmap.h"
 #include "utilities/UBitmapFont.h"
 #include "utilities/UCodePage.h"
@@ -349,6 +358,104 @@ TEST_F(UBitmapFontTest, OnlyRegularFilesAreReadAsGlyphs)
     EXPECT_EQ(LoadGlyphs(Font, Folder.string()), 0);
     EXPECT_FALSE(Font.LoadSymbol('e', "/dev/null"));
     EXPECT_EQ(Font.GetGlyph('e'), nullptr);
+}
+
+std::string Contents(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), {}};
+}
+
+std::vector<std::string> Entries(const std::filesystem::path& folder)
+{
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(folder))
+        names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+// A save through a truncating stream turned the old glyph file into a fragment when the disk
+// was full or a size limit stopped it, left a partial file under a new name, and waited for
+// ever for a reader when the name was a pipe.
+TEST_F(UBitmapFontTest, AFailedSaveLeavesTheOldFileWholeAndAPipeIsRefused)
+{
+    ASSERT_TRUE(Font.LoadSymbol('x', WriteGlyph('x', 3, 3)));
+    ASSERT_TRUE(Font.LoadSymbol('y', WriteGlyph('y', 10, 10)));
+    const std::string old = (Folder / "old.bmp").string();
+    ASSERT_TRUE(Font.SaveSymbol('x', old));
+    const std::string before = Contents(old);
+    ASSERT_EQ(before.size(), 54u + 27u);
+    const std::string fresh = (Folder / "new.bmp").string();
+    {
+        const FileSizeLimit limit(100);
+        EXPECT_FALSE(Font.SaveSymbol('y', old));
+        EXPECT_FALSE(Font.SaveSymbol('y', fresh));
+    }
+    EXPECT_EQ(Contents(old), before);
+    // Nothing is left behind, neither the new name nor a temporary file.
+    EXPECT_EQ(Entries(Folder), (std::vector<std::string>{"0120.bmp", "0121.bmp", "old.bmp"}));
+    EXPECT_TRUE(Font.SaveSymbol('y', old));
+    EXPECT_EQ(std::filesystem::file_size(old), 54u + 300u);
+
+    const std::string pipe = (Folder / "pipe.bmp").string();
+    ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
+    bool saved = true;
+    EXPECT_TRUE(GLIMO::test::ReturnsWithoutWaiting([&] { saved = Font.SaveSymbol('x', pipe); },
+                                                   pipe, GLIMO::test::PipeEndT::Reader));
+    EXPECT_FALSE(saved);
+    EXPECT_TRUE(std::filesystem::is_fifo(pipe));
+    EXPECT_FALSE(Font.SaveSymbol('x', Folder.string()));
+    EXPECT_TRUE(std::filesystem::is_directory(Folder));
+}
+
+// The load checked that the name was a regular file and then opened the name: a pipe swapped in
+// between blocked the open until a writer came (20 of 400 loads for more than 3 s). The name
+// here is exchanged with a pipe as fast as the system allows while it is loaded; a load that is
+// held up is let go after a second by a writer on the pipe.
+TEST_F(UBitmapFontTest, ANameSwappedWithAPipeIsNeverWaitedFor)
+{
+    using Clock = std::chrono::steady_clock;
+    const std::string name = WriteGlyph('s', 4, 4);
+    const std::string other = (Folder / "other").string();
+    const std::string pipe = (Folder / "pipe").string();
+    ASSERT_EQ(mkfifo(other.c_str(), 0600), 0);
+    // The pipe keeps this name wherever the exchanges take it.
+    ASSERT_EQ(::link(other.c_str(), pipe.c_str()), 0);
+    if (::renameat2(AT_FDCWD, name.c_str(), AT_FDCWD, other.c_str(), RENAME_EXCHANGE) != 0)
+        GTEST_SKIP() << "the file system cannot exchange names";
+
+    std::atomic<bool> stop{false};
+    std::atomic<Clock::rep> loading{0};  // when the load under way began; 0 between loads
+    std::thread swapper([&] {
+        while (!stop) {
+            ::renameat2(AT_FDCWD, name.c_str(), AT_FDCWD, other.c_str(), RENAME_EXCHANGE);
+            const Clock::rep began = loading;
+            if (began != 0 && Clock::now().time_since_epoch().count() - began >
+                                  Clock::duration(std::chrono::seconds(1)).count()) {
+                const int writer = ::open(pipe.c_str(), O_WRONLY | O_NONBLOCK);
+                if (writer >= 0)
+                    ::close(writer);
+            }
+        }
+    });
+    int held = 0;
+    int loaded = 0;
+    for (int i = 0; i < 2000 && held == 0; ++i) {
+        const Clock::time_point began = Clock::now();
+        loading = began.time_since_epoch().count();
+        if (Font.LoadSymbol('s', name))
+            ++loaded;
+        loading = 0;
+        if (Clock::now() - began > std::chrono::milliseconds(900))
+            ++held;
+    }
+    stop = true;
+    swapper.join();
+    EXPECT_EQ(held, 0);
+    EXPECT_GT(loaded, 0);
+    ASSERT_NE(Font.GetGlyph('s'), nullptr);
+    EXPECT_EQ(Font.GetGlyph('s')->GetWidth(), 4);
 }
 
 // Four glyph files of a few KB on disk, sparse BMPs declaring 32768 x 16383 at 32 bits, took

@@ -2,6 +2,8 @@
 
 #include <utility>
 
+#include "utilities/URegularFile.h"
+
 namespace Utilities {
 
 namespace {

@@ -7,8 +7,6 @@
 #include <unordered_map>
 #include <vector>
 
-#include "utilities/URegularFile.h"
-
 // Read-only access to ini text: "[" section "]" lines and key "=" value lines, kept as the
 // lines of the file with an index of their names, so that a look-up takes the same time in a
 // file of any length.

@@ -112,8 +112,7 @@ TEST(GlyphFiles, AFailedRunLeavesTheEarlierFilesWholeAndAPipeIsRefused)
     ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
     std::int32_t written = -1;
     EXPECT_TRUE(GLIMO::test::ReturnsWithoutWaiting(
-        [&] { written = Tools::WriteGlyphFiles(folder.string()); }, pipe,
-        GLIMO::test::PipeEndT::Reader));
+        [&] { written = Tools::WriteGlyphFiles(folder.string()); }, pipe));
     EXPECT_EQ(written, 255);
     EXPECT_TRUE(std::filesystem::is_fifo(pipe));
 }

@@ -401,8 +401,8 @@ TEST_F(UBitmapFontTest, AFailedSaveLeavesTheOldFileWholeAndAPipeIsRefused)
     const std::string pipe = (Folder / "pipe.bmp").string();
     ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
     bool saved = true;
-    EXPECT_TRUE(GLIMO::test::ReturnsWithoutWaiting([&] { saved = Font.SaveSymbol('x', pipe); },
-                                                   pipe, GLIMO::test::PipeEndT::Reader));
+    EXPECT_TRUE(
+        GLIMO::test::ReturnsWithoutWaiting([&] { saved = Font.SaveSymbol('x', pipe); }, pipe));
     EXPECT_FALSE(saved);
     EXPECT_TRUE(std::filesystem::is_fifo(pipe));
     EXPECT_FALSE(Font.SaveSymbol('x', Folder.string()));

@@ -458,6 +458,49 @@ TEST_F(UBitmapFontTest, ANameSwappedWithAPipeIsNeverWaitedFor)
     EXPECT_EQ(Font.GetGlyph('s')->GetWidth(), 4);
 }
 
+// The screenshots tool read its canvas back within the widest bounds, so that a sparse file of
+// 32768 x 16383 at 32 bits in its place took 12 s and 2 GB: a file is read within the bounds its
+// reader gives (there the canvas it wrote), and one longer than such an image is not read.
+TEST_F(UBitmapFontTest, ABmpFileIsReadWithinTheBoundsOfItsReader)
+{
+    UBitmap canvas = Numbered(64, 48, ModelBGR);
+    const std::string name = (Folder / "canvas.bmp").string();
+    ASSERT_TRUE(WriteBmpFile(name, canvas));
+    const std::int32_t side = 64;
+    const std::int64_t pixels = canvas.GetPixelCount();
+    UBitmap image;
+    ASSERT_TRUE(ReadBmpFile(name, image, side, pixels));
+    EXPECT_EQ(BytesOf(image), BytesOf(canvas));
+
+    // The most that a file of such an image at 32 bits, its header and a tail may hold.
+    const auto most = static_cast<std::uintmax_t>(BmpHeaderSize + pixels * 4 + MaxBmpExtraBytes);
+    std::filesystem::resize_file(name, most);
+    EXPECT_TRUE(ReadBmpFile(name, image, side, pixels));
+    std::filesystem::resize_file(name, most + 1);
+    EXPECT_FALSE(ReadBmpFile(name, image, side, pixels));
+
+    {
+        UBitmap small;
+        small.SetSize(1, 1, ModelBGRX);
+        std::ostringstream out(std::ios::binary);
+        ASSERT_TRUE(WriteBmp(out, small));
+        std::string header = out.str().substr(0, BmpHeaderSize);
+        Put32(header, 18, 32768);
+        Put32(header, 22, 16383);
+        std::ofstream(name, std::ios::binary | std::ios::trunc) << header;
+    }
+    std::filesystem::resize_file(name, BmpHeaderSize + std::uintmax_t{32768} * 16383 * 4);
+    image = Numbered(2, 2, 400);
+    EXPECT_FALSE(ReadBmpFile(name, image, side, pixels));
+    EXPECT_EQ(BytesOf(image), (Bytes{1, 2, 3, 4}));
+
+    const std::string pipe = (Folder / "pipe.bmp").string();
+    ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
+    EXPECT_FALSE(ReadBmpFile(pipe, image, side, pixels));
+    EXPECT_FALSE(ReadBmpFile(Folder.string(), image, side, pixels));
+    EXPECT_EQ(image.GetColorModel(), 400);
+}
+
 // Four glyph files of a few KB on disk, sparse BMPs declaring 32768 x 16383 at 32 bits, took
 // the start-up to 8.5 GB and half a minute: a glyph's side is bounded, and nothing is read or
 // allocated for a file beyond it. The glyphs of all 256 codes together are bounded too.

@@ -360,6 +360,19 @@ TEST_F(UBitmapFontTest, OnlyRegularFilesAreReadAsGlyphs)
     EXPECT_EQ(Font.GetGlyph('e'), nullptr);
 }
 
+// The header of a 32768 x 16383 image at 32 bits, in a file as long as its pixels that takes
+// a few KB on disk.
+void WriteSparseFile(const std::string& name)
+{
+    UBitmap small;
+    small.SetSize(1, 1, ModelBGRX);
+    std::string header = Written(small).substr(0, BmpHeaderSize);
+    Put32(header, 18, 32768);
+    Put32(header, 22, 16383);
+    std::ofstream(name, std::ios::binary | std::ios::trunc) << header;
+    std::filesystem::resize_file(name, BmpHeaderSize + std::uintmax_t{32768} * 16383 * 4);
+}
+
 std::string Contents(const std::string& path)
 {
     std::ifstream in(path, std::ios::binary);
@@ -479,17 +492,7 @@ TEST_F(UBitmapFontTest, ABmpFileIsReadWithinTheBoundsOfItsReader)
     std::filesystem::resize_file(name, most + 1);
     EXPECT_FALSE(ReadBmpFile(name, image, side, pixels));
 
-    {
-        UBitmap small;
-        small.SetSize(1, 1, ModelBGRX);
-        std::ostringstream out(std::ios::binary);
-        ASSERT_TRUE(WriteBmp(out, small));
-        std::string header = out.str().substr(0, BmpHeaderSize);
-        Put32(header, 18, 32768);
-        Put32(header, 22, 16383);
-        std::ofstream(name, std::ios::binary | std::ios::trunc) << header;
-    }
-    std::filesystem::resize_file(name, BmpHeaderSize + std::uintmax_t{32768} * 16383 * 4);
+    WriteSparseFile(name);
     image = Numbered(2, 2, 400);
     EXPECT_FALSE(ReadBmpFile(name, image, side, pixels));
     EXPECT_EQ(BytesOf(image), (Bytes{1, 2, 3, 4}));
@@ -506,19 +509,8 @@ TEST_F(UBitmapFontTest, ABmpFileIsReadWithinTheBoundsOfItsReader)
 // allocated for a file beyond it. The glyphs of all 256 codes together are bounded too.
 TEST_F(UBitmapFontTest, GlyphFilesAreBoundedBeforeAnythingIsAllocated)
 {
-    // The header of a 32768 x 16383 image at 32 bits, and a file as long as its pixels.
     const std::string sparse = GlyphFileName(0, Folder.string());
-    {
-        UBitmap small;
-        small.SetSize(1, 1, ModelBGRX);
-        std::ostringstream out(std::ios::binary);
-        ASSERT_TRUE(WriteBmp(out, small));
-        std::string header = out.str().substr(0, BmpHeaderSize);
-        Put32(header, 18, 32768);
-        Put32(header, 22, 16383);
-        std::ofstream(sparse, std::ios::binary) << header;
-    }
-    std::filesystem::resize_file(sparse, BmpHeaderSize + std::uintmax_t{32768} * 16383 * 4);
+    WriteSparseFile(sparse);
     for (std::int32_t code = 1; code < 256; ++code)
         std::filesystem::create_hard_link(sparse, GlyphFileName(code, Folder.string()));
     EXPECT_EQ(LoadGlyphs(Font, Folder.string()), 0);

@@ -21,6 +21,7 @@
 #include <QGuiApplication>
 #include <QRadioButton>
 #include <QScreen>
+#include <QSizePolicy>
 #include <QShowEvent>
 #include <QStatusBar>
 #include <QStringList>
@@ -196,6 +197,9 @@ void TMainForm::BuildNetworkSettings()
     Label3->setBuddy(GenTypeComboBox);
     SensorsNoteLabel = new QLabel(Panel1);
     SensorsNoteLabel->setObjectName(QStringLiteral("SensorsNoteLabel"));
+    // Wrapped within the room beside the interval: the window keeps its size.
+    SensorsNoteLabel->setWordWrap(true);
+    SensorsNoteLabel->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
 
     WatchIntervalLabel = new QLabel(QStringLiteral("Интервал наблюдения (с)"), Panel1);
     WatchIntervalLabeledEdit = new QLineEdit(QStringLiteral("100"), Panel1);

@@ -323,7 +323,7 @@ void TNEnsembleControlFrame::EnsembleThresholdEditChange()
 
 QString TNEnsembleControlFrame::ThresholdRefusal(float value) const
 {
-    const QString text = Power(value);
+    const QString text = EnsembleThresholdEdit->text().trimmed();
     // Counted from zero, a synapse's static conductance is never below 0: every link, even
     // one without any, would pass a negative threshold. Counted from a Gs sum or mean, a
     // threshold below it is what finds anything at all.

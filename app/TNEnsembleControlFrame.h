@@ -39,7 +39,7 @@ public:
     void EnsembleThresholdEditChange();
     // Editing ended: a refused threshold is reported, and the controls show the one held.
     void EnsembleThresholdEditDone();
-    // Why the network's threshold cannot be the value; "" when it can.
+    // Why the network's threshold cannot be the value (typed in the edit); "" when it can.
     QString ThresholdRefusal(float value) const;
     void EnsembleThresholdModeRadioGroupClick();
 

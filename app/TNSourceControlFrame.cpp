@@ -324,7 +324,7 @@ void TNSourceControlFrame::ShowPickInTree()
     const GLIMO::NSource* source = PickedSource();
     if (source == nullptr || UClassRegistryFrame->GetRegistry() != &SourceTree)
         return;
-    for (std::uint32_t i = 0; i < SourceTree.ChildCount(); ++i) {
+    for (std::int32_t i = 0; i < SourceTree.ChildCount(); ++i) {
         const Utilities::UClassRegistry* node = SourceTree.ChildAt(i);
         if (ComponentPart(node->GetName()) == source->GetName()) {
             UClassRegistryFrame->SelectNode(Utilities::GetFullName(node, &SourceTree));

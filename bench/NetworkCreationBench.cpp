@@ -7,17 +7,22 @@
 // BM_Export the model's parameters into a new parameter tree, BM_ShowTree that tree in the
 // main window's parameter frame, BM_Sources the sources window listing the network's sources,
 // BM_Links the link editor listing the model, BM_Release the model given back to the storage.
+// Result (8-core 2.1 GHz VM, RelWithDebInfo, a load of 15 to 20 from other builds; 50 neurons
+// after the first step): the command 1.63 s while the hidden link editor listed every new
+// model, of it the listing 0.81 s; 0.42 to 0.53 s once a hidden editor lists only when shown
+// (events after it 0.01 s). Its parts: the build 0.05 to 0.09 s (with the old model's release
+// and the charts' series cleared), the restart and first step 0.09 to 0.15 s (every neuron
+// divides, each newborn linked with every neuron), the parameter tree's export 0.12 to 0.3 s
+// (as the host's load went), showing it 0.7 ms, the sources 1.4 ms; the link editor's listing
+// on show, 0.8 to 1.0 s, is the wait of "Связи" with the busy cursor.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
 #include <memory>
 
-#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QCoreApplication>
-#include <QDir>
-#include <QTemporaryDir>
 
 #include "app/TLinksForm.h"
 #include "app/TMainForm.h"
@@ -36,13 +41,10 @@ using Clock = std::chrono::steady_clock;
 constexpr std::int32_t Neurons = 25;
 constexpr std::int32_t Sensors = 25;
 
-// Every window of the program, offscreen, in a folder of its own.
-struct Program {
+// Every window of the program, as the running program has them.
+struct Program : BenchApplication {
     Program()
     {
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-        Application = std::make_unique<QApplication>(Argc, Argv);
-        QDir::setCurrent(Folder.path());
         Windows = std::make_unique<TProgramWindows>();
         TMainForm& main = *Windows->MainForm;
         main.show();
@@ -55,11 +57,6 @@ struct Program {
 
     TMainForm& Main() const { return *Windows->MainForm; }
 
-    int Argc = 1;
-    char Name[16] = "lifenet_bench";
-    char* Argv[2] = {Name, nullptr};
-    std::unique_ptr<QApplication> Application;
-    QTemporaryDir Folder;
     std::unique_ptr<TProgramWindows> Windows;
 };
 
@@ -91,16 +88,25 @@ void BM_Build(benchmark::State& state)
 }
 BENCHMARK(BM_Build)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 
-void BM_RestartAndStep(benchmark::State& state)
+// Times the work on a model built anew, untimed, before each iteration.
+template <class Work>
+void OnANewModel(benchmark::State& state, TMainForm& main, Work work)
 {
-    TMainForm& main = TheProgram().Main();
     for (auto _ : state) {
         state.PauseTiming();
         main.CreateNetwork(Neurons, Sensors);
         state.ResumeTiming();
-        main.GetEnvironment().Restart();
-        main.GetEnvironment().Step();
+        work(main.GetEnvironment());
     }
+}
+
+void BM_RestartAndStep(benchmark::State& state)
+{
+    TMainForm& main = TheProgram().Main();
+    OnANewModel(state, main, [](GLIMO::NEnvironment& environment) {
+        environment.Restart();
+        environment.Step();
+    });
     state.counters["neurons"] = main.LifeNet()->NeuronCount();
 }
 BENCHMARK(BM_RestartAndStep)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
@@ -154,14 +160,10 @@ BENCHMARK(BM_Links)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3)
 
 void BM_Release(benchmark::State& state)
 {
-    TMainForm& main = TheProgram().Main();
-    for (auto _ : state) {
-        state.PauseTiming();
-        main.CreateNetwork(Neurons, Sensors);
-        state.ResumeTiming();
-        main.GetEnvironment().GetModel()->RemoveAllChildren();
-        main.GetEnvironment().ReleaseModel();
-    }
+    OnANewModel(state, TheProgram().Main(), [](GLIMO::NEnvironment& environment) {
+        environment.GetModel()->RemoveAllChildren();
+        environment.ReleaseModel();
+    });
 }
 BENCHMARK(BM_Release)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 

@@ -396,6 +396,7 @@ bool NACRClassifier::CommonPartFits(const CommonPart& common) const
            std::fabs(common.MaxOutputValue - common.MinOutputValue) >= MinOutputSpan &&
            MinInputValue.Accepts(common.MinInputValue) &&
            MaxInputValue.Accepts(common.MaxInputValue) &&
+           NumTrainSamples.Accepts(common.NumTrainSamples) &&
            (common.TrainFileName.empty() || TrainFileName.Accepts(common.TrainFileName));
 }
 

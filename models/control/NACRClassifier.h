@@ -92,7 +92,9 @@ public:
     NProperty<bool, NACRClassifier> AutoAlignmentOutput{"AutoAlignmentOutput", this,
                                                         NDomain::Any(), false, nullptr};
     NProperty<float, NACRClassifier> TrainingError{"TrainingError", this, nullptr};
-    NProperty<std::int32_t, NACRClassifier> NumTrainSamples{"NumTrainSamples", this, nullptr};
+    // A count: below 0 it would be no count of presentations.
+    NProperty<std::int32_t, NACRClassifier> NumTrainSamples{"NumTrainSamples", this,
+                                                            NDomain::AtLeast(0), nullptr};
     // (margin, winner) of the last step.
     NProperty<Utilities::FloatIntPair, NACRClassifier> QualityRate{"QualityRate", this, nullptr};
     NCProperty<std::vector<float>, NACRClassifier> ScaledResult{"ScaledResult", this, nullptr};

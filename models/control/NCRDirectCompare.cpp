@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <functional>
+#include <string>
 
 #include "models/control/NCRNames.h"
 
@@ -278,9 +279,17 @@ bool NCRDirectCompare::OnClassify()
     float* out = ScoreValues();
     const Reading in = Read();
     const std::int32_t type = RecognitionType.Value();
-    if (!out || n == 0 || in.Count == 0 || (ReadsEveryClass(type) && in.Count < n) ||
-        !AllFinite({in.X, in.Count}))
-        return false;
+    if (!out || n == 0)
+        return FailStep("нет выхода оценок");
+    // Scoring compares what input 0 carries, which the classifier cannot make up.
+    if (in.Count == 0)
+        return FailStep("на входе 0 нет значений, а «NumTrainSamples» больше 0");
+    if (ReadsEveryClass(type) && in.Count < n)
+        return FailStep("правило " + std::to_string(type) +
+                        " читает по значению на класс, а значений на входе 0: " +
+                        std::to_string(in.Count) + " из " + std::to_string(n));
+    if (!AllFinite({in.X, in.Count}))
+        return FailStep("на входе 0 значение не конечно");
     Work.resize(n, 0.0f);
     if (type >= SumAboveLargest && type <= MeanOfPasses) {
         // These rules score nothing while no value reaches "MinRecThreshold" of the range.
@@ -362,7 +371,8 @@ std::function<void()> NCRDirectCompare::OnLoadData(NCRFileReader& reader)
     std::vector<std::vector<std::vector<float>>> samples;
     if (!reader.Read(k) || k != n || !reader.ReadSampleLists(k, 0, samples))
         return {};
-    if (!RecognitionType.Accepts(type) || !MaxRecThreshold.Accepts(thresholds[0]) ||
+    if (!NumTrainSamples.Accepts(presentations) || !RecognitionType.Accepts(type) ||
+        !MaxRecThreshold.Accepts(thresholds[0]) ||
         !MinRecThreshold.Accepts(thresholds[1]) || !MiddleRecThreshold.Accepts(thresholds[2]) ||
         !AbsoluteRecThreshold.Accepts(thresholds[3]))
         return {};

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <limits>
 #include <numeric>
+#include <string>
 
 #include "models/control/NCRNames.h"
 
@@ -303,9 +304,17 @@ bool NCRDistance::OnClassify()
     float* out = ScoreValues();
     const std::vector<float>& x = InputVector;
     const std::int32_t type = RecognitionType.Value();
-    if (!out || n == 0 || x.size() < NumInputs.Value() || (type == ClassMaximum && x.size() < n) ||
-        !AllFinite(x))
-        return false;
+    if (!out || n == 0)
+        return FailStep("нет выхода оценок");
+    // Scoring compares the input vector, which the classifier cannot make up.
+    if (x.size() < NumInputs.Value())
+        return FailStep("значений во входном векторе: " + std::to_string(x.size()) + " из " +
+                        std::to_string(NumInputs.Value()) + ", а «NumTrainSamples» больше 0");
+    if (type == ClassMaximum && x.size() < n)
+        return FailStep("правило 0 читает по значению на класс, а значений во входном векторе: " +
+                        std::to_string(x.size()) + " из " + std::to_string(n));
+    if (!AllFinite(x))
+        return FailStep("во входном векторе значение не конечно");
     Work.resize(n, 0.0f);
     std::vector<bool> scored(n, false);
     switch (type) {
@@ -367,7 +376,8 @@ std::function<void()> NCRDistance::OnLoadData(NCRFileReader& reader)
     std::uint32_t k = 0;
     std::vector<std::vector<std::vector<float>>> samples;
     if (!reader.Read(presentations) || !reader.Read(type) || !reader.Read(k) || k != n ||
-        !reader.ReadSampleLists(k, inputs, samples) || !RecognitionType.Accepts(type))
+        !reader.ReadSampleLists(k, inputs, samples) || !RecognitionType.Accepts(type) ||
+        !NumTrainSamples.Accepts(presentations))
         return {};
     return [this, n, inputs, presentations, type, samples = std::move(samples)]() mutable {
         ResizeOutput(ClassifierOutput::Scores, n);

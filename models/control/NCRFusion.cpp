@@ -1,6 +1,7 @@
 #include "models/control/NCRFusion.h"
 
 #include <algorithm>
+#include <string>
 
 #include "models/control/NCRNames.h"
 
@@ -34,8 +35,8 @@ bool NCRFusion::OnClassifierRestart()
     return true;
 }
 
-bool NCRFusion::ReadClassifiers(std::size_t& listed,
-                                std::vector<const NACRClassifier*>& active) const
+const NACRClassifier* NCRFusion::ReadClassifiers(std::size_t& listed,
+                                                 std::vector<const NACRClassifier*>& active) const
 {
     const std::uint32_t m = GetNumClasses();
     listed = 0;
@@ -50,10 +51,10 @@ bool NCRFusion::ReadClassifiers(std::size_t& listed,
         const NIOData* scores = classifier->OutputAt(ClassifierOutput::Scores);
         if (classifier->GetNumClasses() != m || !scores ||
             scores->ReadableFloats(scores->GetSize()) < m)
-            return false;
+            return classifier;
         active.push_back(classifier);
     }
-    return true;
+    return nullptr;
 }
 
 std::vector<float> NCRFusion::Fuse(const std::vector<const NACRClassifier*>& active) const
@@ -158,12 +159,16 @@ bool NCRFusion::OnClassify()
 {
     const std::int32_t mode = FusionMode.Value();
     if (mode < FuseWinnerMargins || mode > FusePeakSum)
-        return false;
+        return FailStep("«FusionMode» " + std::to_string(mode) + " не из 0–6");
     float* out = ScoreValues();
+    if (!out)
+        return FailStep("нет выхода оценок");
     std::size_t listed = 0;
     std::vector<const NACRClassifier*> active;
-    if (!out || !ReadClassifiers(listed, active))
-        return false;
+    if (const NACRClassifier* other = ReadClassifiers(listed, active))
+        return FailStep("у классификатора «" + other->PathName(nullptr) + "» классов " +
+                        std::to_string(other->GetNumClasses()) + ", а у этого " +
+                        std::to_string(GetNumClasses()));
     if (listed > 0 && mode != FuseNothing) {
         const std::vector<float> fused = Fuse(active);
         std::copy(fused.begin(), fused.end(), out);

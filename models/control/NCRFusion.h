@@ -25,8 +25,8 @@ public:
 
     std::unique_ptr<NAContainer> CreateSame(const std::string& name) const override;
 
-    // The values of "FusionMode"; saved parameter trees hold the numbers. Any other value fails
-    // the step.
+    // The values of "FusionMode"; saved parameter trees hold the numbers. Any other value is
+    // refused: no step could run with it.
 
     // The mean margin of the classifiers that won each class.
     static constexpr std::int32_t FuseWinnerMargins = 0;
@@ -51,7 +51,8 @@ public:
     // Fused results with a non-zero element since the last restart, oldest first.
     const std::deque<std::vector<float>>& GetStoredResults() const { return Stored; }
 
-    NProperty<std::int32_t, NCRFusion> FusionMode{"FusionMode", this, NDomain::Any(),
+    NProperty<std::int32_t, NCRFusion> FusionMode{"FusionMode", this,
+                                                  NDomain::Count(FuseWinnerMargins, FusePeakSum),
                                                   FuseMeanScore, nullptr};
     NProperty<std::int32_t, NCRFusion> NumAttempts{"NumAttempts", this, NDomain::Any(), 10,
                                                    nullptr};
@@ -66,9 +67,10 @@ protected:
     bool OnClassify() override;
 
 private:
-    // The classifiers the inputs read, in input order, and of them the active ones; false when
-    // the scores of an active one cannot be merged into this one's.
-    bool ReadClassifiers(std::size_t& listed, std::vector<const NACRClassifier*>& active) const;
+    // The classifiers the inputs read, in input order, and of them the active ones; gives the
+    // first active one whose scores cannot be merged into this one's, null when there is none.
+    const NACRClassifier* ReadClassifiers(std::size_t& listed,
+                                          std::vector<const NACRClassifier*>& active) const;
     // One score per class from the active classifiers, by "FusionMode".
     std::vector<float> Fuse(const std::vector<const NACRClassifier*>& active) const;
     // Keeps the fused result in out when it has a non-zero element, then combines the stored

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <string>
 
 #include "models/pulse/NPulseIO.h"
 
@@ -59,10 +60,16 @@ bool NMExtrapolator::AcceptsChild(const NAContainer*) const
 std::uint64_t NMExtrapolator::HistoryBound(std::int32_t predictionTime,
                                            std::uint32_t numLevels) const
 {
-    if (predictionTime <= 0 || TimeStep.Value() <= 0)
+    return HistoryBound(predictionTime, numLevels, TimeStep.Value());
+}
+
+std::uint64_t NMExtrapolator::HistoryBound(std::int32_t predictionTime, std::uint32_t numLevels,
+                                           std::int32_t timeStep)
+{
+    if (predictionTime <= 0 || timeStep <= 0)
         return 0;
     const std::uint64_t d =
-        static_cast<std::uint64_t>(predictionTime) * static_cast<std::uint64_t>(TimeStep.Value());
+        static_cast<std::uint64_t>(predictionTime) * static_cast<std::uint64_t>(timeStep);
     const std::uint64_t levels = std::uint64_t{numLevels} + 1;
     if (d > MaxHistory / levels)
         return 0;
@@ -72,6 +79,13 @@ std::uint64_t NMExtrapolator::HistoryBound(std::int32_t predictionTime,
 bool NMExtrapolator::SetPredictionTime(std::int32_t value)
 {
     return HistoryBound(value, NumLevels.Value()) != 0;
+}
+
+bool NMExtrapolator::AcceptsTimeStep(std::int32_t value) const
+{
+    // Before "PredictionTime" is first set there is no history to bound.
+    return PredictionTime.Value() <= 0 ||
+           HistoryBound(PredictionTime.Value(), NumLevels.Value(), value) != 0;
 }
 
 bool NMExtrapolator::SetNumLevels(std::uint32_t value)
@@ -86,6 +100,12 @@ bool NMExtrapolator::SetNumLevels(std::uint32_t value)
             Coefficients[a] += Coefficients[a - 1];
     }
     return true;
+}
+
+std::string NMExtrapolator::HistoryTooLong() const
+{
+    return "«PredictionTime» × «TimeStep» × («NumLevels» + 1) шагов истории больше " +
+           std::to_string(MaxHistory);
 }
 
 void NMExtrapolator::SizeOutput()
@@ -110,17 +130,18 @@ bool NMExtrapolator::OnRestart()
     History.Clear();
     const std::uint64_t h = HistoryBound(PredictionTime.Value(), NumLevels.Value());
     if (h == 0)
-        return false;
+        return FailStep(HistoryTooLong());
     History.SetCapacity(static_cast<std::uint32_t>(h));
     return true;
 }
 
 bool NMExtrapolator::OnStep()
 {
-    // A "TimeStep" changed since the parameters were set may ask for too long a history.
     const std::uint64_t h = HistoryBound(PredictionTime.Value(), NumLevels.Value());
-    if (h == 0 || Coefficients.size() != std::size_t{NumLevels.Value()} + 2)
-        return false;
+    if (h == 0)
+        return FailStep(HistoryTooLong());
+    if (Coefficients.size() != std::size_t{NumLevels.Value()} + 2)
+        return FailStep("нет коэффициентов для «NumLevels»");
 
     Input.clear();
     for (std::uint32_t i = 0; i < InputTableCount; ++i) {
@@ -131,7 +152,9 @@ bool NMExtrapolator::OnStep()
         }
     }
     if (static_cast<std::uint64_t>(Input.size()) * h > MaxHistoryFloats)
-        return false;
+        return FailStep("история из " + std::to_string(h) + " входов по " +
+                        std::to_string(Input.size()) + " значений больше предела в " +
+                        std::to_string(MaxHistoryFloats) + " значений");
     // Entries of another size are no history of this input.
     if (!History.Empty() && History[History.GetSize() - 1].size() != Input.size())
         History.Clear();

@@ -45,6 +45,9 @@ public:
     std::uint32_t GetHistorySize() const { return History.GetSize(); }
     // H for these values and the object's "TimeStep"; 0 when it exceeds MaxHistory.
     std::uint64_t HistoryBound(std::int32_t predictionTime, std::uint32_t numLevels) const;
+    // The same at another "TimeStep".
+    static std::uint64_t HistoryBound(std::int32_t predictionTime, std::uint32_t numLevels,
+                                      std::int32_t timeStep);
 
     // "PredictionTime" first: its default bounds the history before "NumLevels" takes its own.
     NProperty<std::int32_t, NMExtrapolator> PredictionTime{
@@ -53,11 +56,14 @@ public:
         "NumLevels", this, NDomain::Count(2, MaxNumLevels), 4u, &NMExtrapolator::SetNumLevels};
 
 protected:
+    // A rate at which the history would exceed MaxHistory could never step.
+    bool AcceptsTimeStep(std::int32_t value) const override;
     bool OnPrepare() override;
     bool OnRestart() override;
     bool OnStep() override;
 
 private:
+    std::string HistoryTooLong() const;
     // Output 0 holds one element per input element.
     void SizeOutput();
 

@@ -45,8 +45,10 @@ public:
                                                   nullptr};
     NProperty<float, NPulseGenerator> Amplitude{"Amplitude", this, NDomain::Within(-1e6, 1e6), 1.0f,
                                                 nullptr};
+    // The draw computes 2 × "FrequencyDeviation" × r in floats, r up to RandomMax: from 1e38
+    // that overflowed.
     NProperty<float, NPulseGenerator> FrequencyDeviation{"FrequencyDeviation", this,
-                                                         NDomain::AtLeast(0.0), 0.0f,
+                                                         NDomain::Within(0.0, 1e6), 0.0f,
                                                          &NPulseGenerator::SetFrequencyDeviation};
 
     // While positive, the steps left in the pulse; otherwise minus the steps left in the pause.

@@ -10,7 +10,11 @@
 namespace GLIMO {
 
 // The learning constants, declared once (see LIFENET_PULSE_PARAMETER). "PassiveMs" is
-// stored, copied and shown like the others; no hook reads it.
+// stored, copied and shown like the others; no hook reads it. The gains multiply one another
+// and the inputs (up to 1e6) into the traces and "G": unbounded, ±FLT_MAX beside an input of
+// 1e6 overflowed "G" within a thousand steps.
+inline constexpr NDomain HebbGainDomain = NDomain::Within(-1e6, 1e6);
+
 #define LIFENET_PULSE_HEBB_PARAMETERS(RUN, OWN)                                                    \
     RUN(Min, NDomain::AtLeast(0.0), 10.0f, &NPulseHebbSynapse::KeepDecayRate<&LearningT::Min>,     \
         Min)                                                                                       \
@@ -20,11 +24,11 @@ namespace GLIMO {
     RUN(ActiveMs, NDomain::AtLeast(0.0), 0.001f,                                                   \
         &NPulseHebbSynapse::KeepDecayRate<&LearningT::ActiveMs>, ActiveMs)                         \
     OWN(PassiveMs, NDomain::Finite(), 0.001f, nullptr)                                             \
-    RUN(Kmot, NDomain::Finite(), 1.0f, &NPulseHebbSynapse::Keep<&LearningT::Kmot>, Kmot)          \
-    RUN(Kin, NDomain::Finite(), 100.0f, &NPulseHebbSynapse::Keep<&LearningT::Kin>, Kin)           \
-    RUN(Kout, NDomain::Finite(), 100.0f, &NPulseHebbSynapse::Keep<&LearningT::Kout>, Kout)        \
-    RUN(GdGain, NDomain::Finite(), 10.0f, &NPulseHebbSynapse::Keep<&LearningT::GdGain>, GdGain)   \
-    RUN(GsGain, NDomain::Finite(), 10.0f, &NPulseHebbSynapse::Keep<&LearningT::GsGain>, GsGain)
+    RUN(Kmot, HebbGainDomain, 1.0f, &NPulseHebbSynapse::Keep<&LearningT::Kmot>, Kmot)              \
+    RUN(Kin, HebbGainDomain, 100.0f, &NPulseHebbSynapse::Keep<&LearningT::Kin>, Kin)               \
+    RUN(Kout, HebbGainDomain, 100.0f, &NPulseHebbSynapse::Keep<&LearningT::Kout>, Kout)            \
+    RUN(GdGain, HebbGainDomain, 10.0f, &NPulseHebbSynapse::Keep<&LearningT::GdGain>, GdGain)       \
+    RUN(GsGain, HebbGainDomain, 10.0f, &NPulseHebbSynapse::Keep<&LearningT::GsGain>, GsGain)
 
 // A pulse synapse with a learned conductance "G": it grows while presynaptic activity
 // (input 0), the neuron's own pulse (input 1) and a motivation signal (input 2, 1 when

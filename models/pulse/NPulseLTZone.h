@@ -82,7 +82,9 @@ public:
     // Parameters.
     NProperty<float, NPulseLTZone> TimeConstant{"TimeConstant", this, NDomain::Within(5e-5, 1e6),
                                                 0.005f, &NPulseLTZone::SetTimeConstant};
-    NProperty<float, NPulseLTZone> Threshold{"Threshold", this, NDomain::Within(-1e6, 1e6), 0.001f,
+    // Only compared with the pre-potential, so every finite value steps; a life neuron writes
+    // its controller's life threshold here, some 1e10 times the controller's "Threshold".
+    NProperty<float, NPulseLTZone> Threshold{"Threshold", this, NDomain::Finite(), 0.001f,
                                              &NPulseLTZone::SetThreshold};
     NProperty<float, NPulseLTZone> PulseAmplitude{"PulseAmplitude", this,
                                                   NDomain::Within(1e-6, 1e6), 1.0f,

@@ -13,9 +13,11 @@ namespace GLIMO {
 
 class NPulsePairRun;
 
-// The membrane's parameter, declared once (see LIFENET_PULSE_PARAMETER).
+// The membrane's parameter, declared once (see LIFENET_PULSE_PARAMETER). The feedback it
+// gives is subtracted from every channel's input: at 3.4e38 two channels of a tiny capacity
+// settled at -3.4e38 each, and the zone's sum of them overflowed.
 #define LIFENET_PULSE_MEMBRANE_PARAMETERS(RUN, OWN)                                                \
-    RUN(FeedbackGain, NDomain::AtLeast(0.0), 2.0f, &NPulseMembrane::SetFeedbackGain, Gain)
+    RUN(FeedbackGain, NDomain::Within(0.0, 1e6), 2.0f, &NPulseMembrane::SetFeedbackGain, Gain)
 
 // A membrane segment of a pulse neuron. It holds ion channels and computes, from the neuron's
 // own pulse output on its inputs, the feedback that its channels subtract from their input.

@@ -193,17 +193,23 @@ public:
     NProperty<float, NVesplin> WearOutConstNegative{
         "WearOutConstNegative", this, NDomain::Within(0.0, 2e4), 1000.0f,
         &NVesplin::Keep<&ParamsT::WearOutConstNegative>};
-    NProperty<float, NVesplin> Kw{"Kw", this, &NVesplin::Keep<&ParamsT::Kw>};
+    // Below 0 the repair sigmoid falls under one half, and the wear-out, instead of being
+    // repaired by activity, grows by a factor at every step with spikes until it overflows.
+    NProperty<float, NVesplin> Kw{"Kw", this, NDomain::AtLeast(0.0),
+                                  &NVesplin::Keep<&ParamsT::Kw>};
     NProperty<float, NVesplin> Emax{"Emax", this, NDomain::AboveUpTo(0.0, 1e6), 1.0f,
                                     &NVesplin::KeepAndRestart<&ParamsT::Emax>};
     NProperty<float, NVesplin> En{"En", this, NDomain::AboveUpTo(0.0, 1e6), 0.1f,
                                   &NVesplin::KeepAndRestart<&ParamsT::En>};
     NProperty<float, NVesplin> Kq{"Kq", this, &NVesplin::Keep<&ParamsT::Kq>};
-    NProperty<float, NVesplin> Ee0{"Ee0", this, NDomain::Within(0.0, 1e3), 0.1f,
+    // The holding and the wear-out cost hold the energy and the wear-out where their
+    // exponentials stay finite; a cost of 0 or next to it lets them climb until the exponential
+    // overflows, and the cost turns infinite or NaN.
+    NProperty<float, NVesplin> Ee0{"Ee0", this, NDomain::Within(1e-6, 1e3), 0.1f,
                                    &NVesplin::Keep<&ParamsT::Ee0>};
     NProperty<float, NVesplin> Es{"Es", this, NDomain::Finite(), 1.0f,
                                   &NVesplin::Keep<&ParamsT::Es>};
-    NProperty<float, NVesplin> Eh0{"Eh0", this, NDomain::Within(0.0, 1e3), 0.1f,
+    NProperty<float, NVesplin> Eh0{"Eh0", this, NDomain::Within(1e-6, 1e3), 0.1f,
                                    &NVesplin::Keep<&ParamsT::Eh0>};
     NProperty<float, NVesplin> Econst{"Econst", this, NDomain::Finite(), 1.0f,
                                       &NVesplin::Keep<&ParamsT::Econst>};

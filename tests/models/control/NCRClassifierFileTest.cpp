@@ -301,6 +301,7 @@ TEST(ClassifierFile, DamagedFilesAreRefused)
         with("n", 24, 0xFFFFFFFFu);
         with("m", 28 + 4 * n, 0xFFFFFFFFu);
         with("L", textAt, 0xFFFFFFFFu);
+        with("a count of presentations below 0", block - 8, 0xFFFFFFFFu);
         if (kind.className != CRNames::FusionClass)
             with("class count", block + (kind.className == CRNames::PerseptronClass ? 4 : 0),
                  0xFFFFFFFFu);
@@ -312,6 +313,7 @@ TEST(ClassifierFile, DamagedFilesAreRefused)
             with("one class", block, 1u);
             with("no input", block + 4, 0u);
             with("a sample value that is not finite", block + 44, 0x7FC00000u);
+            with("a count of presentations below 0 in the block", block + 8, 0x80000000u);
         } else if (kind.className == CRNames::DistanceClass) {
             with("input count", block + 4, 0xFFFFFFFFu);
             with("no input", block + 4, 0u);
@@ -322,6 +324,7 @@ TEST(ClassifierFile, DamagedFilesAreRefused)
             with("E other than the input count", block + 24, 2u);
             with("one class", block, 1u);
             with("a sample value that is not finite", block + 28, 0x7F800000u);
+            with("a count of presentations below 0 in the block", block + 8, 0xFFFFFFFFu);
         } else if (kind.className == CRNames::PerseptronClass) {
             with("layers", block, 0xFFFFFFFFu);
             with("one layer", block, 1u);

@@ -184,6 +184,15 @@ TEST(NCRDirectCompare, RulesOnWeakInputs)
 
 // Scoring and training read input 0: without it, or with fewer values than the rule takes,
 // they fail instead of reading past the buffer.
+// The failed step says why.
+void ExpectStepFailsWith(NACRClassifier& c, const std::string& why)
+{
+    NAContainer::ClearStepFailure();
+    EXPECT_FALSE(c.Step());
+    EXPECT_NE(NAContainer::LastStepFailure().find(why), std::string::npos)
+        << NAContainer::LastStepFailure();
+}
+
 TEST(NCRDirectCompare, MissingOrShortInputFails)
 {
     ClassifierStorage s;
@@ -195,12 +204,42 @@ TEST(NCRDirectCompare, MissingOrShortInputFails)
     ASSERT_TRUE(input.ConnectReader(c, 0, 0));
     ASSERT_TRUE(c->Train(0));
     c->RecognitionType = 0;
-    EXPECT_FALSE(c->Step());
+    ExpectStepFailsWith(*c, "правило 0 читает по значению на класс, а значений на входе 0: 1 из 2");
     c->RecognitionType = 6;
     EXPECT_TRUE(c->Step());
     c->DetachAllInputs();
-    EXPECT_FALSE(c->Step());
+    ExpectStepFailsWith(*c, "на входе 0 нет значений, а «NumTrainSamples» больше 0");
     s.Storage.ReleaseObject(c);
+}
+
+// A count of presentations is never below 0. One above 0 on a classifier that has nothing to
+// compare (nothing stored, no input) fails the step, which says why.
+TEST(Classifiers, NumTrainSamplesBelowZeroIsRefusedAndAboveZeroWithoutInputSaysWhy)
+{
+    ClassifierStorage s;
+    auto* direct = s.Make<NCRDirectCompare>(CRNames::DirectCompareClass);
+    auto* distance = s.Make<NCRDistance>(CRNames::DistanceClass);
+    const struct {
+        NACRClassifier* C;
+        const char* Why;
+    } cases[] = {
+        {direct, "на входе 0 нет значений, а «NumTrainSamples» больше 0"},
+        {distance, "значений во входном векторе: 0 из 100, а «NumTrainSamples» больше 0"},
+    };
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.C->GetName());
+        for (std::int32_t count : {-1, std::numeric_limits<std::int32_t>::min()}) {
+            k.C->NumTrainSamples = count;
+            EXPECT_EQ(k.C->NumTrainSamples.Value(), 0);
+            EXPECT_EQ(k.C->RefusalReason("NumTrainSamples"), "должно быть конечным и не меньше 0");
+        }
+        EXPECT_TRUE(k.C->Step());
+        k.C->NumTrainSamples = 1;
+        ASSERT_EQ(k.C->NumTrainSamples.Value(), 1);
+        ExpectStepFailsWith(*k.C, k.Why);
+    }
+    s.Storage.ReleaseObject(direct);
+    s.Storage.ReleaseObject(distance);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -329,7 +368,7 @@ TEST(NCRDistance, ShortInputVectorFails)
     NCRDistance* c = TrainedDistance(s, 0);
     // A new input count leaves the old vector too short to read.
     c->NumInputs = 5u;
-    EXPECT_FALSE(c->Step());
+    ExpectStepFailsWith(*c, "значений во входном векторе: 3 из 5");
     EXPECT_FALSE(c->Train(0));
     c->SetInputVector({1.0f});
     EXPECT_TRUE(c->Step());
@@ -387,9 +426,21 @@ TEST(NCRFusion, FusionModes)
     f.B->Activity = false;
     ASSERT_TRUE(f.Fusion->Step());
     EXPECT_TRUE(NearAbsolute(Outputs(*f.Fusion, ClassifierOutput::Scores), {0.2f, 0.6f}));
-    // No such mode.
-    f.Fusion->FusionMode = 7;
-    EXPECT_FALSE(f.Fusion->Step());
+}
+
+// A mode outside the list could never step: it is refused with why, and the step runs on.
+TEST(NCRFusion, AModeOutsideTheListIsRefused)
+{
+    FusionSetup f({0.2f, 0.6f}, {0.4f, 0.2f});
+    f.Fusion->FusionMode = 4;
+    for (std::int32_t mode : {-1, 7, 100, std::numeric_limits<std::int32_t>::max(),
+                              std::numeric_limits<std::int32_t>::min()}) {
+        SCOPED_TRACE(mode);
+        f.Fusion->FusionMode = mode;
+        EXPECT_EQ(f.Fusion->FusionMode.Value(), 4);
+        EXPECT_EQ(f.Fusion->RefusalReason("FusionMode"), "должно быть целым от 0 до 6");
+        EXPECT_TRUE(f.Step());
+    }
 }
 
 TEST(NCRFusion, AccumulatesRecentResults)
@@ -430,7 +481,11 @@ TEST(NCRFusion, ClassifiersOfAnotherClassCountFailTheStep)
     f.B->ResizeOutput(ClassifierOutput::Scores, 3);
     f.B->Scores = {0.1f, 0.2f, 0.3f};
     ASSERT_TRUE(f.B->Step());
+    NAContainer::ClearStepFailure();
     EXPECT_FALSE(f.Fusion->Step());
+    EXPECT_NE(NAContainer::LastStepFailure().find("классов 3, а у этого 2"),
+              std::string::npos)
+        << NAContainer::LastStepFailure();
     EXPECT_EQ(f.Fusion->GetNumClasses(), 2u);
     EXPECT_EQ(f.Fusion->OutputSizeAt(ClassifierOutput::Scaled), 2u);
 }

@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <limits>
 #include <memory>
 #include <vector>
 
@@ -57,10 +58,16 @@ TEST(NMExtrapolator, CoefficientRowsAndParameterChecks)
     ASSERT_EQ(e.PredictionTime.Value(), 20);
     e.NumLevels = 6u;
     EXPECT_EQ(e.NumLevels.Value(), 4u);
-    // So is a "TimeStep" that makes it too long: the object no longer restarts or steps.
-    e.TimeStep = 1000000;
-    EXPECT_FALSE(e.Restart());
-    EXPECT_FALSE(e.Step());
+    // So is a "TimeStep" that makes it too long, which no step could run with: the object
+    // restarts and steps on.
+    for (std::int32_t rate : {1000000, std::numeric_limits<std::int32_t>::max()}) {
+        e.TimeStep = rate;
+        EXPECT_EQ(e.TimeStep.Value(), 10000) << rate;
+    }
+    EXPECT_TRUE(e.Restart());
+    EXPECT_TRUE(e.Step());
+    e.TimeStep = 1000;
+    EXPECT_EQ(e.TimeStep.Value(), 1000);
 }
 
 TEST(NMExtrapolator, SilentForHStepsThenConstantsAndRampsExact)

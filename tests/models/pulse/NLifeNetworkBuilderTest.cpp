@@ -526,6 +526,37 @@ TEST_F(LifeNetworkTest, DefaultsOfTheModelKeepEveryLink)
     EXPECT_EQ(FirstNonFiniteOutput(*net), "");
 }
 
+// A life neuron writes its controller's life threshold into its zone's "Threshold", about 1e7
+// with the defaults: the zone's domain admits it, so the tree's text of it is taken when typed
+// back, and so is the value itself.
+TEST_F(LifeNetworkTest, TheZoneTakesTheThresholdItsNeuronWrites)
+{
+    NLifeNet* net = Create({});
+    ASSERT_NE(net, nullptr);
+    Drive(*net, 40.0f);
+    Program.Environment.Restart();
+    NPulseLifeNeuron* neuron = Neurons(*net)[0];
+    NPulseLTZone* zone = neuron->GetLTZone();
+    ASSERT_NE(zone, nullptr);
+    ASSERT_NE(neuron->GetVesplin(), nullptr);
+    // A wear-out below 0.05, as activity repairs it to.
+    neuron->GetVesplin()->WearOut = 0.0f;
+    Run(1);
+    const float written = zone->Threshold.Value();
+    ASSERT_GT(std::fabs(written), 1e6f);
+    std::ostringstream shown;
+    shown.imbue(std::locale::classic());
+    zone->Threshold.SaveText(shown);
+    zone->Threshold = 0.5f;
+    std::istringstream typed(shown.str());
+    typed.imbue(std::locale::classic());
+    EXPECT_TRUE(zone->Threshold.LoadWholeText(typed)) << shown.str();
+    EXPECT_EQ(zone->RefusalReason("Threshold"), "");
+    EXPECT_NE(zone->Threshold.Value(), 0.5f);
+    zone->Threshold = written;
+    EXPECT_EQ(zone->Threshold.Value(), written);
+}
+
 // Every state variable below a component in its text form, by path, and the components that
 // are not ready.
 std::map<std::string, std::string> StateTexts(const NAContainer& root, Names& unready)

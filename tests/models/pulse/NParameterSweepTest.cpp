@@ -1,10 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <limits>
 #include <locale>
+#include <random>
 #include <set>
 #include <sstream>
 #include <string>
@@ -14,9 +16,11 @@
 #include "ProgramFixture.h"
 #include "kernel/NModel.h"
 #include "models/pulse/NLifeNames.h"
+#include "models/pulse/NFileGenerator.h"
 #include "models/pulse/NLifeNet.h"
 #include "models/pulse/NPulseGenerator.h"
 #include "models/pulse/NPulseNames.h"
+#include "tests/TempFolder.h"
 #include "utilities/USerStorage.h"
 
 namespace GLIMO::test {
@@ -33,6 +37,7 @@ int SweepSteps = AloneSteps;
 
 constexpr float Max = std::numeric_limits<float>::max();
 constexpr float Inf = std::numeric_limits<float>::infinity();
+constexpr float Denorm = std::numeric_limits<float>::denorm_min();
 const float Probes[] = {0.0f, -1.0f, 1e-40f, -1e-40f, 1e30f, -1e30f, Max, -Max,
                         std::numeric_limits<float>::quiet_NaN(), Inf, -Inf};
 
@@ -76,6 +81,40 @@ std::string FirstNonFiniteState(const NAContainer& root)
     return {};
 }
 
+// A pulse train of 1 ms at 40 Hz, as a file generator plays it.
+constexpr const char* SensorTable = "[0]\nv={1}\n[0.001]\nv={0}\n[0.025]\nv={0}\n";
+
+// Every source below root runs as it does in a network: a pulse generator at 40 Hz (seeded, so
+// a run can be repeated), a file generator playing the table. A source left at its defaults
+// (a silent pulse generator, a file generator without a table) would step none of the
+// arithmetic its parameters feed.
+void DriveSources(NAContainer& root, const std::string& table)
+{
+    std::uint32_t seed = 1;
+    std::vector<NAContainer*> pending{&root};
+    while (!pending.empty()) {
+        NAContainer* c = pending.back();
+        pending.pop_back();
+        if (auto* g = dynamic_cast<NPulseGenerator*>(c)) {
+            g->FixSeed(seed++);
+            g->Frequency = 40.0f;
+        } else if (auto* f = dynamic_cast<NFileGenerator*>(c)) {
+            f->FileName = table;
+            f->Activity = true;
+        }
+        for (std::uint32_t i = 0; i < c->ChildCount(); ++i)
+            pending.push_back(c->ChildAt(i));
+    }
+}
+
+const NVariable* FindVariable(const NAContainer& c, std::string_view name)
+{
+    for (const NVariable& v : c.GetParameters())
+        if (v.Name == name)
+            return &v;
+    return nullptr;
+}
+
 // The binary form loads through the same assignment as the C++ property.
 enum class Path { Text, Binary };
 
@@ -98,6 +137,26 @@ bool Write(NAContainer& object, const NVariable& variable, float value, Path pat
     }
     }
     return SameBits(Held(p), value);
+}
+
+// Prepares root and steps it from a restart: empty when every step went as stepsAlone says
+// and every output and state stayed finite, else what went wrong.
+std::string StepsFinitely(NAContainer& root, int steps, bool stepsAlone)
+{
+    if (!root.IsReady() && !root.Prepare())
+        return "prepare failed";
+    root.Restart();
+    for (int i = 0; i < steps; ++i) {
+        if (root.Step() != stepsAlone)
+            return "step " + std::to_string(i) + " went otherwise";
+        // Checked now and then: a value poisons a run long before its end.
+        if ((i & 1023) == 1023 || i == steps - 1) {
+            const std::string bad = FirstNonFiniteOutput(root) + FirstNonFiniteState(root);
+            if (!bad.empty())
+                return bad + " not finite by step " + std::to_string(i);
+        }
+    }
+    return {};
 }
 
 struct Finding {
@@ -143,27 +202,9 @@ void Probe(NAContainer& root, NAContainer& target, const NVariable& variable, fl
         return;
     }
     Write(target, variable, value, Path::Binary);
-    if (!root.IsReady() && !root.Prepare()) {
-        finding.Faults.push_back(where + " = " + Text(value) + ": prepare failed");
-    } else {
-        root.Restart();
-        for (int i = 0; i < SweepSteps; ++i) {
-            if (root.Step() != stepsAlone) {
-                finding.Faults.push_back(where + " = " + Text(value) + ": step " +
-                                         std::to_string(i) + " went otherwise");
-                break;
-            }
-            // Checked now and then: a value poisons a run long before its end.
-            if ((i & 1023) == 1023 || i == SweepSteps - 1) {
-                const std::string bad = FirstNonFiniteOutput(root) + FirstNonFiniteState(root);
-                if (!bad.empty()) {
-                    finding.Faults.push_back(where + " = " + Text(value) + ": " + bad +
-                                             " not finite by step " + std::to_string(i));
-                    break;
-                }
-            }
-        }
-    }
+    const std::string fault = StepsFinitely(root, SweepSteps, stepsAlone);
+    if (!fault.empty())
+        finding.Faults.push_back(where + " = " + Text(value) + ": " + fault);
     Write(target, variable, old, Path::Binary);
 }
 
@@ -189,6 +230,7 @@ TEST(ParameterSweep, TheValuesThatPoisonedRunsAreRefusedWithWhy)
     };
     const char* const positive = "должно быть конечным и больше 0";
     const char* const notNegative = "должно быть конечным и не меньше 0";
+    const char* const upToMillion = "должно быть конечным, от 0 до 1e+06";
     const Case cases[] = {
         {"NPHebbSynapse", "PulseAmplitude", 0.0f}, {"NVesplin", "Ee0", -1.0f},
         {"NVesplin", "Ecr", 0.0f},                 {"NVesplin", "WearOutcr", 0.0f},
@@ -205,13 +247,21 @@ TEST(ParameterSweep, TheValuesThatPoisonedRunsAreRefusedWithWhy)
         {"NPLTZone", "PulseAmplitude", Inf},       {"NReceptor", "Gain", Inf},
         {"NPMembrane", "FeedbackGain", NaN},
         {"NPGenerator", "PulseLength", 0.0f, positive},
-        {"NPGenerator", "FrequencyDeviation", -1.0f, notNegative},
+        {"NPGenerator", "FrequencyDeviation", -1.0f, upToMillion},
+        // With "Frequency" 40 the random frequency of 2 × 1e38 × a draw overflowed.
+        {"NPGenerator", "FrequencyDeviation", 1e38f, upToMillion},
+        {"NPMembrane", "FeedbackGain", Max, upToMillion},
+        {"NPHebbSynapse", "Kin", -Max, "должно быть конечным, от -1e+06 до 1e+06"},
+        {"NVesplin", "Kw", -1.0f, notNegative},
+        // With "AvailableEnergy" 1e4 the energy climbed until the holding cost was 0 × inf.
+        {"NVesplin", "Ee0", 0.0f},
+        {"NVesplin", "Eh0", Denorm},
         {"NSinusGenerator", "Frequency", 0.0f, positive},
         {"NFrequencyReceiver", "LeftRange", -1.0f, notNegative},
         {"NReceptor", "Gain", -1e-40f, positive},
         {"NLifeNet", "CellDivisionEnergy", 0.0f, positive},
         {"NPChannel", "Resistance", 0.0f, positive},
-        {"NPMembrane", "FeedbackGain", -1.0f, notNegative},
+        {"NPMembrane", "FeedbackGain", -1.0f, upToMillion},
         {"NPLTZone", "AvgInterval", 0.0f, positive},
         {"NPSynapse", "SecretionTC", -1.0f, positive},
         {"NPHebbSynapse", "Min", -1.0f, notNegative},
@@ -227,10 +277,7 @@ TEST(ParameterSweep, TheValuesThatPoisonedRunsAreRefusedWithWhy)
         NAContainer* object = program.Storage.ObtainObject(c.Class);
         ASSERT_NE(object, nullptr);
         ASSERT_TRUE(object->SetDefaults());
-        const NVariable* variable = nullptr;
-        for (const NVariable& v : object->GetParameters())
-            if (v.Name == c.Parameter)
-                variable = &v;
+        const NVariable* variable = FindVariable(*object, c.Parameter);
         ASSERT_NE(variable, nullptr);
         const float old = Held(*variable->Property);
         EXPECT_FALSE(Write(*object, *variable, c.Value, Path::Binary));
@@ -267,18 +314,21 @@ TEST(ParameterSweep, ATextThatIsNotAListKeepsTheList)
     program.Storage.ReleaseObject(pac);
 }
 
-// Every float parameter of every registered class, alone.
+// Every float parameter of every registered class, alone, its sources running.
 TEST(ParameterSweep, EveryFloatParameterOfEveryClassKeepsItsStepFinite)
 {
     const std::set<std::string> failsAlone{"NPLifeNeuron", "NCRPerseptron"};
     SweepSteps = AloneSteps;
     LoadedProgram program;
     ASSERT_TRUE(program.Loaded);
+    TempFolder folder;
+    const std::string table = folder.Write("sensor.ini", SensorTable);
     Finding finding;
     for (const std::string& className : program.Environment.GetLoadedClassNames()) {
         NAContainer* object = program.Storage.ObtainObject(className);
         ASSERT_NE(object, nullptr);
         ASSERT_TRUE(object->SetDefaults());
+        DriveSources(*object, table);
         const bool stepsAlone = !failsAlone.contains(className);
         // Its parts are classes of their own, swept alone too.
         const NVariableTable table = object->GetParameters();
@@ -295,31 +345,43 @@ TEST(ParameterSweep, EveryFloatParameterOfEveryClassKeepsItsStepFinite)
     EXPECT_TRUE(finding.Faults.empty());
 }
 
-// Every float parameter of the network and of one neuron's parts (one part of each class),
-// in the default network with its sensors at 40 Hz. Each value taken is stepped from a fresh
-// network, so no value is judged on what an earlier one left.
+// The default network with its sources running (pulse sensors at 40 Hz, or file sensors
+// playing the table); null when it cannot be built.
+NLifeNet* BuildRunningNetwork(LoadedProgram& program, SensorKind sensor, const std::string& table)
+{
+    LifeNetworkOptions options;
+    options.Sensor = sensor;
+    NLifeNet* net = CreateLifeNetwork(program.Environment, options);
+    if (net)
+        DriveSources(*net, table);
+    return net;
+}
+
+// The path of the first sensor below the net.
+std::string FirstSensorPath(const NLifeNet& net)
+{
+    for (std::uint32_t i = 0; i < net.ChildCount(); ++i) {
+        const NAContainer* c = net.ChildAt(i);
+        if (dynamic_cast<const NPulseGenerator*>(c) || dynamic_cast<const NFileGenerator*>(c))
+            return c->PathName(&net);
+    }
+    return {};
+}
+
+// Every float parameter of the network, of one neuron's parts (one part of each class) and of
+// a sensor, in the default network with its sensors at 40 Hz. Each value taken is stepped from
+// a fresh network, so no value is judged on what an earlier one left.
 TEST(ParameterSweep, EveryFloatParameterOfTheDefaultNetworkKeepsItsStepFinite)
 {
     SweepSteps = NetworkSteps;
     LoadedProgram program;
     ASSERT_TRUE(program.Loaded);
-    auto build = [&program]() {
-        NLifeNet* net = CreateLifeNetwork(program.Environment, {});
-        if (!net)
-            return net;
-        std::uint32_t seed = 1;
-        for (std::uint32_t i = 0; i < net->ChildCount(); ++i) {
-            if (auto* g = dynamic_cast<NPulseGenerator*>(net->ChildAt(i))) {
-                g->FixSeed(seed++);
-                g->Frequency = 40.0f;
-            }
-        }
-        return net;
-    };
+    auto build = [&program]() { return BuildRunningNetwork(program, SensorKind::Pulse, {}); };
     NLifeNet* probe = build();
     ASSERT_NE(probe, nullptr);
-    // Paths below the net, the net itself first, then the first neuron's parts.
-    std::vector<std::string> paths{""};
+    // Paths below the net, the net itself first, then a sensor and the first neuron's parts.
+    std::vector<std::string> paths{"", FirstSensorPath(*probe)};
+    ASSERT_NE(paths.back(), "");
     std::set<std::string> classesSeen;
     const NAContainer* neuron = probe->ChildByName(std::string(LifeNames::NewNeuronName));
     ASSERT_NE(neuron, nullptr);
@@ -350,10 +412,7 @@ TEST(ParameterSweep, EveryFloatParameterOfTheDefaultNetworkKeepsItsStepFinite)
                 ASSERT_NE(net, nullptr);
                 NAContainer* target = path.empty() ? net : net->ChildByPath(path);
                 ASSERT_NE(target, nullptr);
-                const NVariable* variable = nullptr;
-                for (const NVariable& v : target->GetParameters())
-                    if (v.Name == name)
-                        variable = &v;
+                const NVariable* variable = FindVariable(*target, name);
                 ASSERT_NE(variable, nullptr);
                 NAContainer& root = *program.Environment.GetModel();
                 ASSERT_TRUE(root.Prepare());
@@ -364,6 +423,205 @@ TEST(ParameterSweep, EveryFloatParameterOfTheDefaultNetworkKeepsItsStepFinite)
     }
     Report("the default network", finding);
     EXPECT_TRUE(finding.Faults.empty());
+}
+
+// One value written into one parameter of a network, by the component's path below the net
+// (empty for the net itself).
+struct Assignment {
+    std::string Path;
+    std::string Name;
+    float Value;
+};
+
+std::string Describe(const std::vector<Assignment>& set)
+{
+    std::string text;
+    for (const Assignment& a : set) {
+        text += text.empty() ? "" : ", ";
+        text += (a.Path.empty() ? std::string("LifeControl") : a.Path) + "." + a.Name + " = " +
+                Text(a.Value);
+    }
+    return text;
+}
+
+// Writes the set through the binary form into the network; gives the assignments taken.
+std::vector<Assignment> WriteSet(NLifeNet& net, const std::vector<Assignment>& set)
+{
+    std::vector<Assignment> taken;
+    for (const Assignment& a : set) {
+        NAContainer* target = a.Path.empty() ? &net : net.ChildByPath(a.Path);
+        const NVariable* variable = target ? FindVariable(*target, a.Name) : nullptr;
+        if (variable && Write(*target, *variable, a.Value, Path::Binary))
+            taken.push_back(a);
+    }
+    return taken;
+}
+
+// Sets of values that users met, each of which alone stepped finitely but together poisoned
+// the default network: whatever of each set is taken steps finitely.
+TEST(ParameterSweep, TheSetsThatPoisonedRunsStepFinitely)
+{
+    const std::vector<std::vector<Assignment>> sets{
+        {{"N.PNeuronHebbMembrane", "FeedbackGain", Max},
+         {"N.PNeuronHebbMembrane.NegHebbChannel", "Capacity", Denorm}},
+    };
+    LoadedProgram program;
+    ASSERT_TRUE(program.Loaded);
+    for (const auto& set : sets) {
+        SCOPED_TRACE(Describe(set));
+        NLifeNet* net = BuildRunningNetwork(program, SensorKind::Pulse, {});
+        ASSERT_NE(net, nullptr);
+        WriteSet(*net, set);
+        EXPECT_EQ(StepsFinitely(*program.Environment.GetModel(), 2048, true), "");
+    }
+}
+
+// The values at the edges of what a parameter takes alone, from a fresh network: the least,
+// the greatest, and those nearest 0 on either side (a domain's tiny and huge values are what
+// overflow a step beside another's).
+std::vector<float> EdgesTaken(NLifeNet& net, const std::string& path, const std::string& name)
+{
+    NAContainer* target = path.empty() ? &net : net.ChildByPath(path);
+    const NVariable* variable = target ? FindVariable(*target, name) : nullptr;
+    if (!variable)
+        return {};
+    // Magnitudes a decade or two apart, and the floats just within the bounds of 1e-6 and 1e6
+    // that domains hold (the float nearest 1e-6 lies below it).
+    const float magnitudes[] = {Denorm, 1e-40f, 1e-6f, std::nextafter(1e-6f, 1.0f), 1e-4f, 1e-2f,
+                                1.0f,   1e2f,   1e4f,  std::nextafter(1e6f, 0.0f),  1e6f,  1e30f,
+                                Max};
+    const float old = Held(*variable->Property);
+    std::vector<float> taken;
+    auto probe = [&](float v) {
+        if (Write(*target, *variable, v, Path::Binary)) {
+            taken.push_back(v);
+            Write(*target, *variable, old, Path::Binary);
+        }
+    };
+    probe(0.0f);
+    for (float v : magnitudes) {
+        probe(v);
+        probe(-v);
+    }
+    if (taken.empty())
+        return {};
+    std::set<float> edges{*std::min_element(taken.begin(), taken.end()),
+                          *std::max_element(taken.begin(), taken.end())};
+    float below = 0.0f;
+    float above = 0.0f;
+    for (float v : taken) {
+        if (v < 0.0f && (below == 0.0f || v > below))
+            below = v;
+        if (v > 0.0f && (above == 0.0f || v < above))
+            above = v;
+    }
+    for (float v : {below, above})
+        if (v != 0.0f)
+            edges.insert(v);
+    return {edges.begin(), edges.end()};
+}
+
+// A seeded walk over pairs, then sets, of the values at the edges of what each float parameter
+// of the default network takes alone (the net's, a sensor's and those of every part of the
+// first neuron): a value that the network survives alone may poison the run beside another. A
+// set gives each parameter an edge with a chance of one in four, so that sets hold a few dozen.
+// One set in four runs the network on file sensors playing the table. A run is poisoned
+// within a few hundred steps, so each set steps a few thousand.
+TEST(ParameterSweep, SeededSetsOfEdgeValuesKeepTheDefaultNetworkFinite)
+{
+#if defined(__SANITIZE_ADDRESS__)
+    constexpr int Sets = 120;
+    constexpr int Steps = 1024;
+#else
+    constexpr int Sets = 400;
+    constexpr int Steps = 2048;
+#endif
+    constexpr int Pairs = Sets / 4;
+    LoadedProgram program;
+    ASSERT_TRUE(program.Loaded);
+    TempFolder folder;
+    const std::string table = folder.Write("sensor.ini", SensorTable);
+
+    // The float parameters by path below the net, each with its edges.
+    struct Edges {
+        std::string Path;
+        std::string Name;
+        std::vector<float> Values;
+    };
+    std::vector<Edges> parameters;
+    {
+        NLifeNet* net = BuildRunningNetwork(program, SensorKind::Pulse, table);
+        ASSERT_NE(net, nullptr);
+        const NAContainer* neuron = net->ChildByName(std::string(LifeNames::NewNeuronName));
+        ASSERT_NE(neuron, nullptr);
+        std::vector<const NAContainer*> pending{net, net->ChildByPath(FirstSensorPath(*net)),
+                                                neuron};
+        ASSERT_NE(pending[1], nullptr);
+        while (!pending.empty()) {
+            const NAContainer* c = pending.back();
+            pending.pop_back();
+            const std::string path = c == net ? std::string() : c->PathName(net);
+            for (const NVariable& v : c->GetParameters()) {
+                if (v.Property->GetValueType() != typeid(float))
+                    continue;
+                std::vector<float> edges = EdgesTaken(*net, path, std::string(v.Name));
+                if (!edges.empty())
+                    parameters.push_back({path, std::string(v.Name), std::move(edges)});
+            }
+            for (std::uint32_t i = 0; c != net && i < c->ChildCount(); ++i)
+                pending.push_back(c->ChildAt(i));
+        }
+    }
+    ASSERT_GT(parameters.size(), 100u);
+
+    std::mt19937 random(51);
+    auto pick = [&random](std::size_t n) {
+        return std::uniform_int_distribution<std::size_t>(0, n - 1)(random);
+    };
+    auto edge = [&](const Edges& p) -> Assignment {
+        return {p.Path, p.Name, p.Values[pick(p.Values.size())]};
+    };
+    int valuesTaken = 0;
+    std::vector<std::string> faults;
+    for (int s = 0; s < Sets; ++s) {
+        std::vector<Assignment> set;
+        if (s < Pairs) {
+            const std::size_t a = pick(parameters.size());
+            std::size_t b = pick(parameters.size() - 1);
+            b += b >= a ? 1 : 0;
+            set = {edge(parameters[a]), edge(parameters[b])};
+        } else {
+            for (const Edges& p : parameters)
+                if (pick(4) == 0)
+                    set.push_back(edge(p));
+        }
+        const SensorKind sensor = s % 4 == 3 ? SensorKind::File : SensorKind::Pulse;
+        NLifeNet* net = BuildRunningNetwork(program, sensor, table);
+        ASSERT_NE(net, nullptr);
+        const std::vector<Assignment> taken = WriteSet(*net, set);
+        valuesTaken += static_cast<int>(taken.size());
+        const std::string fault = StepsFinitely(*program.Environment.GetModel(), Steps, true);
+        if (fault.empty())
+            continue;
+        // What of the set still poisons the run, one assignment left out at a time.
+        std::vector<Assignment> least = taken;
+        for (std::size_t i = 0; i < least.size();) {
+            std::vector<Assignment> fewer = least;
+            fewer.erase(fewer.begin() + static_cast<std::ptrdiff_t>(i));
+            WriteSet(*BuildRunningNetwork(program, sensor, table), fewer);
+            if (!StepsFinitely(*program.Environment.GetModel(), Steps, true).empty())
+                least = std::move(fewer);
+            else
+                ++i;
+        }
+        faults.push_back(fault + ": " + Describe(least));
+    }
+    std::printf("%d pairs and %d sets of edges of %zu float parameters, %d values taken, "
+                "stepped %d steps each, %zu faults\n",
+                Pairs, Sets - Pairs, parameters.size(), valuesTaken, Steps, faults.size());
+    for (const std::string& fault : faults)
+        std::printf("  %s\n", fault.c_str());
+    EXPECT_TRUE(faults.empty());
 }
 
 }  // namespace

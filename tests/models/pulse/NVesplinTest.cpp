@@ -266,6 +266,9 @@ TEST(NVesplin, CenteredSigmoidCutsOffBeyondHundred)
         EXPECT_TRUE(NearScaled(VesplinMath::CenteredSigmoid(k, cs.X, c), cs.Expected, 1e-6)) << cs.X;
 }
 
+// A holding and a wear-out cost of a few 1e-9 a step.
+constexpr float LeastCost = 1e-5f;
+
 // A life neuron in miniature: the controller, then a part that steps after it.
 struct InOwner {
     FixedSignal Spikes{"Spikes"};
@@ -288,9 +291,10 @@ struct InOwner {
         Feed(Spikes, *Vesplin, 0);
         Feed(Income, *Vesplin, 1);
         Feed(Feeling, *Vesplin, 2);
-        // The costs vanish, so the energy is what the test puts there.
-        Vesplin->Ee0 = 0.0f;
-        Vesplin->Eh0 = 0.0f;
+        // The costs are the least there are (a cost of 0 would let the energy or the wear-out
+        // climb until its exponential overflows), so the energy is what the test puts there.
+        Vesplin->Ee0 = LeastCost;
+        Vesplin->Eh0 = LeastCost;
         Vesplin->EyConst = 0.0f;
         Owner.Activity = true;
         Owner.OutputAt(0)->GetFloats()[0] = 7.0f;
@@ -299,8 +303,20 @@ struct InOwner {
 
 TEST(NVesplin, EnergyOfExactlyZeroDoesNotKill)
 {
+    // The costs of a first step from an energy that leaves the holding cost's exponential at
+    // 1 (so far below "Ecr"), as it is again from an energy of those costs, which the step then
+    // takes to exactly 0.
+    InOwner probe;
+    probe.Vesplin->Ecr = 1e6f;
+    probe.Vesplin->Energy.Value() = 1e-3f;
+    ASSERT_TRUE(probe.Owner.Step());
+    ASSERT_TRUE(probe.Owner.Activity.Value());
+    const NVesplin& p = *probe.Vesplin;
+    const float costs = p.Ey.Value() + p.Ee.Value() + p.Eh.Value();
+    ASSERT_GT(costs, 0.0f);
     InOwner n;
-    n.Vesplin->Energy.Value() = 0.0f;
+    n.Vesplin->Ecr = 1e6f;
+    n.Vesplin->Energy.Value() = costs;
     ASSERT_TRUE(n.Owner.Step());
     EXPECT_TRUE(n.Owner.Activity.Value());
     EXPECT_EQ(n.Vesplin->Energy.Value(), 0.0f);
@@ -353,8 +369,8 @@ TEST(NVesplin, NegativeEnergyKillsItsNeuronInTheSameStep)
 TEST(NVesplin, WithoutADataItemOwnerNegativeEnergyGoesOn)
 {
     Fed f;
-    f.Vesplin->Ee0 = 0.0f;
-    f.Vesplin->Eh0 = 0.0f;
+    f.Vesplin->Ee0 = LeastCost;
+    f.Vesplin->Eh0 = LeastCost;
     ASSERT_TRUE(f.Vesplin->Step());
     f.Vesplin->Energy.Value() = -1.0f;
     ASSERT_TRUE(f.Vesplin->Step());

@@ -14,6 +14,7 @@ namespace GLIMO {
 
 class NPulseLifeNeuron;
 class NVesplin;
+class NVesplinBatch;
 
 // The net that runs a population of life neurons. It shares "AvailableEnergy" among the live
 // neurons through their energy controllers, sums the population's feeling, wear-out, energy and
@@ -177,6 +178,8 @@ private:
     void FinishDivisions();
 
     std::vector<MemberT> Vesplins;
+    // The controllers stepped together, ahead of their turn, at the end of each step.
+    std::unique_ptr<NVesplinBatch> Batch;
     std::vector<NEnsembleEntryT> BetaEnsembles;
     std::vector<NEnsembleEntryT> Ensembles;
     std::vector<NEnsembleLink> EnsembleLinks;

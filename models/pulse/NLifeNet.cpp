@@ -48,6 +48,11 @@ std::int32_t NLifeNet::NeuronCount() const
     return count;
 }
 
+std::uint64_t NLifeNet::ControllerStepsTakenAhead() const
+{
+    return Batch->Taken();
+}
+
 bool NLifeNet::OnSetDefaults()
 {
     // The parameters take their declared defaults; the outputs are set here.

@@ -87,6 +87,8 @@ public:
     std::int32_t NeuronCount() const;
     // Divisions refused at the bound since the network was made, for the windows to say so.
     std::int64_t RefusedDivisions() const { return RefusedDivisionCount; }
+    // Controller steps taken from the steps made ahead of them, since the network was made.
+    std::uint64_t ControllerStepsTakenAhead() const;
 
     // Parameters, none with a setter. "CellDivisionEnergy" is above zero only: halving never
     // brings a positive energy to or below a threshold of zero or less, so every neuron would

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
@@ -873,6 +874,109 @@ TEST_F(LifeNetworkTest, RunsOfMembranesGiveTheNumbersOfThePartsSteppedOneByOne)
         EXPECT_GT(seen.Pulses, 0);
         EXPECT_TRUE(seen.Learnt);
     }
+}
+
+// The controllers stepped ahead at the end of each step, each taking that step at its turn
+// where what it reads is still the same, against the same network whose controllers all step on
+// their own, at every step: through spikes that begin and end, every parameter and state that
+// its step reads written between steps, its rate, its inputs, a neuron switched off and on,
+// a death, divisions, a neuron leaving and a restart.
+TEST_F(LifeNetworkTest, ControllersSteppedAheadGiveTheNumbersOfTheirOwnSteps)
+{
+    LifeNetworkOptions options;
+    options.CellDivision = true;
+    Compared compared;
+    CreateCompared(compared, options);
+    if (HasFatalFailure())
+        return;
+    LoadedProgram& reference = compared.Reference;
+    NLifeNet* plain = compared.Plain;
+    NLifeNet* net = compared.Net;
+    using Edit = std::function<void(NLifeNet&)>;
+    std::vector<Edit> edits;
+    // Each on another controller, turn by turn.
+    std::int32_t next = 0;
+    auto controller = [&next](NLifeNet& n) {
+        return n.VesplinAt(next % std::max<std::int32_t>(n.VesplinCount(), 1));
+    };
+    using Parameter = NProperty<float, NVesplin> NVesplin::*;
+    for (Parameter p : {&NVesplin::Threshold, &NVesplin::CriticalEnergy,
+                        &NVesplin::WearOutConstPositive, &NVesplin::WearOutConstNegative,
+                        &NVesplin::Kw, &NVesplin::En, &NVesplin::Kq, &NVesplin::Ee0,
+                        &NVesplin::Eh0, &NVesplin::Ecr, &NVesplin::WearOutcr, &NVesplin::EyConst,
+                        &NVesplin::Kdp, &NVesplin::Pdmax, &NVesplin::Qd, &NVesplin::Khp0,
+                        &NVesplin::Khp1}) {
+        edits.push_back([&controller, p](NLifeNet& n) {
+            NProperty<float, NVesplin>& property = controller(n)->*p;
+            property = property.Value() * 1.25f;
+        });
+    }
+    using State = NStateField<float, NVesplin> NVesplin::*;
+    for (State s : {&NVesplin::Energy, &NVesplin::WearOut, &NVesplin::EsumOld, &NVesplin::Usum}) {
+        edits.push_back([&controller, s](NLifeNet& n) {
+            NStateField<float, NVesplin>& state = controller(n)->*s;
+            state = state.Value() * 1.25f;
+        });
+    }
+    edits.push_back([&](NLifeNet& n) { controller(n)->TimeStep = 2 * DefaultTimeStep; });
+    edits.push_back([&](NLifeNet& n) { n.VesplinAt(0)->TimeStep = DefaultTimeStep; });
+    edits.push_back([&](NLifeNet& n) { controller(n)->GetOwner()->Activity = false; });
+    edits.push_back([&](NLifeNet& n) {
+        for (NPulseLifeNeuron* neuron : Neurons(n))
+            neuron->Activity = true;
+    });
+    edits.push_back([&](NLifeNet& n) { controller(n)->DetachInput(2); });
+    edits.push_back([&](NLifeNet& n) { controller(n)->Energy = -1.0f; });
+    edits.push_back([](NLifeNet& n) { ASSERT_TRUE(n.RemoveChild(Neurons(n)[3], true)); });
+    constexpr int EditFrom = 1200;
+    constexpr int EditEvery = 60;
+    const int restartAt = EditFrom + static_cast<int>(edits.size()) * EditEvery;
+    const int steps = restartAt + 1500;
+
+    WearOut(*plain, 100.0f);
+    WearOut(*net, 100.0f);
+    reference.Environment.Restart();
+    Program.Environment.Restart();
+    std::int64_t since = 0;
+    SeenActivity seen;
+    std::int64_t controllerSteps = 0;
+    for (int i = 1; i <= steps; ++i) {
+        if (i >= EditFrom && i < restartAt && (i - EditFrom) % EditEvery == 0) {
+            const Edit& edit = edits[static_cast<std::size_t>((i - EditFrom) / EditEvery)];
+            edit(*plain);
+            edit(*net);
+            ++next;
+            if (HasFatalFailure())
+                return;
+        }
+        if (i == 1100) {
+            WearOut(*plain, 0.5f);
+            WearOut(*net, 0.5f);
+        }
+        if (i == restartAt) {
+            reference.Environment.Restart();
+            Program.Environment.Restart();
+            since = 0;
+        }
+        StepAt(reference.Environment, since);
+        StepAt(Program.Environment, since);
+        ++since;
+        ExpectSameNumbers(*plain, *net);
+        if (HasFatalFailure()) {
+            ADD_FAILURE() << "at step " << i;
+            return;
+        }
+        seen.Sample(*net);
+        for (std::int32_t k = 0; k < net->VesplinCount(); ++k)
+            controllerSteps += net->VesplinAt(k)->Activity.Value() ? 1 : 0;
+    }
+    EXPECT_GT(seen.Pulses, 0);
+    EXPECT_GT(net->VesplinCount(), static_cast<std::int32_t>(options.Neurons));
+    EXPECT_EQ(plain->ControllerStepsTakenAhead(), 0u);
+    // Most steps are taken from the batch; the rest, where what a controller read changed in
+    // between, are its own.
+    EXPECT_GT(net->ControllerStepsTakenAhead(), static_cast<std::uint64_t>(controllerSteps / 2));
+    EXPECT_LT(net->ControllerStepsTakenAhead(), static_cast<std::uint64_t>(controllerSteps));
 }
 
 // The synapses that read the neuron's zone lose that input, as when the link editor cuts their

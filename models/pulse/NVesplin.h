@@ -16,9 +16,9 @@ namespace GLIMO {
 class NPulsePairRun;
 class NVesplinBatch;
 
-// The controller's step arithmetic, one formula each, in floats: its step and the benchmark
-// that steps many controllers at once over arrays both call these, so the two cannot drift
-// apart. Formulas that take an exponential take it computed, so that a caller may compute the
+// The controller's step arithmetic, one formula each, in floats: its step, the life network's
+// batch that steps its controllers together over arrays (NVesplinBatch) and the benchmark all
+// call these, so they cannot drift apart. Formulas that take an exponential take it computed, so that a caller may compute the
 // exponentials of many controllers in loops of their own.
 namespace VesplinMath {
 inline constexpr float Ln2 = std::numbers::ln2_v<float>;

@@ -8,8 +8,10 @@
 // - BM_ControllersBatchedFused: one loop over the controllers, each one's whole step in it;
 // - BM_ControllersBatchedPhased: a loop over the controllers for each part of the step (the
 //   wear-out, the costs and energy, the feeling, the thresholds, the outputs);
-// - BM_ControllersBatchedSplit: the exponentials and branches in loops of their own, the rest
-//   in loops without calls that the compiler does in lanes of four.
+// - BM_ControllersSteppedAhead: as the life network steps them, the batch of NVesplinBatch
+//   (the exponentials and branches in loops of their own, the rest in loops without calls that
+//   the compiler does in lanes of four) stepping all ahead, then each controller's own step
+//   hook taking its result from there.
 // The set-up steps the stretch every way and fails unless state and outputs agree bit for bit
 // after every step. Counter per_controller: the time of one controller's step.
 #include <benchmark/benchmark.h>
@@ -33,6 +35,7 @@
 #include "models/pulse/NPulseMath.h"
 #include "models/pulse/NPulseNames.h"
 #include "models/pulse/NVesplin.h"
+#include "models/pulse/NVesplinBatch.h"
 
 namespace {
 
@@ -190,62 +193,6 @@ struct Batch {
             OutputsPart(i);
         }
     }
-    // The exponentials and branches in loops of their own, so that the compiler can give the
-    // rest (the divisions among it) lanes of four.
-    float U[MaxLanes], Q[MaxLanes], In[MaxLanes], ArgW[MaxLanes], ArgE[MaxLanes], ArgF[MaxLanes],
-        ArgH[MaxLanes], ExpW[MaxLanes], ExpE[MaxLanes], ExpF[MaxLanes], ExpH[MaxLanes],
-        Centered[MaxLanes];
-    void StepSplit()
-    {
-        using namespace VesplinMath;
-        const int n = Lanes;
-        for (int i = 0; i < n; ++i) {
-            U[i] = *Spikes[i];
-            Q[i] = *Feeling[i];
-            In[i] = *Income[i];
-        }
-        for (int i = 0; i < n; ++i) {
-            S[Usum][i] = U[i];
-            S[Qsum][i] = Q[i];
-            S[Energy][i] = S[Energy][i] + In[i] / Ts[i];
-            S[WearOut][i] = WearOutRise(S[WearOut][i], WearOutConstPositive[i], Ts[i]);
-            ArgW[i] = SigmoidArgument(Kw[i], S[Usum][i]);
-            S[Ey][i] = SpikeCost(EyConst[i], S[Usum][i], Ts[i]);
-            ArgE[i] = HoldingArgument(S[Energy][i], Ecr[i]);
-            ArgF[i] = FeelArgument(Kdp[i], S[Qsum][i], Qd[i]);
-        }
-        for (int i = 0; i < n; ++i) {
-            ExpW[i] = Memo(WearOutArg[i], WearOutRes[i], ArgW[i]);
-            ExpE[i] = PulseMath::Exp(ArgE[i]);
-            ExpF[i] = PulseMath::Exp(ArgF[i]);
-        }
-        for (int i = 0; i < n; ++i) {
-            S[WearOut][i] = WearOutFall(S[WearOut][i], ExpW[i], WearOutConstNegative[i], Ts[i]);
-            ArgH[i] = WearArgument(S[WearOut][i], WearOutcr[i]);
-            S[Ee][i] = HoldingCost(Ee0[i], ExpE[i], Ts[i]);
-            S[ThresholdFeel][i] = VesplinMath::ThresholdFeel(Pdmax[i], ExpF[i]);
-        }
-        for (int i = 0; i < n; ++i)
-            ExpH[i] = PulseMath::Exp(ArgH[i]);
-        for (int i = 0; i < n; ++i) {
-            S[Eh][i] = WearCost(Eh0[i], ExpH[i], Ts[i]);
-            S[Energy][i] = AfterCosts(S[Energy][i], S[Ey][i], S[Ee][i], S[Eh][i]);
-            S[EsumProizv][i] = EnergyRate(S[Energy][i], S[EsumOld][i], Ts[i]);
-            S[EsumOld][i] = S[Energy][i];
-        }
-        for (int i = 0; i < n; ++i) {
-            Centered[i] = CenteredSigmoid(Kq[i], S[EsumProizv][i], En[i]);
-            WearOutThresholdPart(i);
-        }
-        for (int i = 0; i < n; ++i) {
-            S[Feel][i] = VesplinMath::Feeling(S[Energy][i], En[i], Centered[i]);
-            S[ThresholdLife][i] =
-                VesplinMath::ThresholdLife(Threshold[i], S[ThresholdWearOut][i], S[ThresholdFeel][i]);
-        }
-        for (int i = 0; i < n; ++i)
-            OutputsPart(i);
-    }
-
     void StepPhased()
     {
         for (int i = 0; i < Lanes; ++i) {
@@ -265,6 +212,8 @@ struct Batch {
 
 // A 25 × 25 "Слои" network run for 10 model seconds, then held; only its controllers step.
 struct Setup {
+    // Destroyed after the network, whose controllers leave it then.
+    NVesplinBatch Ahead;
     NStorage Storage;
     NProgramLibraries Libraries;
     NEnvironment Environment;
@@ -301,6 +250,10 @@ struct Setup {
             Error = "not every controller lives after 10 model seconds";
             return;
         }
+        // Out of the network's batch, which stepped them ahead: from here on the bench's own
+        // steps them ahead, or nothing does.
+        Ahead.StepAhead(Controllers, [](NVesplin* c) { return c; });
+        Ahead.Release();
         for (NVesplin* c : Controllers) {
             Hooks.push_back(PlanHook::Of(*c));
             std::array<float, StateCount> s{};
@@ -366,6 +319,12 @@ struct Setup {
         Lanes.Died = false;
     }
 
+    bool StepAhead()
+    {
+        Ahead.StepAhead(Controllers, [](NVesplin* c) { return c; });
+        return StepOneByOne();
+    }
+
     bool StepOneByOne()
     {
         bool ok = true;
@@ -398,6 +357,7 @@ struct Setup {
     std::string Check()
     {
         TraceT reference;
+        TraceT batched;
         RestoreControllers();
         for (int s = 0; s < Stretch; ++s) {
             if (!StepOneByOne())
@@ -408,24 +368,33 @@ struct Setup {
             if (!c->Activity.Value() || !(c->Energy.Value() >= 0.0f))
                 return "a controller ran out of energy within the stretch";
         RestoreControllers();
-        for (int way = 0; way < 3; ++way) {
-            TraceT batched;
+        const std::uint64_t taken = Ahead.Taken();
+        for (int s = 0; s < Stretch; ++s) {
+            if (!StepAhead())
+                return "a controller's step failed";
+            Record(batched, false);
+        }
+        if (batched != reference)
+            return "the steps taken ahead differ from the controllers' own steps";
+        if (Ahead.Taken() - taken != Controllers.size() * Stretch)
+            return "not every controller took its step from the batch";
+        Ahead.Release();
+        RestoreControllers();
+        for (int way = 0; way < 2; ++way) {
+            batched.clear();
             RestoreBatch();
             for (int s = 0; s < Stretch; ++s) {
                 if (way == 0)
                     Lanes.StepFused();
-                else if (way == 1)
-                    Lanes.StepPhased();
                 else
-                    Lanes.StepSplit();
+                    Lanes.StepPhased();
                 Record(batched, true);
             }
             if (Lanes.Died)
                 return "a batched controller ran out of energy";
             if (batched != reference)
-                return way == 0   ? "the fused batch differs from the controllers' own steps"
-                       : way == 1 ? "the phased batch differs from the controllers' own steps"
-                                  : "the split batch differs from the controllers' own steps";
+                return way == 0 ? "the fused batch differs from the controllers' own steps"
+                                : "the phased batch differs from the controllers' own steps";
         }
         return {};
     }
@@ -463,6 +432,16 @@ void BM_ControllersOneByOne(benchmark::State& state)
 {
     Measure(
         state, [](Setup& s) { benchmark::DoNotOptimize(s.StepOneByOne()); },
+        [](Setup& s) {
+            s.Ahead.Release();
+            s.RestoreControllers();
+        });
+}
+
+void BM_ControllersSteppedAhead(benchmark::State& state)
+{
+    Measure(
+        state, [](Setup& s) { benchmark::DoNotOptimize(s.StepAhead()); },
         [](Setup& s) { s.RestoreControllers(); });
 }
 
@@ -482,17 +461,9 @@ void BM_ControllersBatchedPhased(benchmark::State& state)
         state.SkipWithError("a batched controller ran out of energy");
 }
 
-void BM_ControllersBatchedSplit(benchmark::State& state)
-{
-    Measure(
-        state, [](Setup& s) { s.Lanes.StepSplit(); }, [](Setup& s) { s.RestoreBatch(); });
-    if (Shared().Lanes.Died)
-        state.SkipWithError("a batched controller ran out of energy");
-}
-
 }  // namespace
 
 BENCHMARK(BM_ControllersOneByOne);
 BENCHMARK(BM_ControllersBatchedFused);
 BENCHMARK(BM_ControllersBatchedPhased);
-BENCHMARK(BM_ControllersBatchedSplit);
+BENCHMARK(BM_ControllersSteppedAhead);

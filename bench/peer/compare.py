@@ -7,6 +7,8 @@ usage: compare.py BENCH PEER_DIR CORE [PAIRS]
   PAIRS     rounds of runs (3); each round runs the project, the peer with Brian2's default
             flags and the peer with the project's flags, in turn, for both networks
 Prints every round's model seconds per wall second and the medians of the project/peer ratios.
+Both sides are timed on the wall clock: the project by its benchmark, the peer by its program's
+report of its run loop, which life_network.py builds without Brian2's clock call at every step.
 """
 import json
 import os
@@ -59,7 +61,8 @@ def project_pace(all_to_all):
 def peer_pace(directory, seconds):
     subprocess.run(['taskset', '-c', core, './main'], cwd=directory, check=True,
                    stdout=subprocess.DEVNULL)
-    # The standalone program's own time of the run, without loading and saving its arrays.
+    # The standalone program's own wall time of its run loop, without loading and saving its
+    # arrays.
     with open(os.path.join(directory, 'results', 'last_run_info.txt')) as f:
         return seconds / float(f.read().split()[0])
 

@@ -12,6 +12,9 @@ dt = 0.1 ms, in Brian2's default 64-bit floats where the project computes in 32-
 32-bit state Brian2's program took 1.7 times as long (1.43-1.50 s against 0.84-1.08 s for 10 model
 seconds of the all-to-all network, one core).
 
+Its run loop is timed without the clock call that Brian2 makes at every step (see
+time_the_run_alone), on the wall clock, as the project's benchmark is.
+
 It is a yardstick of speed, not of results: within a step Brian2 updates each group from the
 values of the step before where the project steps its parts in order, a zone's frequency is an
 exponentially decaying count of its onsets, not the mean of its onset times, and the ensemble
@@ -34,6 +37,7 @@ strict = len(sys.argv) > 4 and sys.argv[4] == 'strict'
 if layout not in ('layers', 'all'):
     sys.exit('LAYOUT is layers or all')
 
+from brian2.codegen.cpp_prefs import get_compiler_and_args
 from brian2 import (BrianLogger, NeuronGroup, Synapses, Network, defaultclock, device, ms, prefs,
                     second, set_device)
 
@@ -238,5 +242,37 @@ share.run_regularly('''
     ''', when='end', order=1)
 
 Network(sensors, neurons, sensor_membranes, link_membranes, net, sums, share).run(seconds * second)
-device.build(directory=directory, compile=True, run=False)
+device.build(directory=directory, compile=False, run=False)
+
+
+def time_the_run_alone(path):
+    """Brian2's run loop reads the process's clock at the end of every step (std::clock, a
+    system call), which no setting removes; the project's step reads no clock. The loop's
+    clock call goes, and the run is timed on the wall clock from before the loop to after it,
+    as the project's benchmark times its steps."""
+    with open(path) as f:
+        code = f.read()
+    in_loop = ('        current = std::clock();\n'
+               '        elapsed_realtime = (double)(current - start)/(1 * CLOCKS_PER_SEC);\n')
+    replacements = [
+        ('#include <ctime>\n', '#include <ctime>\n#include <chrono>\n'),
+        ('    start = std::clock();\n',
+         '    start = std::clock();\n'
+         '    const auto wall_start = std::chrono::steady_clock::now();\n'),
+        (in_loop, ''),
+        ('    if(!did_break_early) t = t_end;\n',
+         '    elapsed_realtime = std::chrono::duration<double>(\n'
+         '        std::chrono::steady_clock::now() - wall_start).count();\n'
+         '    if(!did_break_early) t = t_end;\n'),
+    ]
+    for old, new in replacements:
+        if code.count(old) != 1:
+            sys.exit(f'{path}: Brian2 wrote a run loop this script does not know ({old.strip()!r})')
+        code = code.replace(old, new)
+    with open(path, 'w') as f:
+        f.write(code)
+
+
+time_the_run_alone(os.path.join(directory, 'network.cpp'))
+device.compile_source(directory, get_compiler_and_args()[0], False, False)
 print(f'{layout}: {N} neurons, {N + len(pairs)} membranes, built in {directory}')

@@ -14,10 +14,12 @@
 #include "models/pulse/NPulseLifeNeuron.h"
 #include "models/pulse/NPulseNames.h"
 #include "models/pulse/NVesplin.h"
+#include "models/pulse/NVesplinBatch.h"
 
 namespace GLIMO {
 
-NLifeNet::NLifeNet(const std::string& name) : NNet(name)
+NLifeNet::NLifeNet(const std::string& name)
+    : NNet(name), Batch(std::make_unique<NVesplinBatch>())
 {
     RequireOutputs(std::vector<std::uint32_t>(LifeNetOutput::Count, 1u));
 }
@@ -44,6 +46,11 @@ std::int32_t NLifeNet::NeuronCount() const
             ++count;
     }
     return count;
+}
+
+std::uint64_t NLifeNet::ControllerStepsTakenAhead() const
+{
+    return Batch->Taken();
 }
 
 bool NLifeNet::OnSetDefaults()
@@ -128,6 +135,17 @@ bool NLifeNet::OnStep()
         PulseIO::SetFirst(out[LifeNetOutput::MeanEnergy], per(energy));
         PulseIO::SetFirst(out[LifeNetOutput::MeanFrequency], per(frequency));
     }
+
+    // The controllers' next step, from their state and inputs as they stand now; each takes it
+    // at its turn where what it reads is still the same. A tree that takes no runs of its
+    // parts (the reference that tests check them against) steps each controller on its own.
+    bool batched = true;
+    for (const NAContainer* c = this; c && batched; c = c->GetOwner())
+        batched = c->TakesChildRuns();
+    if (batched)
+        Batch->StepAhead(Vesplins, [](const MemberT& m) { return m.Vesplin; });
+    else
+        Batch->Release();
 
     const float period = EnsembleCalculationStep.Value();
     if (period != 0.0f) {

@@ -14,6 +14,7 @@ namespace GLIMO {
 
 class NPulseLifeNeuron;
 class NVesplin;
+class NVesplinBatch;
 
 // The net that runs a population of life neurons. It shares "AvailableEnergy" among the live
 // neurons through their energy controllers, sums the population's feeling, wear-out, energy and
@@ -86,6 +87,8 @@ public:
     std::int32_t NeuronCount() const;
     // Divisions refused at the bound since the network was made, for the windows to say so.
     std::int64_t RefusedDivisions() const { return RefusedDivisionCount; }
+    // Controller steps taken from the steps made ahead of them, since the network was made.
+    std::uint64_t ControllerStepsTakenAhead() const;
 
     // Parameters, none with a setter. "CellDivisionEnergy" is above zero only: halving never
     // brings a positive energy to or below a threshold of zero or less, so every neuron would
@@ -177,6 +180,8 @@ private:
     void FinishDivisions();
 
     std::vector<MemberT> Vesplins;
+    // The controllers stepped together, ahead of their turn, at the end of each step.
+    std::unique_ptr<NVesplinBatch> Batch;
     std::vector<NEnsembleEntryT> BetaEnsembles;
     std::vector<NEnsembleEntryT> Ensembles;
     std::vector<NEnsembleLink> EnsembleLinks;

@@ -11,6 +11,7 @@
 #include "models/pulse/NPulseMath.h"
 #include "models/pulse/NPulseNames.h"
 #include "models/pulse/NPulsePairRun.h"
+#include "models/pulse/NVesplinBatch.h"
 
 namespace GLIMO {
 
@@ -43,7 +44,11 @@ float PositivePart(float v)
 
 NVesplin::NVesplin(const std::string& name) : NADItem(name) {}
 
-NVesplin::~NVesplin() = default;
+NVesplin::~NVesplin()
+{
+    if (Batch)
+        Batch->Forget(*this);
+}
 
 std::unique_ptr<NAContainer> NVesplin::CreateSame(const std::string& name) const
 {
@@ -138,13 +143,16 @@ bool NVesplin::OnStep()
 
     // Every value is a float and so is every operation on it: the controller's numbers need
     // no more, and the float exponential costs a fraction of the double one.
-    const float ts = static_cast<float>(TimeStepValue());
-    State.Usum = spikes;
-    State.Qsum = feeling;
-    State.Energy = State.Energy + income / ts;
+    // Its network may have stepped it ahead from what it reads now.
+    if (!Batch || !Batch->Take(*this, spikes, income, feeling)) {
+        const float ts = static_cast<float>(TimeStepValue());
+        State.Usum = spikes;
+        State.Qsum = feeling;
+        State.Energy = State.Energy + income / ts;
 
-    if (!UpdateWearOut() || !UpdateEnergy() || !UpdateFeeling() || !UpdateThresholds())
-        return false;
+        if (!UpdateWearOut() || !UpdateEnergy() || !UpdateFeeling() || !UpdateThresholds())
+            return false;
+    }
 
     if (State.Energy < 0.0f) {
         if (auto* owner = dynamic_cast<NADItem*>(GetOwner())) {

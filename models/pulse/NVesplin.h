@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cmath>
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <numbers>
@@ -13,10 +14,11 @@
 namespace GLIMO {
 
 class NPulsePairRun;
+class NVesplinBatch;
 
-// The controller's step arithmetic, one formula each, in floats: its step and the benchmark
-// that steps many controllers at once over arrays both call these, so the two cannot drift
-// apart. Formulas that take an exponential take it computed, so that a caller may compute the
+// The controller's step arithmetic, one formula each, in floats: its step, the life network's
+// batch that steps its controllers together over arrays (NVesplinBatch) and the benchmark all
+// call these, so they cannot drift apart. Formulas that take an exponential take it computed, so that a caller may compute the
 // exponentials of many controllers in loops of their own.
 namespace VesplinMath {
 inline constexpr float Ln2 = std::numbers::ln2_v<float>;
@@ -161,11 +163,18 @@ private:
     ExpMemoT WearOutExp;
     ExpMemoT CriticalWearOutExp;
     std::uint64_t StepCount = 0;
+    // Accepted parameter writes, so that a step taken ahead knows the parameters it read.
+    std::uint32_t ParamsVersion = 0;
+    // The batch of its network that steps it ahead (NVesplinBatch), and its place there.
+    NVesplinBatch* Batch = nullptr;
+    std::size_t BatchLane = 0;
+    friend class NVesplinBatch;
 
     template <float ParamsT::*Field>
     bool Keep(float value)
     {
         Params.*Field = value;
+        ++ParamsVersion;
         return true;
     }
     // For the parameters from which nothing derives per step but that restart the controller
@@ -174,6 +183,7 @@ private:
     bool KeepAndRestart(float value)
     {
         Params.*Field = value;
+        ++ParamsVersion;
         SetReady(false);
         return true;
     }

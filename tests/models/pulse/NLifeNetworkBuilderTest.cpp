@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
@@ -127,6 +128,20 @@ protected:
     // stops at the first failure.
     void StepCompared(Compared& compared, std::int64_t& since, int steps,
                       const std::function<void()>& check = {});
+
+    // The comparison's networks from a restart, worn out fast for their first 1,100 steps so
+    // that neurons fire, for `steps` steps: edit k changes both before step editFrom + k ×
+    // editEvery, both restart before step restartAt, and every number is compared after every
+    // step; sample sees the program's network after each step. Stops at the first failure.
+    struct EditPlan {
+        std::vector<std::function<void(NLifeNet&)>> Edits;
+        int EditFrom = 0;
+        int EditEvery = 0;
+        int RestartAt = 0;
+        int Steps = 0;
+    };
+    void StepEdited(Compared& compared, const EditPlan& plan,
+                    const std::function<void(int step)>& sample);
 
     // Nine neurons all to all, whose runs are long, against the same network stepped part by
     // part; edit changes both first.
@@ -756,6 +771,46 @@ void LifeNetworkTest::StepCompared(Compared& compared, std::int64_t& since, int 
     }
 }
 
+void LifeNetworkTest::StepEdited(Compared& compared, const EditPlan& plan,
+                                 const std::function<void(int step)>& sample)
+{
+    NLifeNet& plain = *compared.Plain;
+    NLifeNet& net = *compared.Net;
+    WearOut(plain, 100.0f);
+    WearOut(net, 100.0f);
+    compared.Reference.Environment.Restart();
+    Program.Environment.Restart();
+    std::int64_t since = 0;
+    const int edits = static_cast<int>(plan.Edits.size());
+    for (int i = 1; i <= plan.Steps; ++i) {
+        const int edit = (i - plan.EditFrom) / plan.EditEvery;
+        if (i >= plan.EditFrom && (i - plan.EditFrom) % plan.EditEvery == 0 && edit < edits) {
+            plan.Edits[static_cast<std::size_t>(edit)](plain);
+            plan.Edits[static_cast<std::size_t>(edit)](net);
+            if (HasFatalFailure())
+                return;
+        }
+        if (i == 1100) {
+            WearOut(plain, 0.5f);
+            WearOut(net, 0.5f);
+        }
+        if (i == plan.RestartAt) {
+            compared.Reference.Environment.Restart();
+            Program.Environment.Restart();
+            since = 0;
+        }
+        StepAt(compared.Reference.Environment, since);
+        StepAt(Program.Environment, since);
+        ++since;
+        ExpectSameNumbers(plain, net);
+        if (HasFatalFailure()) {
+            ADD_FAILURE() << "at step " << i;
+            return;
+        }
+        sample(i);
+    }
+}
+
 // Nine neurons all to all: runs of eight membranes, long ones.
 LifeNetworkOptions NineAllToAll()
 {
@@ -861,49 +916,88 @@ TEST_F(LifeNetworkTest, RunsOfMembranesGiveTheNumbersOfThePartsSteppedOneByOne)
         CreateCompared(compared, options);
         if (HasFatalFailure())
             return;
-        LoadedProgram& reference = compared.Reference;
-        NLifeNet* plain = compared.Plain;
-        NLifeNet* net = compared.Net;
         // Worn out fast until some fire, a tenth of a second in, then at the usual rate: the
         // neurons fire and their synapses learn while the edits come, and half of them live.
-        WearOut(*plain, 100.0f);
-        WearOut(*net, 100.0f);
-        reference.Environment.Restart();
-        Program.Environment.Restart();
-        std::int64_t since = 0;
         SeenActivity seen;
-        for (int i = 1; i <= Steps; ++i) {
-            const int edit = (i - EditFrom) / EditEvery;
-            if (i >= EditFrom && (i - EditFrom) % EditEvery == 0 &&
-                edit < static_cast<int>(edits.size())) {
-                edits[static_cast<std::size_t>(edit)](*plain);
-                edits[static_cast<std::size_t>(edit)](*net);
-                if (HasFatalFailure())
-                    return;
-            }
-            if (i == 1100) {
-                WearOut(*plain, 0.5f);
-                WearOut(*net, 0.5f);
-            }
-            if (i == RestartAt) {
-                reference.Environment.Restart();
-                Program.Environment.Restart();
-                since = 0;
-            }
-            StepAt(reference.Environment, since);
-            StepAt(Program.Environment, since);
-            ++since;
-            ExpectSameNumbers(*plain, *net);
-            if (HasFatalFailure()) {
-                ADD_FAILURE() << "at step " << i;
-                return;
-            }
+        StepEdited(compared, {edits, EditFrom, EditEvery, RestartAt, Steps}, [&](int i) {
             if (i >= EditFrom)
-                seen.Sample(*net);
-        }
+                seen.Sample(*compared.Net);
+        });
+        if (HasFatalFailure())
+            return;
         EXPECT_GT(seen.Pulses, 0);
         EXPECT_TRUE(seen.Learnt);
     }
+}
+
+// The controllers stepped ahead at the end of each step, each taking that step at its turn
+// where what it reads is still the same, against the same network whose controllers all step on
+// their own, at every step: through spikes that begin and end, every parameter and state that
+// its step reads written between steps, its rate, its inputs, a neuron switched off and on,
+// a death, divisions, a neuron leaving and a restart.
+TEST_F(LifeNetworkTest, ControllersSteppedAheadGiveTheNumbersOfTheirOwnSteps)
+{
+    LifeNetworkOptions options;
+    options.CellDivision = true;
+    Compared compared;
+    CreateCompared(compared, options);
+    if (HasFatalFailure())
+        return;
+    NLifeNet* plain = compared.Plain;
+    NLifeNet* net = compared.Net;
+    EditPlan plan;
+    // Edit k on the k-th controller, round the list.
+    auto controller = [](NLifeNet& n, std::size_t k) {
+        return n.VesplinAt(static_cast<std::int32_t>(k) % std::max<std::int32_t>(n.VesplinCount(), 1));
+    };
+    auto onController = [&plan, &controller](const std::function<void(NVesplin&)>& edit) {
+        plan.Edits.push_back([&controller, edit, k = plan.Edits.size()](NLifeNet& n) {
+            edit(*controller(n, k));
+        });
+    };
+    using Parameter = NProperty<float, NVesplin> NVesplin::*;
+    for (Parameter p : {&NVesplin::Threshold, &NVesplin::CriticalEnergy,
+                        &NVesplin::WearOutConstPositive, &NVesplin::WearOutConstNegative,
+                        &NVesplin::Kw, &NVesplin::En, &NVesplin::Kq, &NVesplin::Ee0,
+                        &NVesplin::Eh0, &NVesplin::Ecr, &NVesplin::WearOutcr, &NVesplin::EyConst,
+                        &NVesplin::Kdp, &NVesplin::Pdmax, &NVesplin::Qd, &NVesplin::Khp0,
+                        &NVesplin::Khp1}) {
+        onController([p](NVesplin& c) { (c.*p) = (c.*p).Value() * 1.25f; });
+    }
+    using State = NStateField<float, NVesplin> NVesplin::*;
+    for (State f : {&NVesplin::Energy, &NVesplin::WearOut, &NVesplin::EsumOld, &NVesplin::Usum})
+        onController([f](NVesplin& c) { (c.*f) = (c.*f).Value() * 1.25f; });
+    onController([](NVesplin& c) { c.TimeStep = 2 * DefaultTimeStep; });
+    plan.Edits.push_back([](NLifeNet& n) { n.VesplinAt(0)->TimeStep = DefaultTimeStep; });
+    onController([](NVesplin& c) { c.GetOwner()->Activity = false; });
+    plan.Edits.push_back([](NLifeNet& n) {
+        for (NPulseLifeNeuron* neuron : Neurons(n))
+            neuron->Activity = true;
+    });
+    onController([](NVesplin& c) { c.DetachInput(2); });
+    onController([](NVesplin& c) { c.Energy = -1.0f; });
+    plan.Edits.push_back([](NLifeNet& n) { ASSERT_TRUE(n.RemoveChild(Neurons(n)[3], true)); });
+    plan.EditFrom = 1200;
+    plan.EditEvery = 60;
+    plan.RestartAt = plan.EditFrom + static_cast<int>(plan.Edits.size()) * plan.EditEvery;
+    plan.Steps = plan.RestartAt + 1500;
+
+    SeenActivity seen;
+    std::int64_t controllerSteps = 0;
+    StepEdited(compared, plan, [&](int) {
+        seen.Sample(*net);
+        for (std::int32_t k = 0; k < net->VesplinCount(); ++k)
+            controllerSteps += net->VesplinAt(k)->Activity.Value() ? 1 : 0;
+    });
+    if (HasFatalFailure())
+        return;
+    EXPECT_GT(seen.Pulses, 0);
+    EXPECT_GT(net->VesplinCount(), static_cast<std::int32_t>(options.Neurons));
+    EXPECT_EQ(plain->ControllerStepsTakenAhead(), 0u);
+    // Most steps are taken from the batch; the rest, where what a controller read changed in
+    // between, are its own.
+    EXPECT_GT(net->ControllerStepsTakenAhead(), static_cast<std::uint64_t>(controllerSteps / 2));
+    EXPECT_LT(net->ControllerStepsTakenAhead(), static_cast<std::uint64_t>(controllerSteps));
 }
 
 // The synapses that read the neuron's zone lose that input, as when the link editor cuts their

@@ -8,6 +8,9 @@
 
 namespace GLIMO {
 
+// A bound or a value as a refusal names it: six significant digits, as the stream writes.
+std::string ReasonNumber(double v);
+
 // The values a numeric parameter takes, from a small set of forms. Every form but Any refuses
 // NaN and the infinities, so that no value the domain admits can poison a step. Containers of
 // numbers are judged element by element.
@@ -61,12 +64,38 @@ public:
         return Form != NForm::Count || v == std::floor(v);
     }
 
-    // Every element of a container, nested ones included.
+    // A float against the floats nearest its bounds, so that a bound typed as the message
+    // writes it (5e-05, 1e-06, 1e+30) is taken though the float lies just outside the number.
+    bool Admits(float v) const
+    {
+        if (Form == NForm::Any)
+            return true;
+        if (!std::isfinite(v))
+            return false;
+        if (Form == NForm::Finite || Form == NForm::Structural)
+            return true;
+        const float low = static_cast<float>(Low);
+        const float high = static_cast<float>(High);
+        if (LowOpen ? !(v > low) : !(v >= low))
+            return false;
+        if (HighOpen ? !(v < high) : !(v <= high))
+            return false;
+        return Form != NForm::Count || v == std::floor(v);
+    }
+
+    // Every element of a container, nested ones included, and every component of a vector in
+    // space or of a pair.
     template <typename T>
     bool AdmitsValue(const T& value) const
     {
-        if constexpr (std::is_floating_point_v<T>)
+        if constexpr (std::is_same_v<T, float>)
+            return Admits(value);
+        else if constexpr (std::is_floating_point_v<T>)
             return Admits(static_cast<double>(value));
+        else if constexpr (requires { value.x; value.y; value.z; })
+            return AdmitsValue(value.x) && AdmitsValue(value.y) && AdmitsValue(value.z);
+        else if constexpr (requires { value.first; value.second; })
+            return AdmitsValue(value.first) && AdmitsValue(value.second);
         else if constexpr (std::is_arithmetic_v<T>)
             return Form == NForm::Any || Admits(static_cast<double>(value));
         else if constexpr (requires { value.begin(); value.end(); })
@@ -85,12 +114,15 @@ public:
             return true;
     }
 
-    // What a parameter of type T takes unless its declaration says otherwise: numbers and
-    // containers of them only finite values, everything else anything.
+    // What a parameter of type T takes unless its declaration says otherwise: numbers, vectors
+    // in space, pairs and containers of them only finite values, everything else anything.
     template <typename T>
     static constexpr NDomain DefaultFor()
     {
         if constexpr (std::is_floating_point_v<T>)
+            return Finite();
+        else if constexpr (requires(T v) { v.x; v.y; v.z; } ||
+                           requires(T v) { v.first; v.second; })
             return Finite();
         else if constexpr (requires { typename T::value_type; } && !std::is_same_v<T, std::string>)
             return DefaultFor<typename T::value_type>();

@@ -4,6 +4,7 @@
 #include <memory>
 #include <sstream>
 #include <string>
+#include <typeinfo>
 #include <vector>
 
 #include "kernel/NAContainer.h"
@@ -191,9 +192,11 @@ bool NAContainer::ImportNode(UClassRegistry* node, NAStorage* storage, bool para
                     probe->SetDefaults();
             }
             if (!TakesEmptyText(probe ? probe->ParameterById(variable->Id) : nullptr)) {
-                // The reason of this refusal, never one an earlier write left: the probe's
-                // setter says why it refused the empty text, else the text form does.
-                std::string why = probe ? probe->RefusalReason(key) : std::string();
+                // The reason of this refusal, never one an earlier write left: for a text
+                // parameter the probe's setter says why it refused the empty text, for any
+                // other the empty text is no value at all.
+                const bool isText = variable->Property->GetValueType() == typeid(std::string);
+                std::string why = probe && isText ? probe->RefusalReason(key) : std::string();
                 NoteRefusal(*variable->Property,
                             why.empty() ? UnreadableReason(*variable->Property, text, false) : why);
                 allRead = false;

@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <limits>
 #include <string>
 #include <type_traits>
 #include <vector>
@@ -49,39 +50,10 @@ public:
     NForm GetForm() const { return Form; }
     bool IsStructural() const { return Form == NForm::Structural; }
 
-    bool Admits(double v) const
-    {
-        if (Form == NForm::Any)
-            return true;
-        if (!std::isfinite(v))
-            return false;
-        if (Form == NForm::Finite || Form == NForm::Structural)
-            return true;
-        if (LowOpen ? !(v > Low) : !(v >= Low))
-            return false;
-        if (HighOpen ? !(v < High) : !(v <= High))
-            return false;
-        return Form != NForm::Count || v == std::floor(v);
-    }
-
+    bool Admits(double v) const { return AdmitsAs(v); }
     // A float against the floats nearest its bounds, so that a bound typed as the message
     // writes it (5e-05, 1e-06, 1e+30) is taken though the float lies just outside the number.
-    bool Admits(float v) const
-    {
-        if (Form == NForm::Any)
-            return true;
-        if (!std::isfinite(v))
-            return false;
-        if (Form == NForm::Finite || Form == NForm::Structural)
-            return true;
-        const float low = static_cast<float>(Low);
-        const float high = static_cast<float>(High);
-        if (LowOpen ? !(v > low) : !(v >= low))
-            return false;
-        if (HighOpen ? !(v < high) : !(v <= high))
-            return false;
-        return Form != NForm::Count || v == std::floor(v);
-    }
+    bool Admits(float v) const { return AdmitsAs(v); }
 
     // Every element of a container, nested ones included, and every component of a vector in
     // space or of a pair.
@@ -137,6 +109,36 @@ public:
 
 private:
     static constexpr double Unbounded = 1e308;
+
+    // A bound beyond the floats is no bound for a float (and converting it would not be defined).
+    template <typename V>
+    static V BoundAs(double bound)
+    {
+        constexpr double most = std::numeric_limits<V>::max();
+        if (bound > most)
+            return std::numeric_limits<V>::infinity();
+        if (bound < -most)
+            return -std::numeric_limits<V>::infinity();
+        return static_cast<V>(bound);
+    }
+
+    template <typename V>
+    bool AdmitsAs(V v) const
+    {
+        if (Form == NForm::Any)
+            return true;
+        if (!std::isfinite(v))
+            return false;
+        if (Form == NForm::Finite || Form == NForm::Structural)
+            return true;
+        const V low = BoundAs<V>(Low);
+        const V high = BoundAs<V>(High);
+        if (LowOpen ? !(v > low) : !(v >= low))
+            return false;
+        if (HighOpen ? !(v < high) : !(v <= high))
+            return false;
+        return Form != NForm::Count || v == std::floor(v);
+    }
 
     constexpr explicit NDomain(NForm form) : Form(form) {}
     static constexpr NDomain Bounded(double low, bool lowOpen, double high, bool highOpen)

@@ -12,6 +12,7 @@
 #include <typeindex>
 #include <vector>
 
+#include "ParameterEdits.h"
 #include "ProgramFixture.h"
 #include "kernel/NModel.h"
 #include "models/pulse/NLifeNames.h"
@@ -52,14 +53,6 @@ const std::map<std::type_index, std::vector<std::string>>& TextsByType()
         {typeid(FloatList), {"{}", "{1}", "{nan}", ""}},
     };
     return texts;
-}
-
-std::string TextOf(const Utilities::UIProperty& property)
-{
-    std::ostringstream os;
-    os.imbue(std::locale::classic());
-    property.SaveText(os);
-    return os.str();
 }
 
 // An owner of properties that take every value, to read a text as its type reads it.
@@ -130,16 +123,6 @@ bool SetsSizes(std::string_view name, const std::string& asked, const std::strin
     return true;
 }
 
-// Imports one parameter text into the component, as the parameter frame does with an edit.
-void Import(NAContainer& component, const Utilities::UIProperty& property, std::string_view name,
-            const std::string& text)
-{
-    Utilities::UClassRegistry node;
-    node.SetName(component.GetName());
-    node.GetOwnData()[NAContainer::PropertySection(property)][std::string(name)] = text;
-    component.ImportFromRegistry(&node, nullptr, true);
-}
-
 struct Findings {
     int Tried = 0;
     int Refused = 0;
@@ -154,7 +137,7 @@ void Probe(NAContainer& component, const NVariable& variable, const std::string&
     Utilities::UIProperty& property = *variable.Property;
     const std::string before = TextOf(property);
     ++findings.Tried;
-    Import(component, property, variable.Name, text);
+    ImportText(component, variable.Name, text);
     const std::string after = TextOf(property);
     const std::string reason = component.RefusalReason(variable.Name);
     const std::optional<std::string> read = ReadAs(property, text);
@@ -171,7 +154,7 @@ void Probe(NAContainer& component, const NVariable& variable, const std::string&
     }
     // Back to the old value for the next text, taken whatever it was before.
     if (after != before)
-        Import(component, property, variable.Name, before);
+        ImportText(component, variable.Name, before);
 }
 
 void ProbeAll(NAContainer& component, const std::string& where, Findings& findings)
@@ -274,11 +257,11 @@ TEST(RefusalReasons, EveryBoundAReasonNamesIsTakenWhenTyped)
                  m != std::sregex_iterator(); ++m) {
                 const std::string bound = (*m)[1];
                 ++bounds;
-                Import(*object, *variable.Property, variable.Name, bound);
+                ImportText(*object, variable.Name, bound);
                 if (object->RefusalReason(variable.Name) == domain)
                     faults.push_back(className + "." + std::string(variable.Name) + " = " + bound +
                                      ": refused (" + domain + ")");
-                Import(*object, *variable.Property, variable.Name, before);
+                ImportText(*object, variable.Name, before);
             }
         }
         program.Storage.ReleaseObject(object);

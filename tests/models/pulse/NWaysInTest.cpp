@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "ParameterEdits.h"
 #include "ProgramFixture.h"
 #include "kernel/NModel.h"
 #include "models/pulse/NLifeNames.h"
@@ -25,31 +26,22 @@ using Utilities::ser::USerStorage;
 constexpr float Inf = std::numeric_limits<float>::infinity();
 constexpr float NaN = std::numeric_limits<float>::quiet_NaN();
 
-std::string TextOf(const Utilities::UIProperty& property)
-{
-    std::ostringstream os;
-    os.imbue(std::locale::classic());
-    property.SaveText(os);
-    return os.str();
-}
-
-// Imports one parameter text into the component, as the parameter frame does with an edit.
-void Import(NAContainer& component, std::string_view name, const std::string& text)
-{
-    const Utilities::UIProperty* property = component.FindParameter(name);
-    ASSERT_NE(property, nullptr) << name;
-    Utilities::UClassRegistry node;
-    node.SetName(component.GetName());
-    node.GetOwnData()[NAContainer::PropertySection(*property)][std::string(name)] = text;
-    component.ImportFromRegistry(&node, nullptr, true);
-}
-
 std::int32_t IdOf(const NVariableTable& table, std::string_view name)
 {
     for (const NVariable& v : table)
         if (v.Name == name)
             return v.Id;
     return InvalidId;
+}
+
+template <typename T>
+std::vector<unsigned char> Encoded(const T& value)
+{
+    USerStorage q;
+    q << value;
+    std::vector<unsigned char> bytes;
+    q.CopyTo(bytes);
+    return bytes;
 }
 
 std::vector<unsigned char> Saved(const NAContainer& c, std::int32_t id, bool state)
@@ -117,7 +109,7 @@ TEST(WaysIn, ARefusedTextKeepsTheValueAndSaysItsOwnReason)
         const Utilities::UIProperty* property = e.Component->FindParameter(e.Parameter);
         ASSERT_NE(property, nullptr);
         const std::string before = TextOf(*property);
-        Import(*e.Component, e.Parameter, e.Text);
+        ImportText(*e.Component, e.Parameter, e.Text);
         const std::string reason = e.Component->RefusalReason(e.Parameter);
         if (*e.ReasonStart == '\0') {
             EXPECT_EQ(reason, "");
@@ -176,44 +168,16 @@ TEST(WaysIn, NoBinaryValueThatIsNotFiniteIsTaken)
         const char* Class;
         const char* Name;
         bool State;
-        std::vector<unsigned char> (*Bytes)();
+        std::vector<unsigned char> Bytes;
     };
-    auto nanFloat = [] {
-        USerStorage q;
-        q << NaN;
-        std::vector<unsigned char> b;
-        q.CopyTo(b);
-        return b;
-    };
-    auto nanVector = [] {
-        USerStorage q;
-        q << Math::MVector{NaN, NaN, NaN};
-        std::vector<unsigned char> b;
-        q.CopyTo(b);
-        return b;
-    };
-    auto infVector = [] {
-        USerStorage q;
-        q << Math::MVector{Inf, 0, 0};
-        std::vector<unsigned char> b;
-        q.CopyTo(b);
-        return b;
-    };
-    auto nanPair = [] {
-        USerStorage q;
-        q << Utilities::FloatIntPair{NaN, 1};
-        std::vector<unsigned char> b;
-        q.CopyTo(b);
-        return b;
-    };
-    std::vector<Case> cases{{"NVesplin", "Energy", true, +nanFloat}};
+    std::vector<Case> cases{{"NVesplin", "Energy", true, Encoded(NaN)}};
     for (const char* neuron : {"NPLifeNeuron", "NSPLifeNeuron", "NLPLifeNeuron", "NSPLifeHebbNeuron",
                                "NLPLifeHebbNeuron"}) {
-        cases.push_back({neuron, "Coord", false, +nanVector});
-        cases.push_back({neuron, "Coord", false, +infVector});
+        cases.push_back({neuron, "Coord", false, Encoded(Math::MVector{NaN, NaN, NaN})});
+        cases.push_back({neuron, "Coord", false, Encoded(Math::MVector{Inf, 0, 0})});
     }
     for (const char* classifier : {"NCRPerseptron", "NDirectCompare", "NCRDistance", "NCRFusion"})
-        cases.push_back({classifier, "QualityRate", false, +nanPair});
+        cases.push_back({classifier, "QualityRate", false, Encoded(Utilities::FloatIntPair{NaN, 1})});
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.Class) + "." + c.Name);
         NAContainer* object = program.Storage.ObtainObject(c.Class);
@@ -223,7 +187,7 @@ TEST(WaysIn, NoBinaryValueThatIsNotFiniteIsTaken)
         ASSERT_NE(id, InvalidId);
         const std::vector<unsigned char> before = Saved(*object, id, c.State);
         USerStorage q;
-        for (unsigned char b : c.Bytes())
+        for (unsigned char b : c.Bytes)
             q.Push(b);
         EXPECT_TRUE(c.State ? object->LoadState(id, q) : object->LoadParameter(id, q));
         EXPECT_EQ(Saved(*object, id, c.State), before);

@@ -121,46 +121,12 @@ TEST(WaysIn, ARefusedTextKeepsTheValueAndSaysItsOwnReason)
     EXPECT_EQ(TextOf(*neuron->FindParameter("Coord")), "{0,2,0}");
 }
 
-// A binary load that cannot read its whole value returns false and changes nothing: 363 once
-// took T{} from an empty queue, 126 a denormal from two bytes, 106 two elements of a list that
-// claimed 2^32 − 1.
-TEST(WaysIn, AShortBinaryValueLoadsNothing)
-{
-    LoadedProgram program;
-    ASSERT_TRUE(program.Loaded);
-    struct Case {
-        const char* Class;
-        const char* Parameter;
-        std::vector<unsigned char> Bytes;
-    };
-    const Case cases[] = {
-        {"NMuscle", "MulCoeffs", {}},
-        {"NMuscle", "Activity", {}},
-        {"NMuscle", "NumInputs", {}},
-        {"NPSynapse", "InhibitionCoeff", {0xAA, 0xBB}},
-        {"NCRDistance", "MinQualityRate", {255, 255, 255, 255, 0, 0, 0, 0, 0, 0, 0, 0}},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(std::string(c.Class) + "." + c.Parameter);
-        NAContainer* object = program.Storage.ObtainObject(c.Class);
-        ASSERT_NE(object, nullptr);
-        ASSERT_TRUE(object->SetDefaults());
-        const std::int32_t id = IdOf(object->GetParameters(), c.Parameter);
-        ASSERT_NE(id, InvalidId);
-        const std::vector<unsigned char> before = Saved(*object, id, false);
-        USerStorage q;
-        for (unsigned char b : c.Bytes)
-            q.Push(b);
-        EXPECT_FALSE(object->LoadParameter(id, q));
-        EXPECT_EQ(Saved(*object, id, false), before);
-        program.Storage.ReleaseObject(object);
-    }
-}
-
-// Values that are not finite reach no float state or vector: a controller's "Energy" NaN made
-// the network's output 0 NaN by step 1023; "Coord" of the five life neurons took {nan,nan,nan}
-// and {inf,0,0}, and the classifiers' "QualityRate" (nan, 1), through the binary form.
-TEST(WaysIn, NoBinaryValueThatIsNotFiniteIsTaken)
+// A binary value that the queue holds only in part, or one that is not finite, changes
+// nothing. Short: 363 loads once took T{} from an empty queue, 126 a denormal from two bytes,
+// 106 two elements of a list that claimed 2^32 − 1, and each reported success. Not finite: a
+// controller's "Energy" NaN made the network's output 0 NaN by step 1023; "Coord" of the five
+// life neurons took {nan,nan,nan} and {inf,0,0}, and the classifiers' "QualityRate" (nan, 1).
+TEST(WaysIn, ABinaryValueReadInPartOrNotFiniteChangesNothing)
 {
     LoadedProgram program;
     ASSERT_TRUE(program.Loaded);
@@ -169,15 +135,24 @@ TEST(WaysIn, NoBinaryValueThatIsNotFiniteIsTaken)
         const char* Name;
         bool State;
         std::vector<unsigned char> Bytes;
+        // Read whole (and refused) rather than read in part.
+        bool ReadWhole;
     };
-    std::vector<Case> cases{{"NVesplin", "Energy", true, Encoded(NaN)}};
+    std::vector<Case> cases{
+        {"NMuscle", "MulCoeffs", false, {}, false},
+        {"NMuscle", "Activity", false, {}, false},
+        {"NMuscle", "NumInputs", false, {}, false},
+        {"NPSynapse", "InhibitionCoeff", false, {0xAA, 0xBB}, false},
+        {"NCRDistance", "MinQualityRate", false, {255, 255, 255, 255, 0, 0, 0, 0, 0, 0, 0, 0}, false},
+        {"NVesplin", "Energy", true, Encoded(NaN), true},
+    };
     for (const char* neuron : {"NPLifeNeuron", "NSPLifeNeuron", "NLPLifeNeuron", "NSPLifeHebbNeuron",
                                "NLPLifeHebbNeuron"}) {
-        cases.push_back({neuron, "Coord", false, Encoded(Math::MVector{NaN, NaN, NaN})});
-        cases.push_back({neuron, "Coord", false, Encoded(Math::MVector{Inf, 0, 0})});
+        cases.push_back({neuron, "Coord", false, Encoded(Math::MVector{NaN, NaN, NaN}), true});
+        cases.push_back({neuron, "Coord", false, Encoded(Math::MVector{Inf, 0, 0}), true});
     }
     for (const char* classifier : {"NCRPerseptron", "NDirectCompare", "NCRDistance", "NCRFusion"})
-        cases.push_back({classifier, "QualityRate", false, Encoded(Utilities::FloatIntPair{NaN, 1})});
+        cases.push_back({classifier, "QualityRate", false, Encoded(Utilities::FloatIntPair{NaN, 1}), true});
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.Class) + "." + c.Name);
         NAContainer* object = program.Storage.ObtainObject(c.Class);
@@ -189,9 +164,9 @@ TEST(WaysIn, NoBinaryValueThatIsNotFiniteIsTaken)
         USerStorage q;
         for (unsigned char b : c.Bytes)
             q.Push(b);
-        EXPECT_TRUE(c.State ? object->LoadState(id, q) : object->LoadParameter(id, q));
+        EXPECT_EQ(c.State ? object->LoadState(id, q) : object->LoadParameter(id, q), c.ReadWhole);
         EXPECT_EQ(Saved(*object, id, c.State), before);
-        if (!c.State) {
+        if (c.ReadWhole && !c.State) {
             EXPECT_EQ(object->RefusalReason(c.Name), "должно быть конечным");
         }
         program.Storage.ReleaseObject(object);

@@ -400,10 +400,7 @@ USerStorage& NAContainer::SaveParameter(std::int32_t id, USerStorage& queue) con
 bool NAContainer::LoadParameter(std::int32_t id, USerStorage& queue)
 {
     UIProperty* p = ParameterById(id);
-    if (!p)
-        return false;
-    p->LoadBinary(queue);
-    return true;
+    return p && p->LoadBinary(queue);
 }
 
 bool NAContainer::CopyParametersInto(NAContainer* target) const
@@ -421,10 +418,7 @@ USerStorage& NAContainer::SaveState(std::int32_t id, USerStorage& queue) const
 bool NAContainer::LoadState(std::int32_t id, USerStorage& queue)
 {
     UIProperty* p = StateById(id);
-    if (!p)
-        return false;
-    p->LoadBinary(queue);
-    return true;
+    return p && p->LoadBinary(queue);
 }
 
 bool NAContainer::CopyStateInto(NAContainer* target) const
@@ -438,15 +432,29 @@ bool NAContainer::CopyStateInto(NAContainer* target) const
 bool NAContainer::SetTimeStep(std::int32_t value)
 {
     // Defaults set the rate before the parameters it bounds.
-    if (!TakingDefaults && !AcceptsTimeStep(value))
-        return false;
+    if (!TakingDefaults) {
+        std::string conflict = TimeStepConflict(value);
+        if (!conflict.empty()) {
+            ExplainRefusal(std::move(conflict));
+            return false;
+        }
+    }
     // The rate rule runs a hook once per owner step for every owner "TimeStep" of credit: a
     // rate far above its owner's would make one step of the model last for ever.
-    if (Owner && !WithinRateRatio(value, Owner->TimeStep.Value()))
+    if (Owner && !WithinRateRatio(value, Owner->TimeStep.Value())) {
+        ExplainRefusal("должно быть не больше " + std::to_string(MaxRateRatio * Owner->TimeStep.Value()) +
+                       ": не больше " + std::to_string(MaxRateRatio) + " «TimeStep» владельца «" +
+                       Owner->GetName() + "»");
         return false;
+    }
     for (const auto& child : Children) {
-        if (!WithinRateRatio(child->TimeStep.Value(), value))
+        if (!WithinRateRatio(child->TimeStep.Value(), value)) {
+            const std::int64_t least = (child->TimeStep.Value() + MaxRateRatio - 1) / MaxRateRatio;
+            ExplainRefusal("должно быть не меньше " + std::to_string(least) + ": «TimeStep» части «" +
+                           child->GetName() + "» не больше чем в " + std::to_string(MaxRateRatio) +
+                           " раз выше");
             return false;
+        }
     }
     OwnerTimeStep = Owner ? Owner->TimeStep.Value() : value;
     OnTimeStepSet(value);
@@ -470,12 +478,16 @@ bool NAContainer::SetActivity(bool value)
 
 bool NAContainer::SetName(const std::string& value)
 {
-    if (value.empty())
+    if (value.empty()) {
+        ExplainRefusal("имя не может быть пустым");
         return false;
+    }
     if (!Owner)
         return true;
-    if (!Owner->IsNameFree(value))
+    if (!Owner->IsNameFree(value)) {
+        ExplainRefusal("имя уже носит другая часть «" + Owner->GetName() + "»");
         return false;
+    }
     Owner->RenameChild(Name.Value(), value);
     return true;
 }
@@ -485,8 +497,11 @@ bool NAContainer::SetId(std::int32_t value)
     if (!Owner)
         return true;
     // After the last id the owner could hand out no other.
-    if (value <= Owner->LastChildId || value == std::numeric_limits<std::int32_t>::max())
+    if (value <= Owner->LastChildId || value == std::numeric_limits<std::int32_t>::max()) {
+        ExplainRefusal("должно быть больше последнего номера части «" + Owner->GetName() + "» (" +
+                       std::to_string(Owner->LastChildId) + ") и меньше 2147483647");
         return false;
+    }
     Owner->AddChildName(Name.Value(), value);
     return true;
 }

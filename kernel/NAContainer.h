@@ -217,10 +217,13 @@ public:
 
     virtual Utilities::ser::USerStorage& SaveParameter(std::int32_t id,
                                                        Utilities::ser::USerStorage& queue) const;
+    // False when no parameter has the id, or the queue holds only part of its value (which then
+    // changes nothing); true once the value was read whole, taken or refused.
     virtual bool LoadParameter(std::int32_t id, Utilities::ser::USerStorage& queue);
     virtual bool CopyParametersInto(NAContainer* target) const;
     virtual Utilities::ser::USerStorage& SaveState(std::int32_t id,
                                                    Utilities::ser::USerStorage& queue) const;
+    // As LoadParameter.
     virtual bool LoadState(std::int32_t id, Utilities::ser::USerStorage& queue);
     virtual bool CopyStateInto(NAContainer* target) const;
 
@@ -258,9 +261,9 @@ protected:
     // After the setter took a new "TimeStep", for classes that keep a copy beside their own
     // step fields.
     virtual void OnTimeStepSet(std::int32_t /*value*/) {}
-    // Whether a new "TimeStep" keeps the class's parameters within the bounds its step needs;
-    // a class whose bounds depend on the rate refuses one that breaks them.
-    virtual bool AcceptsTimeStep(std::int32_t /*value*/) const { return true; }
+    // Why a new "TimeStep" would put the class's parameters outside the bounds its step needs,
+    // as the refusal says it; empty when it keeps them within.
+    virtual std::string TimeStepConflict(std::int32_t /*value*/) const { return {}; }
     // After any named parameter of this component took a value, however it came (assigned,
     // imported, copied, loaded): the one place where whatever mirrors a parameter learns of it.
     virtual void OnParameterWritten(const Utilities::UIProperty& /*property*/) {}

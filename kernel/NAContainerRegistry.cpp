@@ -4,6 +4,7 @@
 #include <memory>
 #include <sstream>
 #include <string>
+#include <typeinfo>
 #include <vector>
 
 #include "kernel/NAContainer.h"
@@ -39,6 +40,7 @@ std::istringstream& TextStream(const std::string& text)
     stream.clear();
     stream.flags(flags);
     stream.width(0);
+    Utilities::TakeOutOfRange(stream);
     return stream;
 }
 
@@ -89,6 +91,23 @@ bool IsImportableName(const std::string& name)
 {
     return name.find('.') == std::string::npos;
 }
+
+// Why a text that did not read whole as a value of the property was not taken.
+std::string UnreadableReason(const Utilities::UIProperty& property, const std::string& text,
+                             bool outOfRange)
+{
+    const std::string form(property.TextForm());
+    std::string why;
+    if (text.empty())
+        why = "пустой текст не читается как значение";
+    else if (outOfRange)
+        why = "в тексте «" + text + "» число вне пределов значения";
+    else
+        why = "текст «" + text + "» не читается как значение";
+    return form.empty() ? why : why + "; нужно " + form;
+}
+
+const char* const DottedNameReason = "имя не может содержать «.»";
 
 }  // namespace
 
@@ -141,6 +160,8 @@ bool NAContainer::ImportNode(UClassRegistry* node, NAStorage* storage, bool para
     const std::string nodeName = SplitNodeName(node->GetName()).Component;
     if (IsImportableName(nodeName))
         Name = nodeName;
+    else
+        NoteRefusal(Name, DottedNameReason);
 
     std::unique_ptr<NAContainer> probe;
     for (const auto& [section, keys] : node->GetOwnData()) {
@@ -149,15 +170,18 @@ bool NAContainer::ImportNode(UClassRegistry* node, NAStorage* storage, bool para
             if (!variable)
                 continue;
             if (key == "Name" && !IsImportableName(text)) {
+                NoteRefusal(*variable->Property, DottedNameReason);
                 allRead = false;
                 continue;
             }
             // Only a text that reads whole as a value reaches the component's setters (a typo
             // in "NumInputs" would otherwise read as 0 and cut every link).
-            if (variable->Property->LoadWholeText(TextStream(text)))
+            std::istringstream& stream = TextStream(text);
+            if (variable->Property->LoadWholeText(stream))
                 continue;
+            const bool outOfRange = Utilities::TakeOutOfRange(stream);
             if (!text.empty()) {
-                NoteRefusal(*variable->Property, "текст «" + text + "» не читается как значение");
+                NoteRefusal(*variable->Property, UnreadableReason(*variable->Property, text, outOfRange));
                 allRead = false;
                 continue;
             }
@@ -168,6 +192,13 @@ bool NAContainer::ImportNode(UClassRegistry* node, NAStorage* storage, bool para
                     probe->SetDefaults();
             }
             if (!TakesEmptyText(probe ? probe->ParameterById(variable->Id) : nullptr)) {
+                // The reason of this refusal, never one an earlier write left: for a text
+                // parameter the probe's setter says why it refused the empty text, for any
+                // other the empty text is no value at all.
+                const bool isText = variable->Property->GetValueType() == typeid(std::string);
+                std::string why = probe && isText ? probe->RefusalReason(key) : std::string();
+                NoteRefusal(*variable->Property,
+                            why.empty() ? UnreadableReason(*variable->Property, text, false) : why);
                 allRead = false;
                 continue;
             }

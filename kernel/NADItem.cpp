@@ -1,6 +1,7 @@
 #include "kernel/NADItem.h"
 
 #include <algorithm>
+#include <string>
 #include <cstddef>
 
 namespace GLIMO {
@@ -384,8 +385,10 @@ template <typename Take, typename Apply>
 bool NADItem::SetTypedSizes(const std::vector<std::uint32_t>& sizes, Take take, Apply apply)
 {
     // Checked whole first, so that a size that cannot be held leaves every buffer as it was.
-    if (sizes.size() > MaxOutputs)
+    if (sizes.size() > MaxOutputs) {
+        ExplainRefusal("не больше " + std::to_string(MaxOutputs) + " выходов");
         return false;
+    }
     std::vector<std::uint32_t> counts = GetOutputSize();
     std::vector<std::uint32_t> elements = GetDataOutputSize();
     if (counts.size() < sizes.size()) {
@@ -396,10 +399,14 @@ bool NADItem::SetTypedSizes(const std::vector<std::uint32_t>& sizes, Take take, 
         if (!take(k, sizes[k], counts[k], elements[k]))
             return false;
     }
-    if (!FitsTypedLimit(counts, elements))
+    if (!FitsTypedLimit(counts, elements)) {
+        ExplainRefusal("все выходы вместе не больше " + std::to_string(MaxTypedOutputBytes >> 20) + " МиБ");
         return false;
-    if (!GrowBuffers(sizes.size()))
+    }
+    if (!GrowBuffers(sizes.size())) {
+        ExplainRefusal("выходы не помещаются в памяти");
         return false;
+    }
     for (std::size_t k = 0; k < sizes.size(); ++k) {
         if (!apply(static_cast<std::int32_t>(k), sizes[k]))
             return false;
@@ -414,9 +421,13 @@ bool NADItem::SetOutputSize(const std::vector<std::uint32_t>& sizes)
     return SetTypedSizes(
         sizes,
         [this](std::size_t k, std::uint32_t size, std::uint32_t& count, std::uint32_t element) {
-            if (!NIOData::CanHold(size, element) ||
-                size < RequiredOutputSize(static_cast<std::uint32_t>(k)))
+            const std::uint32_t least = RequiredOutputSize(static_cast<std::uint32_t>(k));
+            if (!NIOData::CanHold(size, element) || size < least) {
+                ExplainRefusal("выход " + std::to_string(k) + ": должно быть не меньше " +
+                               std::to_string(least) + " (сколько пишет шаг) и не больше " +
+                               std::to_string(NIOData::MaxByteSize / element));
                 return false;
+            }
             count = size;
             return true;
         },
@@ -436,12 +447,16 @@ bool NADItem::SetDataOutputSize(const std::vector<std::uint32_t>& sizes)
 {
     return SetTypedSizes(
         sizes,
-        [](std::size_t, std::uint32_t size, std::uint32_t count, std::uint32_t& element) {
+        [this](std::size_t k, std::uint32_t size, std::uint32_t count, std::uint32_t& element) {
             // 0 leaves the element size as it is.
             if (size == 0)
                 return true;
-            if (size < MinTypedElementSize || !NIOData::CanHold(count, size))
+            if (size < MinTypedElementSize || !NIOData::CanHold(count, size)) {
+                ExplainRefusal("выход " + std::to_string(k) + ": 0 (оставить как есть) или от " +
+                               std::to_string(MinTypedElementSize) + " до " +
+                               std::to_string(NIOData::MaxByteSize / std::max(count, 1u)) + " байт");
                 return false;
+            }
             element = size;
             return true;
         },

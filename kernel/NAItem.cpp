@@ -1,6 +1,7 @@
 #include "kernel/NAItem.h"
 
 #include <algorithm>
+#include <string>
 
 #include "kernel/NANet.h"
 
@@ -175,8 +176,11 @@ bool NAItem::SetNumOutputs(std::uint32_t count)
         count = std::max(count, ReadOutputCount());
     if (count == OutputCount)
         return true;
-    if (count > MaxOutputs || count < RequiredOutputCount())
+    if (count > MaxOutputs || count < RequiredOutputCount()) {
+        ExplainRefusal("должно быть от " + std::to_string(RequiredOutputCount()) + " (выходов, которые пишет шаг) до " +
+                       std::to_string(MaxOutputs));
         return false;
+    }
     if (count < OutputCount) {
         // Every connector that reads one of the outputs that go, or is listed for one, loses
         // all its links to this item before those buffers are freed.

@@ -4,13 +4,18 @@
 
 namespace GLIMO {
 
-namespace {
-
-std::string Number(double v)
+std::string ReasonNumber(double v)
 {
     char text[32];
     std::snprintf(text, sizeof text, "%g", v);
     return text;
+}
+
+namespace {
+
+std::string Number(double v)
+{
+    return ReasonNumber(v);
 }
 
 }  // namespace

@@ -2,11 +2,15 @@
 
 #include <cmath>
 #include <cstdint>
+#include <limits>
 #include <string>
 #include <type_traits>
 #include <vector>
 
 namespace GLIMO {
+
+// A bound or a value as a refusal names it: six significant digits, as the stream writes.
+std::string ReasonNumber(double v);
 
 // The values a numeric parameter takes, from a small set of forms. Every form but Any refuses
 // NaN and the infinities, so that no value the domain admits can poison a step. Containers of
@@ -46,27 +50,24 @@ public:
     NForm GetForm() const { return Form; }
     bool IsStructural() const { return Form == NForm::Structural; }
 
-    bool Admits(double v) const
-    {
-        if (Form == NForm::Any)
-            return true;
-        if (!std::isfinite(v))
-            return false;
-        if (Form == NForm::Finite || Form == NForm::Structural)
-            return true;
-        if (LowOpen ? !(v > Low) : !(v >= Low))
-            return false;
-        if (HighOpen ? !(v < High) : !(v <= High))
-            return false;
-        return Form != NForm::Count || v == std::floor(v);
-    }
+    bool Admits(double v) const { return AdmitsAs(v); }
+    // A float against the floats nearest its bounds, so that a bound typed as the message
+    // writes it (5e-05, 1e-06, 1e+30) is taken though the float lies just outside the number.
+    bool Admits(float v) const { return AdmitsAs(v); }
 
-    // Every element of a container, nested ones included.
+    // Every element of a container, nested ones included, and every component of a vector in
+    // space or of a pair.
     template <typename T>
     bool AdmitsValue(const T& value) const
     {
-        if constexpr (std::is_floating_point_v<T>)
+        if constexpr (std::is_same_v<T, float>)
+            return Admits(value);
+        else if constexpr (std::is_floating_point_v<T>)
             return Admits(static_cast<double>(value));
+        else if constexpr (requires { value.x; value.y; value.z; })
+            return AdmitsValue(value.x) && AdmitsValue(value.y) && AdmitsValue(value.z);
+        else if constexpr (requires { value.first; value.second; })
+            return AdmitsValue(value.first) && AdmitsValue(value.second);
         else if constexpr (std::is_arithmetic_v<T>)
             return Form == NForm::Any || Admits(static_cast<double>(value));
         else if constexpr (requires { value.begin(); value.end(); })
@@ -85,12 +86,15 @@ public:
             return true;
     }
 
-    // What a parameter of type T takes unless its declaration says otherwise: numbers and
-    // containers of them only finite values, everything else anything.
+    // What a parameter of type T takes unless its declaration says otherwise: numbers, vectors
+    // in space, pairs and containers of them only finite values, everything else anything.
     template <typename T>
     static constexpr NDomain DefaultFor()
     {
         if constexpr (std::is_floating_point_v<T>)
+            return Finite();
+        else if constexpr (requires(T v) { v.x; v.y; v.z; } ||
+                           requires(T v) { v.first; v.second; })
             return Finite();
         else if constexpr (requires { typename T::value_type; } && !std::is_same_v<T, std::string>)
             return DefaultFor<typename T::value_type>();
@@ -105,6 +109,36 @@ public:
 
 private:
     static constexpr double Unbounded = 1e308;
+
+    // A bound beyond the floats is no bound for a float (and converting it would not be defined).
+    template <typename V>
+    static V BoundAs(double bound)
+    {
+        constexpr double most = std::numeric_limits<V>::max();
+        if (bound > most)
+            return std::numeric_limits<V>::infinity();
+        if (bound < -most)
+            return -std::numeric_limits<V>::infinity();
+        return static_cast<V>(bound);
+    }
+
+    template <typename V>
+    bool AdmitsAs(V v) const
+    {
+        if (Form == NForm::Any)
+            return true;
+        if (!std::isfinite(v))
+            return false;
+        if (Form == NForm::Finite || Form == NForm::Structural)
+            return true;
+        const V low = BoundAs<V>(Low);
+        const V high = BoundAs<V>(High);
+        if (LowOpen ? !(v > low) : !(v >= low))
+            return false;
+        if (HighOpen ? !(v < high) : !(v <= high))
+            return false;
+        return Form != NForm::Count || v == std::floor(v);
+    }
 
     constexpr explicit NDomain(NForm form) : Form(form) {}
     static constexpr NDomain Bounded(double low, bool lowOpen, double high, bool highOpen)

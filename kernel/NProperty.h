@@ -97,6 +97,19 @@ public:
             NotifyParameterWritten(detail::AsContainer(this->Owner), *this);
         return *this;
     }
+    // The changes in place go through the same assignment, domain, setter and reason included.
+    const T& operator+=(const T& v) { return Reassign(this->StoredValue + v); }
+    const T& operator-=(const T& v) { return Reassign(this->StoredValue - v); }
+    const T& operator*=(const T& v) { return Reassign(this->StoredValue * v); }
+    const T& operator/=(const T& v) { return Reassign(this->StoredValue / v); }
+    const T& operator++() { return Reassign(this->StoredValue + T(1)); }
+    const T& operator--() { return Reassign(this->StoredValue - T(1)); }
+    // Read only: a write goes through the assignment.
+    const T& Value() const { return this->StoredValue; }
+    // For the direct writes that a model makes by design (the builder places a neuron through
+    // it): no domain, no setter, no reason, and the owner is not told.
+    T& UncheckedValue() { return this->StoredValue; }
+
     const NDomain& GetDomain() const { return Domain; }
     // Whether an assignment would take the value, its domain included; nothing changes.
     bool Accepts(const T& value) const { return Domain.AdmitsValue(value) && Base::Accepts(value); }
@@ -105,6 +118,12 @@ protected:
     void Assign(const T& value) override { *this = value; }
 
 private:
+    const T& Reassign(const T& value)
+    {
+        *this = value;
+        return this->StoredValue;
+    }
+
     struct NoDefault {};
     NDomain Domain = NDomain::DefaultFor<T>();
     [[no_unique_address]] std::conditional_t<std::is_arithmetic_v<T>, T, NoDefault> Default{};
@@ -229,7 +248,15 @@ public:
     bool Accepts(const T& value) const { return Domain.AdmitsValue(value) && Base::Accepts(value); }
 
 protected:
-    void Assign(const T& value) override { *this = value; }
+    void Assign(const T& value) override
+    {
+        // A state takes whatever its step leaves, but from outside only finite numbers.
+        if constexpr (Table == NTableKind::States) {
+            if (!NDomain::DefaultFor<T>().AdmitsValue(value))
+                return;
+        }
+        *this = value;
+    }
 
 private:
     // A state takes whatever its step leaves.
@@ -241,9 +268,18 @@ private:
 // A stored container parameter.
 template <typename T, typename OwnerT>
 class NCProperty : public detail::NCPropertyOf<T, OwnerT, NTableKind::Parameters> {
+    using Base = detail::NCPropertyOf<T, OwnerT, NTableKind::Parameters>;
+
 public:
-    using detail::NCPropertyOf<T, OwnerT, NTableKind::Parameters>::NCPropertyOf;
-    using detail::NCPropertyOf<T, OwnerT, NTableKind::Parameters>::operator=;
+    using Base::NCPropertyOf;
+    using Base::operator=;
+
+    // Read only, as in NProperty: a write goes through the assignment.
+    const T& Value() const { return this->StoredValue; }
+    const typename Base::ElementT& operator[](std::size_t i) const { return this->StoredValue[i]; }
+    // For the direct writes that a model makes by design (a classifier sizes its rate lists to
+    // its classes): no domain, no setter, no reason, and the owner is not told.
+    T& UncheckedValue() { return this->StoredValue; }
 };
 
 // A stored state variable.
@@ -267,6 +303,15 @@ public:
         RegisterNamedProperty(detail::AsContainer(owner), name, this, NTableKind::States);
     }
     using Base::operator=;
+
+protected:
+    // Loaded, read or copied: a float that is not finite is refused, as a parameter's is. The
+    // step's own writes go through Value() and the assignment, unchecked.
+    void Assign(const T& value) override
+    {
+        if (NDomain::DefaultFor<T>().AdmitsValue(value))
+            *this = value;
+    }
 };
 
 // A state variable whose value lives in a field of its owner instead of inside the property, so
@@ -310,7 +355,12 @@ public:
 
 protected:
     T Current() const override { return *Field; }
-    void Assign(const T& value) override { *Field = value; }
+    // As in NStateProperty.
+    void Assign(const T& value) override
+    {
+        if (NDomain::DefaultFor<T>().AdmitsValue(value))
+            *Field = value;
+    }
 
 private:
     T* Field;

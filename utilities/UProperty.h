@@ -33,6 +33,8 @@ public:
     // As LoadText, where the whole stream reads as one value (spaces may follow it); otherwise
     // false, and no setter runs.
     virtual bool LoadWholeText(std::istream& is) = 0;
+    // What a text of the value's type must be, for a refusal of one that does not read.
+    virtual std::string_view TextForm() const = 0;
     // A property whose declaration gives a default takes it; false for one without.
     virtual bool TakeDefault() { return false; }
 
@@ -74,16 +76,22 @@ public:
         return std::string(OwnerT::TypeName) + " *";
     }
     const std::type_info& GetValueType() const override { return typeid(T); }
+    std::string_view TextForm() const override { return TextFormOf<T>(); }
     bool SaveBinary(ser::USerStorage& storage) const override
     {
         storage << Current();
         return true;
     }
     std::ostream& SaveText(std::ostream& os) const override { return WriteText(os, Current()); }
+    // False, and nothing assigned, when the queue held only part of a value: bytes that did not
+    // arrive would otherwise be made up (a denormal from two bytes of a float, T() from none).
     bool LoadBinary(ser::USerStorage& storage) override
     {
         T value{};
+        storage.TakeShortRead();
         storage >> value;
+        if (storage.TakeShortRead())
+            return false;
         Assign(value);
         return true;
     }

@@ -20,6 +20,8 @@ std::uint32_t PopWord(USerStorage& q, std::uint32_t bits)
 {
     unsigned char bytes[4];
     const std::uint32_t arrived = q.Pop(bytes, 4);
+    if (arrived < 4)
+        q.MarkShortRead();
     for (std::uint32_t i = 0; i < arrived; ++i) {
         const std::uint32_t shift = 8 * i;
         bits = (bits & ~(0xFFu << shift)) | (static_cast<std::uint32_t>(bytes[i]) << shift);
@@ -28,12 +30,15 @@ std::uint32_t PopWord(USerStorage& q, std::uint32_t bits)
 }
 
 // How many elements a claimed count may give a container that now holds `current`.
-std::size_t AffordableCount(std::uint32_t claimed, std::size_t current, const USerStorage& q,
+std::size_t AffordableCount(std::uint32_t claimed, std::size_t current, USerStorage& q,
                             std::size_t minElementBytes)
 {
     if (claimed <= current)
         return claimed;
-    return std::max(current, std::min<std::size_t>(claimed, q.GetSize() / minElementBytes));
+    const std::size_t affordable = q.GetSize() / minElementBytes;
+    if (claimed > affordable)
+        q.MarkShortRead();
+    return std::max(current, std::min<std::size_t>(claimed, affordable));
 }
 
 template <typename V>
@@ -105,7 +110,9 @@ USerStorage& operator<<(USerStorage& q, const FloatList& value) { return WriteSe
 
 USerStorage& operator>>(USerStorage& q, bool& value)
 {
-    if (!q.Empty()) {
+    if (q.Empty()) {
+        q.MarkShortRead();
+    } else {
         value = q.Front() != 0;
         q.Pop();
     }
@@ -114,7 +121,9 @@ USerStorage& operator>>(USerStorage& q, bool& value)
 
 USerStorage& operator>>(USerStorage& q, char& value)
 {
-    if (!q.Empty()) {
+    if (q.Empty()) {
+        q.MarkShortRead();
+    } else {
         value = static_cast<char>(q.Front());
         q.Pop();
     }

@@ -15,7 +15,22 @@ namespace Utilities::ser {
 
 // The byte queue that carries every binary value: little-endian, no tags, no terminators,
 // so a reader must know what comes next.
-class USerStorage : public UQueue<unsigned char> {};
+class USerStorage : public UQueue<unsigned char> {
+public:
+    // Whether a reader ran out of bytes, or met a count that the bytes left cannot fill, since
+    // the last call; the call forgets it. A load asks before and after its value's read, so that
+    // a value read only in part is not taken.
+    bool TakeShortRead()
+    {
+        const bool was = ShortRead;
+        ShortRead = false;
+        return was;
+    }
+    void MarkShortRead() { ShortRead = true; }
+
+private:
+    bool ShortRead = false;
+};
 
 USerStorage& operator<<(USerStorage& q, bool value);
 USerStorage& operator<<(USerStorage& q, char value);
@@ -32,7 +47,7 @@ USerStorage& operator<<(USerStorage& q, const std::vector<Real>& value);
 USerStorage& operator<<(USerStorage& q, const FloatList& value);
 
 // A reader that meets an empty queue takes nothing more; a count read from the queue never
-// grows a container past what the bytes left can fill.
+// grows a container past what the bytes left can fill. Either marks the read short.
 USerStorage& operator>>(USerStorage& q, bool& value);
 USerStorage& operator>>(USerStorage& q, char& value);
 USerStorage& operator>>(USerStorage& q, std::int32_t& value);

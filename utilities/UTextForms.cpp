@@ -3,6 +3,8 @@
 #include <charconv>
 #include <cstring>
 #include <iomanip>
+#include <limits>
+#include <type_traits>
 #include <locale>
 #include <sstream>
 
@@ -75,10 +77,24 @@ std::istream& ReadVectorOver(std::istream& is, V& items)
     return is;
 }
 
+// The stream's slot in which a number's reader notes that its text lay beyond its type.
+int OutOfRangeSlot()
+{
+    static const int slot = std::ios_base::xalloc();
+    return slot;
+}
+
+// A number beyond its type fails with the type's limit in the value (a text that is no number
+// leaves 0): that failure is noted, so that the reason can say so.
 template <typename T>
 std::istream& ReadNumber(std::istream& is, T& value)
 {
-    return is >> value;
+    is >> value;
+    if constexpr (!std::is_same_v<T, bool>) {
+        if (is.fail() && (value == std::numeric_limits<T>::max() || value == std::numeric_limits<T>::lowest()))
+            is.iword(OutOfRangeSlot()) = 1;
+    }
+    return is;
 }
 
 }  // namespace
@@ -177,31 +193,41 @@ std::istream& ReadText(std::istream& is, std::uint32_t& value) { return ReadNumb
 std::istream& ReadText(std::istream& is, float& value) { return ReadNumber(is, value); }
 std::istream& ReadText(std::istream& is, std::string& value) { return LoadTextLine(is, value); }
 
+// A text that does not begin with "{" leaves the value as it was and fails the stream, so that
+// a caller that asks for a whole value does not take the fresh one the text never gave.
 std::istream& ReadText(std::istream& is, FloatIntPair& value)
 {
-    if (is.get() != '{')
+    if (is.get() != '{') {
+        is.setstate(std::ios::failbit);
         return is;
-    is >> value.first;
+    }
+    ReadNumber(is, value.first);
     is.ignore(static_cast<std::streamsize>(MaxTextLine), ',');
-    is >> value.second;
-    is.get();
+    ReadNumber(is, value.second);
+    if (is.get() != '}')
+        is.setstate(std::ios::failbit);
     return is;
 }
 
+// As the pair; "{}" too leaves the vector as it was, and holds no three numbers.
 std::istream& ReadText(std::istream& is, Math::MVector& value)
 {
-    if (is.get() != '{')
-        return is;
-    if (is.peek() == '}') {
-        is.get();
+    if (is.get() != '{') {
+        is.setstate(std::ios::failbit);
         return is;
     }
-    is >> value.x;
+    if (is.peek() == '}') {
+        is.get();
+        is.setstate(std::ios::failbit);
+        return is;
+    }
+    ReadNumber(is, value.x);
     is.get();
-    is >> value.y;
+    ReadNumber(is, value.y);
     is.get();
-    is >> value.z;
-    is.get();
+    ReadNumber(is, value.z);
+    if (is.get() != '}')
+        is.setstate(std::ios::failbit);
     return is;
 }
 
@@ -209,6 +235,14 @@ std::istream& ReadText(std::istream& is, std::vector<float>& value) { return Rea
 std::istream& ReadText(std::istream& is, std::vector<std::int32_t>& value) { return ReadVectorOver(is, value); }
 std::istream& ReadText(std::istream& is, std::vector<std::uint32_t>& value) { return ReadVectorOver(is, value); }
 std::istream& ReadText(std::istream& is, std::vector<Real>& value) { return ReadVectorOver(is, value); }
+
+bool TakeOutOfRange(std::ios_base& stream)
+{
+    long& noted = stream.iword(OutOfRangeSlot());
+    const bool was = noted != 0;
+    noted = 0;
+    return was;
+}
 
 std::istream& ReadText(std::istream& is, FloatList& value)
 {

@@ -5,6 +5,8 @@
 #include <ostream>
 #include <string>
 #include <string_view>
+#include <type_traits>
+#include <vector>
 
 #include "utilities/MVector.h"
 #include "utilities/UTypes.h"
@@ -50,6 +52,9 @@ std::ostream& WriteText(std::ostream& os, const std::vector<std::uint32_t>& valu
 std::ostream& WriteText(std::ostream& os, const std::vector<Real>& value);
 std::ostream& WriteText(std::ostream& os, const FloatList& value);
 
+// Readers. A number that the type cannot hold (3.5e38 as a float) fails the stream and is
+// noted in it; TakeOutOfRange tells whether one was since the last call, and forgets it.
+bool TakeOutOfRange(std::ios_base& stream);
 std::istream& ReadText(std::istream& is, bool& value);
 std::istream& ReadText(std::istream& is, std::int32_t& value);
 std::istream& ReadText(std::istream& is, std::uint32_t& value);
@@ -62,5 +67,35 @@ std::istream& ReadText(std::istream& is, std::vector<std::int32_t>& value);
 std::istream& ReadText(std::istream& is, std::vector<std::uint32_t>& value);
 std::istream& ReadText(std::istream& is, std::vector<Real>& value);
 std::istream& ReadText(std::istream& is, FloatList& value);
+
+// What a text of type T must be, as a refusal of one that does not read says it.
+template <typename T>
+constexpr std::string_view TextFormOf()
+{
+    if constexpr (std::is_same_v<T, bool>)
+        return "0 или 1";
+    else if constexpr (std::is_same_v<T, std::int32_t>)
+        return "целое число от -2147483648 до 2147483647";
+    else if constexpr (std::is_same_v<T, std::uint32_t>)
+        return "целое число от 0 до 4294967295";
+    else if constexpr (std::is_same_v<T, float>)
+        return "конечное число от -3.40282e+38 до 3.40282e+38";
+    else if constexpr (std::is_same_v<T, std::string>)
+        return "строка";
+    else if constexpr (std::is_same_v<T, FloatIntPair>)
+        return "число и целое в фигурных скобках, например {0.5,1}";
+    else if constexpr (std::is_same_v<T, Math::MVector>)
+        return "три числа в фигурных скобках, например {0,2,0}";
+    else if constexpr (std::is_same_v<T, std::vector<float>> || std::is_same_v<T, FloatList>)
+        return "числа в фигурных скобках через запятую, например {0.5,2}";
+    else if constexpr (std::is_same_v<T, std::vector<std::int32_t>>)
+        return "целые числа в фигурных скобках через запятую, например {1,-2}";
+    else if constexpr (std::is_same_v<T, std::vector<std::uint32_t>>)
+        return "целые числа не меньше 0 в фигурных скобках через запятую, например {1,2}";
+    else if constexpr (std::is_same_v<T, std::vector<Real>>)
+        return "списки чисел в фигурных скобках, например {{1,2},{3}}";
+    else
+        return {};
+}
 
 }  // namespace Utilities

@@ -28,8 +28,9 @@ bool NACRClassifier::CopyParametersInto(NAContainer* target) const
     if (!NADItem::CopyParametersInto(target))
         return false;
     if (auto* classifier = dynamic_cast<NACRClassifier*>(target)) {
-        classifier->MinQualityRate.Value() = MinQualityRate.Value();
-        classifier->MaxQualityRate.Value() = MaxQualityRate.Value();
+        // As the source holds them, lengths included: its own direct resizes made them so.
+        classifier->MinQualityRate.UncheckedValue() = MinQualityRate.Value();
+        classifier->MaxQualityRate.UncheckedValue() = MaxQualityRate.Value();
     }
     return true;
 }
@@ -63,38 +64,43 @@ bool NACRClassifier::SetMaxOutputValue(float value)
     return KeepsOutputSpan(value, MinOutputValue.Value(), "MinOutputValue");
 }
 
-namespace {
 // Each rate of the new list must lie within 0 to 100 and on its side of the other list's rate
-// of the same class; elements past the other list are not examined.
-bool RatesFit(const std::vector<float>& rates, const std::vector<float>& other, bool below)
+// of the same class; elements past the other list are not examined. Once prepared, the step
+// reads one rate per class.
+bool NACRClassifier::RatesFit(const std::vector<float>& rates, const std::vector<float>& other,
+                              bool below, const char* otherName)
 {
+    if (IsReady() && rates.size() != GetNumClasses()) {
+        ExplainRefusal("должно быть по одному значению на класс: " + std::to_string(GetNumClasses()));
+        return false;
+    }
     const std::size_t n = std::min(rates.size(), other.size());
     for (std::size_t i = 0; i < n; ++i) {
         const bool wrongSide = below ? !(rates[i] < other[i]) : !(rates[i] > other[i]);
-        if (wrongSide || rates[i] < 0.0f || rates[i] > 100.0f)
+        if (wrongSide || rates[i] < 0.0f || rates[i] > 100.0f) {
+            ExplainRefusal("значение " + std::to_string(i) + " должно быть от 0 до 100 и " +
+                           (below ? "меньше" : "больше") + " значения «" + otherName + "» того же класса: " +
+                           ReasonNumber(other[i]));
             return false;
+        }
     }
     return true;
 }
-}  // namespace
 
 bool NACRClassifier::SetMinQualityRate(const std::vector<float>& value)
 {
-    // Once prepared, the step reads one rate per class.
-    if (IsReady() && value.size() != GetNumClasses())
-        return false;
-    return RatesFit(value, MaxQualityRate.Value(), true);
+    return RatesFit(value, MaxQualityRate.Value(), true, "MaxQualityRate");
 }
 
 bool NACRClassifier::SetMaxQualityRate(const std::vector<float>& value)
 {
-    if (IsReady() && value.size() != GetNumClasses())
-        return false;
-    return RatesFit(value, MinQualityRate.Value(), false);
+    return RatesFit(value, MinQualityRate.Value(), false, "MinQualityRate");
 }
 
 bool NACRClassifier::SetTrainFileName(const std::string& value)
 {
+    if (value.empty())
+        ExplainRefusal("имя файла не может быть пустым");
     return !value.empty();
 }
 
@@ -115,7 +121,7 @@ void NACRClassifier::OnParameterWritten(const Utilities::UIProperty& property)
 {
     NADItem::OnParameterWritten(property);
     if (IsFileParameter(property))
-        ModifiedFlag.Value() = true;
+        ModifiedFlag = true;
 }
 
 bool NACRClassifier::ResizeOutput(std::int32_t index, std::uint32_t size, bool keepReady)
@@ -124,7 +130,7 @@ bool NACRClassifier::ResizeOutput(std::int32_t index, std::uint32_t size, bool k
     if (!NADItem::ResizeOutput(index, size, keepReady))
         return false;
     if (newCount)
-        ModifiedFlag.Value() = true;
+        ModifiedFlag = true;
     return true;
 }
 
@@ -145,7 +151,8 @@ bool NACRClassifier::OnSetDefaults()
 void NACRClassifier::FitRateLists()
 {
     const std::uint32_t n = GetNumClasses();
-    for (std::vector<float>* rates : {&MinQualityRate.Value(), &MaxQualityRate.Value()}) {
+    for (std::vector<float>* rates :
+         {&MinQualityRate.UncheckedValue(), &MaxQualityRate.UncheckedValue()}) {
         const float first = rates->empty() ? 0.0f : rates->front();
         rates->resize(n, first);
     }
@@ -154,7 +161,7 @@ void NACRClassifier::FitRateLists()
 bool NACRClassifier::OnPrepare()
 {
     const std::uint32_t n = GetNumClasses();
-    ScaledResult.Value().resize(n, 0.0f);
+    ScaledResult.UncheckedValue().resize(n, 0.0f);
     FitRateLists();
     if (OutputSizeAt(ClassifierOutput::Scaled) != n)
         ResizeOutput(ClassifierOutput::Scaled, n);
@@ -163,8 +170,8 @@ bool NACRClassifier::OnPrepare()
 
 bool NACRClassifier::OnRestart()
 {
-    QualityRate.Value() = {0.0f, 0};
-    IsSuccessed.Value() = false;
+    QualityRate = Utilities::FloatIntPair{0.0f, 0};
+    IsSuccessed = false;
     return OnClassifierRestart();
 }
 
@@ -252,7 +259,7 @@ bool NACRClassifier::OnStep()
 
     std::copy(aligned.begin(), aligned.end(), raw);
     std::copy(result.begin(), result.end(), scaled->GetFloats());
-    ScaledResult.Value() = result;
+    ScaledResult.UncheckedValue() = result;
 
     std::uint32_t winner = 0;
     for (std::uint32_t k = 1; k < n; ++k) {
@@ -264,10 +271,9 @@ bool NACRClassifier::OnStep()
         if (l != winner && result[winner] - result[l] < margin)
             margin = result[winner] - result[l];
     }
-    QualityRate.Value() = {margin, static_cast<std::int32_t>(winner)};
+    QualityRate.UncheckedValue() = {margin, static_cast<std::int32_t>(winner)};
     const std::vector<float>& minRate = MinQualityRate.Value();
-    IsSuccessed.Value() =
-        winner < minRate.size() && minRate[winner] < margin && minRate[winner] > 0.0f;
+    IsSuccessed = winner < minRate.size() && minRate[winner] < margin && minRate[winner] > 0.0f;
     return true;
 }
 
@@ -289,10 +295,10 @@ bool NACRClassifier::ResetTraining()
     if (!IsReady() && !Prepare())
         return false;
     if (AutoQualityRate.Value())
-        MaxQualityRate.Value().assign(GetNumClasses(), 0.0f);
-    NumTrainSamples.Value() = 0;
-    TrainingError.Value() = 0.0f;
-    ModifiedFlag.Value() = true;
+        MaxQualityRate.UncheckedValue().assign(GetNumClasses(), 0.0f);
+    NumTrainSamples = 0;
+    TrainingError = 0.0f;
+    ModifiedFlag = true;
     return OnResetTraining();
 }
 
@@ -303,22 +309,23 @@ bool NACRClassifier::Train(std::uint32_t classIndex)
     if (classIndex >= GetNumClasses() || !CanTrain())
         return false;
     for (std::uint32_t i = 0; i < TrainMaxStepsNum.Value(); ++i) {
-        TrainingError.Value() = OnTrainStep(classIndex);
-        if (TrainingError.Value() < TrainEpsilon.Value())
+        const float error = OnTrainStep(classIndex);
+        TrainingError = error;
+        if (error < TrainEpsilon.Value())
             break;
     }
     // A count loaded from a file may already stand at the top of its range.
     if (classIndex == 0 && NumTrainSamples.Value() < std::numeric_limits<std::int32_t>::max())
-        ++NumTrainSamples;
+        ++NumTrainSamples.UncheckedValue();
     if (AutoQualityRate.Value()) {
         Step();
         const auto [margin, winner] = QualityRate.Value();
-        std::vector<float>& maxRate = MaxQualityRate.Value();
+        std::vector<float>& maxRate = MaxQualityRate.UncheckedValue();
         if (classIndex < maxRate.size() && maxRate[classIndex] < margin &&
             winner == static_cast<std::int32_t>(classIndex))
             maxRate[classIndex] = margin;
     }
-    ModifiedFlag.Value() = true;
+    ModifiedFlag = true;
     return true;
 }
 
@@ -370,7 +377,7 @@ bool NACRClassifier::SaveToFile(const std::string& fileName)
         fileName, [&bytes](NCRFileReader& reader) { return reader.HoldsExactly(bytes); });
     if (!holds && !WriteClassifierFile(fileName, bytes))
         return false;
-    ModifiedFlag.Value() = false;
+    ModifiedFlag = false;
     return true;
 }
 
@@ -421,17 +428,18 @@ bool NACRClassifier::Load(NCRFileReader& reader)
     MaxOutputValue = common.MaxOutputValue;
     MinInputValue = common.MinInputValue;
     MaxInputValue = common.MaxInputValue;
-    MinQualityRate.Value() = std::move(common.MinQualityRate);
-    MaxQualityRate.Value() = std::move(common.MaxQualityRate);
+    // Checked with the file as a whole above, where each was judged against the others.
+    MinQualityRate.UncheckedValue() = std::move(common.MinQualityRate);
+    MaxQualityRate.UncheckedValue() = std::move(common.MaxQualityRate);
     TrainFileName = common.TrainFileName;
-    AutoQualityRate.Value() = common.AutoQualityRate;
-    AutoAlignmentOutput.Value() = common.AutoAlignmentOutput;
-    NumTrainSamples.Value() = common.NumTrainSamples;
+    AutoQualityRate = common.AutoQualityRate;
+    AutoAlignmentOutput = common.AutoAlignmentOutput;
+    NumTrainSamples.UncheckedValue() = common.NumTrainSamples;
     applyBlock();
     // Last: a new activity restarts the classifier, which the block may have prepared anew.
     Activity = common.Activity;
     FitRateLists();
-    ModifiedFlag.Value() = false;
+    ModifiedFlag = false;
     return true;
 }
 

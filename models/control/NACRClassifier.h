@@ -156,6 +156,8 @@ private:
     bool ApplyingFile = false;
     // Whether one limit of the scores keeps MinOutputSpan from the other, saying why not.
     bool KeepsOutputSpan(float value, float other, const char* otherName);
+    bool RatesFit(const std::vector<float>& rates, const std::vector<float>& other, bool below,
+                  const char* otherName);
     // Fields 1 to 16 of the file as read, before any is applied.
     struct CommonPart {
         float TrainEpsilon = 0.0f;

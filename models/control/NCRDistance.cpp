@@ -34,7 +34,7 @@ bool NCRDistance::SetNumInputs(std::uint32_t value)
         return false;
     SetReady(false);
     // The file holds it, but the parameter table does not: nothing else learns of the change.
-    ModifiedFlag.Value() = true;
+    ModifiedFlag = true;
     return true;
 }
 
@@ -161,7 +161,7 @@ void NCRDistance::RebuildRanking()
     if (elements == 0)
         return;
     const std::size_t classes = Means.size();
-    NumMaxElements.Value().resize(classes, 0u);
+    NumMaxElements.UncheckedValue().resize(classes, 0u);
     Separations.assign(classes, {});
     Ranking.assign(classes, {});
     Weights.assign(classes, {});

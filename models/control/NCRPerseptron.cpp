@@ -1,6 +1,7 @@
 #include "models/control/NCRPerseptron.h"
 
 #include <algorithm>
+#include <string>
 #include <chrono>
 #include <cmath>
 
@@ -52,8 +53,10 @@ float NCRPerseptron::Activation(float x)
 bool NCRPerseptron::SetNumLayers(std::uint32_t value)
 {
     SetReady(false);
-    if (value < 2 || value > MaxLayers)
+    if (value < 2 || value > MaxLayers) {
+        ExplainRefusal("должно быть целым от 2 до " + std::to_string(MaxLayers));
         return false;
+    }
     NumInputs.Value().resize(value, 0u);
     return true;
 }
@@ -63,7 +66,7 @@ bool NCRPerseptron::SetNumInputs(const std::vector<std::uint32_t>&)
     // Called only for a vector that differs from the current one. The file holds it, but the
     // parameter table does not: nothing else learns of the change.
     SetReady(false);
-    ModifiedFlag.Value() = true;
+    ModifiedFlag = true;
     return true;
 }
 
@@ -344,8 +347,8 @@ std::function<void()> NCRPerseptron::OnLoadData(NCRFileReader& reader)
         KeepLayout = true;
         Prepare();
         KeepLayout = false;
-        NumTrainSamples.Value() = presentations;
-        MaxQualityRate.Value() = maxRates;
+        NumTrainSamples.UncheckedValue() = presentations;
+        MaxQualityRate.UncheckedValue() = maxRates;
         Weights = std::move(weights);
     };
 }

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include <cstdint>
+#include <string>
 
 #include "models/control/NControlNames.h"
 #include "models/pulse/NPulseIO.h"
@@ -57,28 +58,54 @@ bool NDCEngine::StepStaysBounded(double inductance, double resistance, double tm
     return 2.0 * a + bc < 4.0;
 }
 
+namespace {
+// Each bound solves 2 R / (L TS) + 1 / (L Tm TS^2) < 4 for the one value that changes.
+const char* const UnboundedStep = ": иначе ток растёт без предела (нужно «Inductance» больше "
+                                  "«Resistance» / (2 «TimeStep») + 1 / (4 «Tm» «TimeStep»²))";
+
+std::string OpenBound(const char* side, double bound)
+{
+    return std::string("должно быть ") + side + " " + ReasonNumber(bound) + UnboundedStep;
+}
+}  // namespace
+
 bool NDCEngine::SetInductance(float value)
 {
-    return StepStaysBounded(value, Resistance.Value(), Tm.Value(),
-                                                  static_cast<double>(TimeStep.Value()));
+    const double r = Resistance.Value(), tm = Tm.Value(), ts = TimeStep.Value();
+    if (StepStaysBounded(value, r, tm, ts))
+        return true;
+    ExplainRefusal(OpenBound("больше", r / (2.0 * ts) + 1.0 / (4.0 * tm * ts * ts)));
+    return false;
 }
 
 bool NDCEngine::SetResistance(float value)
 {
-    return StepStaysBounded(Inductance.Value(), value, Tm.Value(),
-                                                  static_cast<double>(TimeStep.Value()));
+    const double l = Inductance.Value(), tm = Tm.Value(), ts = TimeStep.Value();
+    if (StepStaysBounded(l, value, tm, ts))
+        return true;
+    ExplainRefusal(OpenBound("меньше", 2.0 * l * ts - 1.0 / (2.0 * tm * ts)));
+    return false;
 }
 
 bool NDCEngine::SetTm(float value)
 {
-    return StepStaysBounded(Inductance.Value(), Resistance.Value(), value,
-                                                  static_cast<double>(TimeStep.Value()));
+    const double l = Inductance.Value(), r = Resistance.Value(), ts = TimeStep.Value();
+    if (StepStaysBounded(l, r, value, ts))
+        return true;
+    const double room = 4.0 * l * ts * ts - 2.0 * r * ts;
+    ExplainRefusal(room > 0.0 ? OpenBound("больше", 1.0 / room)
+                              : std::string("не подходит никакое значение") + UnboundedStep);
+    return false;
 }
 
-bool NDCEngine::AcceptsTimeStep(std::int32_t value) const
+std::string NDCEngine::TimeStepConflict(std::int32_t value) const
 {
-    return StepStaysBounded(Inductance.Value(), Resistance.Value(), Tm.Value(),
-                            static_cast<double>(value));
+    const double l = Inductance.Value(), r = Resistance.Value(), tm = Tm.Value();
+    if (StepStaysBounded(l, r, tm, static_cast<double>(value)))
+        return {};
+    // The least rate: the root of 4 L Tm TS^2 - 2 R Tm TS - 1 = 0.
+    const double least = (2.0 * r * tm + std::sqrt(4.0 * r * r * tm * tm + 16.0 * l * tm)) / (8.0 * l * tm);
+    return OpenBound("больше", least);
 }
 
 bool NDCEngine::OnSetDefaults()

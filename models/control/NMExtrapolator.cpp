@@ -76,9 +76,20 @@ std::uint64_t NMExtrapolator::HistoryBound(std::int32_t predictionTime, std::uin
     return d * levels;
 }
 
+bool NMExtrapolator::RefuseLongHistory(const std::string& bound)
+{
+    ExplainRefusal(bound + ": история «PredictionTime» × «TimeStep» × («NumLevels» + 1) не длиннее " +
+                   std::to_string(MaxHistory) + " шагов");
+    return false;
+}
+
 bool NMExtrapolator::SetPredictionTime(std::int32_t value)
 {
-    return HistoryBound(value, NumLevels.Value()) != 0;
+    if (HistoryBound(value, NumLevels.Value()) != 0)
+        return true;
+    const std::uint64_t most =
+        MaxHistory / ((std::uint64_t{NumLevels.Value()} + 1) * static_cast<std::uint64_t>(std::max(TimeStep.Value(), 1)));
+    return RefuseLongHistory("должно быть не больше " + std::to_string(most));
 }
 
 bool NMExtrapolator::AcceptsTimeStep(std::int32_t value) const
@@ -91,8 +102,13 @@ bool NMExtrapolator::AcceptsTimeStep(std::int32_t value) const
 bool NMExtrapolator::SetNumLevels(std::uint32_t value)
 {
     // Before "PredictionTime" is first set there is no history to bound.
-    if (PredictionTime.Value() > 0 && HistoryBound(PredictionTime.Value(), value) == 0)
-        return false;
+    if (PredictionTime.Value() > 0 && HistoryBound(PredictionTime.Value(), value) == 0) {
+        const std::uint64_t d = static_cast<std::uint64_t>(PredictionTime.Value()) *
+                                static_cast<std::uint64_t>(std::max(TimeStep.Value(), 1));
+        const std::uint64_t most = MaxHistory / d;
+        return RefuseLongHistory(most > 2 ? "должно быть не больше " + std::to_string(most - 1)
+                                          : std::string("не подходит никакое значение при этом «PredictionTime»"));
+    }
     Coefficients.assign(std::size_t{value} + 2, 0);
     Coefficients[0] = 1;
     for (std::size_t i = 1; i <= std::size_t{value} + 1; ++i) {

@@ -39,6 +39,8 @@ public:
     bool SetPredictionTime(std::int32_t value);
     // An accepted value computes the coefficient row.
     bool SetNumLevels(std::uint32_t value);
+    // Says why the history would be too long, after the bound the value breaks; false.
+    bool RefuseLongHistory(const std::string& bound);
 
     // C(N+1, k) for k = 0 to N+1.
     const std::vector<std::int64_t>& GetCoefficients() const { return Coefficients; }

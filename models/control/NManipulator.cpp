@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include <cstdint>
+#include <string>
 
 #include "models/pulse/NPulseIO.h"
 
@@ -32,19 +33,35 @@ bool NManipulator::StepStaysBounded(double inductance, double resistance, double
     return resistance <= 2.0 * inductance * ts;
 }
 
+namespace {
+const char* const UnboundedStep = ": иначе ток растёт без предела (нужно «Inductance» не меньше "
+                                  "«Resistance» / (2 «TimeStep»))";
+}
+
 bool NManipulator::SetInductance(float value)
 {
-    return StepStaysBounded(value, Resistance.Value(), static_cast<double>(TimeStep.Value()));
+    const double ts = static_cast<double>(TimeStep.Value());
+    if (StepStaysBounded(value, Resistance.Value(), ts))
+        return true;
+    ExplainRefusal("должно быть не меньше " + ReasonNumber(Resistance.Value() / (2.0 * ts)) + UnboundedStep);
+    return false;
 }
 
 bool NManipulator::SetResistance(float value)
 {
-    return StepStaysBounded(Inductance.Value(), value, static_cast<double>(TimeStep.Value()));
+    const double ts = static_cast<double>(TimeStep.Value());
+    if (StepStaysBounded(Inductance.Value(), value, ts))
+        return true;
+    ExplainRefusal("должно быть не больше " + ReasonNumber(2.0 * Inductance.Value() * ts) + UnboundedStep);
+    return false;
 }
 
-bool NManipulator::AcceptsTimeStep(std::int32_t value) const
+std::string NManipulator::TimeStepConflict(std::int32_t value) const
 {
-    return StepStaysBounded(Inductance.Value(), Resistance.Value(), static_cast<double>(value));
+    if (StepStaysBounded(Inductance.Value(), Resistance.Value(), static_cast<double>(value)))
+        return {};
+    return "должно быть не меньше " +
+           ReasonNumber(std::ceil(Resistance.Value() / (2.0 * Inductance.Value()))) + UnboundedStep;
 }
 
 bool NManipulator::OnPrepare()

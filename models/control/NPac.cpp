@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <string>
 #include <limits>
 
 #include "models/pulse/NPulseIO.h"
@@ -58,13 +59,19 @@ bool NPac::TimeConstantsFit(const MatrixT& taus, std::int32_t timeStep)
 
 bool NPac::SetTimeConstants(const MatrixT& value)
 {
-    return TimeConstantsFit(value, TimeStep.Value());
+    if (TimeConstantsFit(value, TimeStep.Value()))
+        return true;
+    ExplainRefusal("каждая постоянная должна быть не больше 0 или не меньше шага: " +
+                   ReasonNumber(1.0f / static_cast<float>(TimeStep.Value())) + " при «TimeStep» " +
+                   std::to_string(TimeStep.Value()));
+    return false;
 }
 
-bool NPac::AcceptsTimeStep(std::int32_t value) const
+std::string NPac::TimeStepConflict(std::int32_t value) const
 {
-    return TimeConstantsFit(SecretionTC.Value(), value) &&
-           TimeConstantsFit(DissociationTC.Value(), value);
+    if (TimeConstantsFit(SecretionTC.Value(), value) && TimeConstantsFit(DissociationTC.Value(), value))
+        return {};
+    return "шаг длиннее одной из постоянных «SecretionTC» и «DissociationTC»";
 }
 
 bool NPac::OnPrepare()
@@ -91,7 +98,7 @@ bool NPac::OnStep()
     const MatrixT& secretion = SecretionTC.Value();
     const MatrixT& dissociation = DissociationTC.Value();
     const MatrixT& gain = Gain.Value();
-    MatrixT& p = PreOutput.Value();
+    MatrixT& p = PreOutput.UncheckedValue();
     p.resize(InputTableCount);
     for (Utilities::Real& row : p)
         row.resize(n, 0.0f);

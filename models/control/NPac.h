@@ -50,7 +50,7 @@ protected:
     bool OnPrepare() override;
     bool OnRestart() override;
     bool OnStep() override;
-    bool AcceptsTimeStep(std::int32_t value) const override;
+    std::string TimeStepConflict(std::int32_t value) const override;
 
 private:
     static bool TimeConstantsFit(const MatrixT& taus, std::int32_t timeStep);

@@ -24,7 +24,7 @@ bool NFileGenerator::AcceptsChild(const NAContainer*) const
 bool NFileGenerator::SetFileName(const std::string& value)
 {
     // The restart reads the name from the property, which is stored only after the setter.
-    FileName.Value() = value;
+    FileName.UncheckedValue() = value;
     return Restart();
 }
 

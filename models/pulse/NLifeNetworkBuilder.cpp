@@ -48,7 +48,7 @@ bool FillNetwork(NStorage& storage, NLifeNet& net, const LifeNetworkOptions& opt
         if (options.Layout == LifeLayout::Layers && sensors > 0) {
             // Written directly: the position is in place before the network's add hook links
             // the neuron by distance.
-            Math::MVector& coord = neuron->Coord.Value();
+            Math::MVector& coord = neuron->Coord.UncheckedValue();
             coord.x = static_cast<float>(i / sensors);
             coord.y = static_cast<float>(i % sensors);
         }

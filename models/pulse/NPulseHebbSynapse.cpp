@@ -1,5 +1,8 @@
 #include "models/pulse/NPulseHebbSynapse.h"
 
+#include <cmath>
+#include <string>
+#include <utility>
 #include <vector>
 
 #include "models/pulse/NPulseChannel.h"
@@ -25,10 +28,19 @@ bool NPulseHebbSynapse::OnSetDefaults()
     return NPulseSynapse::OnSetDefaults();
 }
 
-bool NPulseHebbSynapse::AcceptsTimeStep(std::int32_t value) const
+std::string NPulseHebbSynapse::TimeStepConflict(std::int32_t value) const
 {
-    return NPulseSynapse::AcceptsTimeStep(value) && DecayRateFits(Learning.Min, value) && DecayRateFits(Learning.Mout, value) &&
-           DecayRateFits(Learning.Md, value) && DecayRateFits(Learning.ActiveMs, value);
+    std::string why = NPulseSynapse::TimeStepConflict(value);
+    const std::pair<const char*, float> rates[] = {
+        {"Min", Learning.Min}, {"Mout", Learning.Mout}, {"Md", Learning.Md}, {"ActiveMs", Learning.ActiveMs}};
+    for (const auto& [name, rate] : rates) {
+        if (!why.empty())
+            break;
+        if (!DecayRateFits(rate, value))
+            why = std::string("«") + name + "» " + ReasonNumber(rate) +
+                  " больше двух «TimeStep»: нужно «TimeStep» не меньше " + ReasonNumber(std::ceil(rate / 2.0));
+    }
+    return why;
 }
 
 bool NPulseHebbSynapse::OnPrepare()

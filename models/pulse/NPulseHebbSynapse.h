@@ -118,7 +118,7 @@ protected:
     bool OnStep() override;
     LIFENET_DIRECT_STEP(NPulseHebbSynapse)
     void OnParameterWritten(const Utilities::UIProperty& property) override;
-    bool AcceptsTimeStep(std::int32_t value) const override;
+    std::string TimeStepConflict(std::int32_t value) const override;
 
 private:
     friend class NPulsePairRun;

@@ -51,7 +51,7 @@ public:
         if (value == Threshold.Value())
             return;
         SetThreshold(value);
-        Threshold.Value() = value;
+        Threshold.UncheckedValue() = value;
     }
 
 private:

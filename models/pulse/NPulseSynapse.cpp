@@ -38,10 +38,18 @@ void NPulseSynapse::UnbindCounters()
     StepData.Sums = nullptr;
 }
 
-bool NPulseSynapse::AcceptsTimeStep(std::int32_t value) const
+std::string NPulseSynapse::HalfStepConflict(const char* name, float tau, std::int32_t timeStep)
 {
-    return TimeConstantFits(SecretionTC.Value(), value) &&
-           TimeConstantFits(DissociationTC.Value(), value);
+    if (TimeConstantFits(tau, timeStep))
+        return {};
+    return std::string("половина шага длиннее «") + name + "» " + ReasonNumber(tau) +
+           ": нужно «TimeStep» не меньше " + ReasonNumber(std::ceil(0.5 / static_cast<double>(tau)));
+}
+
+std::string NPulseSynapse::TimeStepConflict(std::int32_t value) const
+{
+    std::string why = HalfStepConflict("SecretionTC", SecretionTC.Value(), value);
+    return why.empty() ? HalfStepConflict("DissociationTC", DissociationTC.Value(), value) : why;
 }
 
 bool NPulseSynapse::SetPulseAmplitude(float value)
@@ -54,10 +62,9 @@ bool NPulseSynapse::SetPulseAmplitude(float value)
 bool NPulseSynapse::TakeTimeConstant(float value)
 {
     if (!TimeConstantFits(value, TimeStep.Value())) {
-        char bound[32];
-        std::snprintf(bound, sizeof bound, "%g", 0.5 / static_cast<double>(TimeStep.Value()));
-        ExplainRefusal(std::string("должно быть не меньше половины шага: ") + bound +
-                       " при «TimeStep» " + std::to_string(TimeStep.Value()));
+        ExplainRefusal("должно быть не меньше половины шага: " +
+                       ReasonNumber(0.5 / static_cast<double>(TimeStep.Value())) + " при «TimeStep» " +
+                       std::to_string(TimeStep.Value()));
         return false;
     }
     SetReady(false);

@@ -65,7 +65,9 @@ public:
     {
         return tau > 0.0f && std::isfinite(tau) && tau * static_cast<float>(timeStep) >= 0.5f;
     }
-    bool AcceptsTimeStep(std::int32_t value) const override;
+    std::string TimeStepConflict(std::int32_t value) const override;
+    // Why tau does not last half a step at timeStep; empty when it does.
+    static std::string HalfStepConflict(const char* name, float tau, std::int32_t timeStep);
 
     bool SetPulseAmplitude(float value);
     bool SetSecretionTC(float value);

@@ -38,8 +38,7 @@ bool NSinusGenerator::OnRestart()
 
 bool NSinusGenerator::OnStep()
 {
-    TimeCounter.Value() =
-        static_cast<float>(double(TimeCounter.Value()) + 1.0 / double(TimeStep.Value()));
+    TimeCounter = static_cast<float>(double(TimeCounter.Value()) + 1.0 / double(TimeStep.Value()));
     const float v = static_cast<float>(
         double(Amplitude.Value()) *
         std::sin(TwoPi * double(Frequency.Value()) * double(TimeCounter.Value())));

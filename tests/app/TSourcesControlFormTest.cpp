@@ -172,6 +172,7 @@ TEST_F(SourcesWindowTest, TrackBarsAndEditsSetTheChosenGenerator)
         // No number: nothing changes.
         {2, FrequencyText, 0, "4x", 0, 1, false, "0.000", 0, "«4x»"},
         {2, AmplitudeText, 0, "", 0, 1, false, "1.000", 1, "«»"},
+        {2, FrequencyText, 0, "", 0, 1, false, "0.000", 0, "«»"},
     };
     Form.AddSources(Life.Net);
     const std::vector<NPulseGenerator*> generators = Generators();
@@ -214,8 +215,10 @@ TEST_F(SourcesWindowTest, TrackBarsAndEditsSetTheChosenGenerator)
         const char* parameter = frequency ? "Frequency" : "Amplitude";
         // A value the generator refused, or a text that does not read as one, carries why.
         const std::string why = generators[c.Row - 1]->RefusalReason(parameter);
-        if (*c.Text != 0) {
-            EXPECT_FALSE(why.empty());
+        EXPECT_FALSE(why.empty());
+        // An empty field says why it is refused itself, not what an earlier refusal said.
+        if (*c.Text == 0) {
+            EXPECT_EQ(why.rfind("пустой текст не читается как значение", 0), 0u) << why;
         }
         EXPECT_EQ(Messages[0], TParameterImport::Message({{generators[c.Row - 1]->GetName(),
                                                             parameter, c.Text,

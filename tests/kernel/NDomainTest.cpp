@@ -224,7 +224,10 @@ TEST(NDomain, ATextThatIsNotAValueLeavesTheParameterAndSaysWhy)
                 keys["List"] = text;
         EXPECT_FALSE(r.ImportFromRegistry(node, nullptr, true)) << text;
         EXPECT_EQ(r.List.Value(), (std::vector<float>{1.0f, 2.0f})) << text;
-        EXPECT_EQ(r.RefusalReason("List"), "текст «" + text + "» не читается как значение");
+        // The reason says what the text must be.
+        EXPECT_EQ(r.RefusalReason("List"), "текст «" + text +
+                                               "» не читается как значение; нужно числа в фигурных "
+                                               "скобках через запятую, например {0.5,2}");
     }
     auto is = TextOf("{3,4}");
     EXPECT_TRUE(r.FindParameter("List")->LoadWholeText(is));

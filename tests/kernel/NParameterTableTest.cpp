@@ -145,7 +145,7 @@ TEST(NParameterTable, CopyPassesValuesThroughTheTargetsSetters)
     // A refused value leaves the target's own.
     fresh.Gain = 0.5f;
     ParamItem& refusing = sample;
-    refusing.Gain.Value() = -1.0f;
+    refusing.Gain.UncheckedValue() = -1.0f;
     ASSERT_TRUE(refusing.CopyParametersInto(&fresh));
     EXPECT_FLOAT_EQ(fresh.Gain.Value(), 0.5f);
 

@@ -3,6 +3,7 @@
 #include <locale>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "utilities/UProperty.h"
 
@@ -196,6 +197,57 @@ TEST(UIProperty, BinaryLoadReportsTrueEvenWhenRefused)
     a.LiveValue.SaveBinary(q);
     b.LiveValue.LoadBinary(q);
     EXPECT_EQ(b.Live, 9u);
+}
+
+// A queue that holds only part of a value is no success, and the property keeps its value:
+// an empty queue once loaded T(), two bytes of a float a denormal, and a list that claimed
+// 2^32 - 1 elements with eight bytes behind it two of them.
+TEST(UIProperty, BinaryLoadOfAShortQueueTakesNothing)
+{
+    struct Case {
+        const char* What;
+        std::vector<int> Bytes;
+    };
+    const Case scalars[] = {{"empty queue", {}}, {"two bytes", {0xAA, 0xBB}}, {"three bytes", {1, 2, 3}}};
+    for (const Case& c : scalars) {
+        SCOPED_TRACE(c.What);
+        Owner o;
+        o.Count = 7;
+        o.Free = 1.0f;
+        for (Utilities::UIProperty* p : {static_cast<Utilities::UIProperty*>(&o.Count),
+                                          static_cast<Utilities::UIProperty*>(&o.Free)}) {
+            USerStorage q;
+            for (int b : c.Bytes)
+                q.Push(static_cast<unsigned char>(b));
+            EXPECT_FALSE(p->LoadBinary(q));
+        }
+        EXPECT_EQ(o.Count.Get(), 7);
+        EXPECT_EQ(o.Free.Get(), 1.0f);
+    }
+    const Case lists[] = {{"empty queue", {}},
+                          {"count cut", {2, 0}},
+                          {"claims 2^32 - 1", {255, 255, 255, 255, 0, 0, 128, 63, 0, 0, 0, 64}},
+                          {"claims 3, holds 2", {3, 0, 0, 0, 0, 0, 128, 63, 0, 0, 0, 64}},
+                          {"last element cut", {2, 0, 0, 0, 0, 0, 128, 63, 0, 0}}};
+    for (const Case& c : lists) {
+        SCOPED_TRACE(c.What);
+        Owner o;
+        o.Whole = Real{5};
+        USerStorage q;
+        for (int b : c.Bytes)
+            q.Push(static_cast<unsigned char>(b));
+        const int calls = o.WholeSetterCalls;
+        EXPECT_FALSE(o.Whole.LoadBinary(q));
+        EXPECT_EQ(o.Whole.Get(), Real{5});
+        EXPECT_EQ(o.WholeSetterCalls, calls);
+    }
+    // A whole value after a short one is taken: the short read is forgotten.
+    Owner o;
+    USerStorage q;
+    q << std::int32_t{9};
+    q.MarkShortRead();
+    EXPECT_TRUE(o.Count.LoadBinary(q));
+    EXPECT_EQ(o.Count.Get(), 9);
 }
 
 TEST(UIProperty, OwnerTypeNameDependsOnTheOwnerAlone)

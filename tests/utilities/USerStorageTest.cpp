@@ -109,6 +109,45 @@ TEST(USerStorage, ShortQueueReads)
     EXPECT_EQ(n, 0x1122BBAA);   // only the two low-order bytes arrived
 }
 
+// Every read that ran out of bytes, or met a count the bytes left cannot fill, says so once;
+// a whole read says nothing.
+TEST(USerStorage, AShortReadIsMarked)
+{
+    struct Case {
+        const char* What;
+        std::vector<int> Bytes;
+        bool (*Read)(USerStorage&);
+        bool Short;
+    };
+    auto readInt = [](USerStorage& q) { std::int32_t v = 0; q >> v; return q.TakeShortRead(); };
+    auto readBool = [](USerStorage& q) { bool v = false; q >> v; return q.TakeShortRead(); };
+    auto readString = [](USerStorage& q) { std::string v; q >> v; return q.TakeShortRead(); };
+    auto readReal = [](USerStorage& q) { Real v; q >> v; return q.TakeShortRead(); };
+    auto readList = [](USerStorage& q) { FloatList v; q >> v; return q.TakeShortRead(); };
+    auto readNested = [](USerStorage& q) { std::vector<Real> v; q >> v; return q.TakeShortRead(); };
+    auto readVector = [](USerStorage& q) { Math::MVector v; q >> v; return q.TakeShortRead(); };
+    const Case cases[] = {
+        {"int, whole", {1, 0, 0, 0}, readInt, false},
+        {"int, two bytes", {1, 0}, readInt, true},
+        {"bool, empty", {}, readBool, true},
+        {"bool, whole", {1}, readBool, false},
+        {"string, whole", {1, 0, 0, 0, 'x'}, readString, false},
+        {"string, cut", {2, 0, 0, 0, 'x'}, readString, true},
+        {"vector, whole", {1, 0, 0, 0, 0, 0, 128, 63}, readReal, false},
+        {"vector, count cut", {1, 0}, readReal, true},
+        {"vector, claims 2^32 - 1", {255, 255, 255, 255, 0, 0, 128, 63, 0, 0, 0, 64}, readReal, true},
+        {"list, claims 2^32 - 1", {255, 255, 255, 255, 0, 0, 128, 63, 0, 0, 0, 64}, readList, true},
+        {"nested, inner cut", {1, 0, 0, 0, 2, 0, 0, 0, 0, 0, 128, 63}, readNested, true},
+        {"MVector, eight bytes", {0, 0, 0, 0, 0, 0, 0, 0}, readVector, true},
+    };
+    for (const Case& c : cases) {
+        USerStorage q;
+        PushBytes(q, c.Bytes);
+        EXPECT_EQ(c.Read(q), c.Short) << c.What;
+        EXPECT_FALSE(q.TakeShortRead()) << c.What;
+    }
+}
+
 TEST(USerStorage, ClaimedCountIsNotTrusted)
 {
     USerStorage q;

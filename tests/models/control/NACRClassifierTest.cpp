@@ -232,10 +232,10 @@ TEST(NACRClassifier, TrainingCountsClassZeroAndStopsBelowEpsilon)
     EXPECT_EQ(c->NumTrainSamples.Value(), 2);
 
     // A count read from a file may stand at the top of its range: it stays there.
-    c->NumTrainSamples.Value() = std::numeric_limits<std::int32_t>::max();
+    c->NumTrainSamples.UncheckedValue() = std::numeric_limits<std::int32_t>::max();
     ASSERT_TRUE(c->Train(0));
     EXPECT_EQ(c->NumTrainSamples.Value(), std::numeric_limits<std::int32_t>::max());
-    c->NumTrainSamples.Value() = 2;
+    c->NumTrainSamples.UncheckedValue() = 2;
 
     // With automatic rates a training step classifies and raises the class's maximum.
     c->AutoQualityRate = true;

@@ -92,11 +92,12 @@ bool NMExtrapolator::SetPredictionTime(std::int32_t value)
     return RefuseLongHistory("должно быть не больше " + std::to_string(most));
 }
 
-bool NMExtrapolator::AcceptsTimeStep(std::int32_t value) const
+std::string NMExtrapolator::TimeStepConflict(std::int32_t value) const
 {
     // Before "PredictionTime" is first set there is no history to bound.
-    return PredictionTime.Value() <= 0 ||
-           HistoryBound(PredictionTime.Value(), NumLevels.Value(), value) != 0;
+    if (PredictionTime.Value() <= 0 || HistoryBound(PredictionTime.Value(), NumLevels.Value(), value) != 0)
+        return {};
+    return HistoryTooLong();
 }
 
 bool NMExtrapolator::SetNumLevels(std::uint32_t value)

@@ -59,7 +59,7 @@ public:
 
 protected:
     // A rate at which the history would exceed MaxHistory could never step.
-    bool AcceptsTimeStep(std::int32_t value) const override;
+    std::string TimeStepConflict(std::int32_t value) const override;
     bool OnPrepare() override;
     bool OnRestart() override;
     bool OnStep() override;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
@@ -59,12 +60,15 @@ inline float Feeling(float energy, float en, float centered) { return energy - e
 inline float FeelArgument(float kdp, float qsum, float qd) { return -kdp * (qsum - qd); }
 inline float ThresholdFeel(float pdmax, float feelExp) { return pdmax / (feelExp + 1.0f); }
 // By the wear-out's side of its critical value; criticalExp gives exp(khp0 / critical), which
-// callers remember.
+// callers remember. Beyond critical it is held at -1e10, as far below 0 as it stands above 0
+// for a small wear-out: a neuron that never fires is never repaired, and with a steep "Khp1"
+// the exponential would overflow to -inf before the wear cost kills the neuron.
+inline constexpr float MinThresholdWearOut = -1e10f;
 template <class CriticalExpT>
 float ThresholdWearOut(float w, float critical, float khp0, float khp1, CriticalExpT&& criticalExp)
 {
     if (!(w < critical))
-        return 1.0f - PulseMath::Exp(khp1 * (w - critical));
+        return std::max(1.0f - PulseMath::Exp(khp1 * (w - critical)), MinThresholdWearOut);
     if (w < 0.05f)
         return 1e10f;
     return PulseMath::Exp(khp0 / w) - criticalExp(khp0 / critical);

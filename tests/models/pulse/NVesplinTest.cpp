@@ -246,6 +246,26 @@ TEST(NVesplin, WearOutThresholdFollowsItsThreeRanges)
     EXPECT_NEAR(v->ThresholdLife.Value(), 1e7, 1e2);
 }
 
+// A neuron that never fires is never repaired: its wear-out climbs past critical until the wear
+// cost kills it, and with a steep "Khp1" the threshold's exponential would overflow first.
+TEST(NVesplin, WearOutThresholdStaysFiniteWhileTheWearOutClimbs)
+{
+    Fed f;
+    f.Income.Set(1.0f);
+    f.Vesplin->Khp1 = 10.0f;
+    f.Vesplin->Eh0 = 1e-5f;  // the least wear cost lets the wear-out climb furthest
+    ASSERT_EQ(f.Vesplin->Khp1.Value(), 10.0f);
+    ASSERT_EQ(f.Vesplin->Eh0.Value(), 1e-5f);
+    for (int i = 0; i < 400000 && f.Vesplin->Energy.Value() > 0.0f; ++i) {
+        ASSERT_TRUE(f.Vesplin->Step());
+        ASSERT_TRUE(std::isfinite(f.Vesplin->ThresholdWearOut.Value())) << "step " << i;
+        ASSERT_TRUE(std::isfinite(f.Vesplin->ThresholdLife.Value())) << "step " << i;
+    }
+    EXPECT_GT(f.Vesplin->WearOut.Value(), 2.0f + 88.8f / 10.0f);  // where exp(10 (w - 2)) overflows
+    // As far below 0 as the threshold reaches above it while the wear-out is small.
+    EXPECT_EQ(f.Vesplin->ThresholdWearOut.Value(), -1e10f);
+}
+
 TEST(NVesplin, CenteredSigmoidCutsOffBeyondHundred)
 {
     const float k = 0.01f;

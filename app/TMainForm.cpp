@@ -674,6 +674,9 @@ void TMainForm::Button1Click()
         SourcesWindow->ClearSources();
         SourcesWindow->SetWatchWindow(WatchInterval);
         SourcesWindow->AddSources(net);
+        // Its series at once, as the result charts have theirs: the legend names the new
+        // sources before the first tick.
+        SourcesWindow->UpdateWatches();
     }
 
     const QStringList failures = RestoreChartSettings();
@@ -902,6 +905,15 @@ bool TMainForm::StepBatch()
     QElapsedTimer clock;
     clock.start();
     std::int32_t sinceCheck = 0;
+    // Every step's values reach the charts, so that a pulse between two samples is not lost.
+    FoldedCharts.clear();
+    if (ResultsForm)
+        for (const Page* page : TMuscleTestForm::InOrder(&Page::Sampled))
+            FoldedCharts.push_back(ResultsForm->*page->Frame);
+    if (SourcesWindow && SourcesWindow->Chart() != nullptr)
+        FoldedCharts.push_back(SourcesWindow->Chart());
+    for (TWatchFrame* chart : FoldedCharts)
+        chart->StartStepFolding();
     while (BatchDone < BatchSize()) {
         // A failed step leaves the model where it stood: the timer stays off (TimerTimer) and
         // the user is told once, rather than watching a model that no longer moves.
@@ -912,6 +924,8 @@ bool TMainForm::StepBatch()
                      .arg(static_cast<double>(GLIMO::ModelTime()))
                      .arg(why.empty() ? QString() : QStringLiteral(", ") + QString::fromStdString(why)));
         }
+        for (TWatchFrame* chart : FoldedCharts)
+            chart->FoldStep();
         if (net != nullptr)
             ElapsedTime += 1.0f / static_cast<float>(net->TimeStep.Value());
         ++BatchDone;
@@ -955,7 +969,9 @@ void TMainForm::Tick()
     NLifeNet* net = LifeNet();
     if (net != nullptr)
         ReportPopulationBound(*net);
-    if (ResultsForm && ResultsForm->isVisible()) {
+    // Shown or not, the results window's charts hold the whole run: closing it only hides it,
+    // and a hidden chart renders when it is shown again.
+    if (ResultsForm) {
         if (net != nullptr)
             UpdatePopulation(*net);
         SampleResultCharts();

@@ -436,7 +436,8 @@ TEST_F(MainWindowTest, TicksAdvanceTimeChartsAndEnsembles)
     EXPECT_EQ(refreshes, (std::vector<int>{10, 20, 30}));
     EXPECT_EQ(Activity.Updates, 3);
     EXPECT_NEAR(GLIMO::ModelTime(), 3.0001, 1e-4);
-    EXPECT_EQ(Sources.Watches, 30);
+    // The sources' series come with the network, and then at every tick for new ones.
+    EXPECT_EQ(Sources.Watches, 31);
     EXPECT_EQ(Sources.Samples, 30);
     for (const ChartSeriesCount& chart : DefaultSeries)
         EXPECT_GT(PointCount(chart.Chart, 0), 0) << chart.Chart;
@@ -444,21 +445,33 @@ TEST_F(MainWindowTest, TicksAdvanceTimeChartsAndEnsembles)
     EXPECT_TRUE(Errors.isEmpty());
 }
 
-TEST_F(MainWindowTest, HiddenResultsWindowTakesNoSamples)
+// Closing the results window only hides it: its charts go on holding the run, without a hole
+// for the time it was closed, and render when it is shown again.
+TEST_F(MainWindowTest, HiddenResultsWindowKeepsItsChartsSampled)
 {
     AttachFakes();
     Main->Button1Click();
     Main->Tick();
     Results.hide();
     std::vector<std::int32_t> before;
-    for (const ChartSeriesCount& chart : DefaultSeries)
+    std::vector<int> renders;
+    for (const ChartSeriesCount& chart : DefaultSeries) {
         before.push_back(PointCount(chart.Chart, 0));
+        renders.push_back(Chart(chart.Chart).Chart1->ReplotCount());
+    }
     const float time = GLIMO::ModelTime();
     for (int i = 0; i < 10; ++i)
         Main->Tick();
+    QCoreApplication::processEvents();
     EXPECT_NEAR(GLIMO::ModelTime() - time, 1.0, 1e-4);
-    for (std::size_t i = 0; i < before.size(); ++i)
-        EXPECT_EQ(PointCount(DefaultSeries[i].Chart, 0), before[i]) << DefaultSeries[i].Chart;
+    for (std::size_t i = 0; i < before.size(); ++i) {
+        SCOPED_TRACE(DefaultSeries[i].Chart);
+        // Two points for each of the ten ticks, the last at the model's time.
+        EXPECT_EQ(PointCount(DefaultSeries[i].Chart, 0), before[i] + 20);
+        const Platform::ChartSeries& series = *Chart(DefaultSeries[i].Chart).Chart1->Series(0);
+        EXPECT_FLOAT_EQ(static_cast<float>(series.XValue(series.Count() - 1)), GLIMO::ModelTime());
+        EXPECT_EQ(Chart(DefaultSeries[i].Chart).Chart1->ReplotCount(), renders[i]);
+    }
     EXPECT_EQ(Sources.Samples, 11);
     EXPECT_EQ(Statistics.Updates, 1);
 }

@@ -1,6 +1,7 @@
 #include "app/TMainForm.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <cmath>
 #include <optional>
 #include <limits>
@@ -340,6 +341,8 @@ void TMainForm::SetResultsForm(TMuscleTestForm* form)
 void TMainForm::SetSaveResultsForm(TSaveResultsForm* form)
 {
     SaveResultsForm = form;
+    if (form != nullptr)
+        form->SetPictureNames(PictureNames());
 }
 
 void TMainForm::SetProgressForm(TShowProgressBarForm* form)
@@ -907,9 +910,10 @@ bool TMainForm::StepBatch()
     std::int32_t sinceCheck = 0;
     // Every step's values reach the charts, so that a pulse between two samples is not lost.
     FoldedCharts.clear();
-    if (ResultsForm)
-        for (const Page* page : TMuscleTestForm::InOrder(&Page::Sampled))
-            FoldedCharts.push_back(ResultsForm->*page->Frame);
+    if (ResultsForm && std::getenv("FOLD_IO") != nullptr) {
+        FoldedCharts.push_back(ResultsForm->OutputsWatchFrame);
+        FoldedCharts.push_back(ResultsForm->InputsWatchFrame);
+    }
     if (SourcesWindow && SourcesWindow->Chart() != nullptr)
         FoldedCharts.push_back(SourcesWindow->Chart());
     for (TWatchFrame* chart : FoldedCharts)

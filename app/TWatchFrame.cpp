@@ -212,6 +212,7 @@ bool TWatchFrame::AddWatch(const OutGateWatchData& watch)
     series.SetWidth(watch.LineWidth);
     // The new series starts its envelope with the value it finds; the others' intervals run on,
     // so adding a series gives none of them a point.
+    MergeProbes();
     Probes.clear();
     OutGateWatchData& added = Watches.back();
     const YValues y = ReadableY(added);
@@ -225,9 +226,10 @@ void TWatchFrame::DeleteWatch(std::int32_t index)
 {
     if (index < 0 || index >= GetWatchCount())
         return;
+    MergeProbes();
+    Probes.clear();
     Chart1->DeleteSeries(index);
     Watches.erase(Watches.begin() + index);
-    Probes.clear();
     Modified = true;
 }
 
@@ -424,6 +426,7 @@ bool TWatchFrame::SetUpdateInterval(std::int32_t interval)
 
 void TWatchFrame::SampleAndDraw(bool throttled)
 {
+    MergeProbes();
     // A plain loop over values resolved by look-up: this runs at every timer tick.
     for (OutGateWatchData& watch : Watches) {
         const YValues y = ReadableY(watch);
@@ -451,36 +454,87 @@ void TWatchFrame::SampleAndDraw(bool throttled)
 
 void TWatchFrame::StartStepFolding()
 {
+    MergeProbes();
     Probes.clear();
-    for (OutGateWatchData& watch : Watches) {
-        if (watch.FullRedraw || watch.XWindow == 0 || !watch.HasSource())
+    if (TimeSource == nullptr)
+        return;
+    for (std::size_t i = 0; i < Watches.size(); ++i) {
+        const OutGateWatchData& watch = Watches[i];
+        // Every series the windows make: one value against the model time. Others take their
+        // samples alone.
+        if (watch.FullRedraw || watch.XWindow == 0 || !watch.HasSource() ||
+            watch.XData != TimeSource || watch.DataSize != 1)
             continue;
-        const YValues y = ReadableY(watch);
-        // The buffer object stays where it is while its output lives; its bytes may move.
-        const GLIMO::NIOData* buffer =
-            watch.Item != nullptr ? FloatOutput(*watch.Item, watch.Output, watch.Element) : nullptr;
-        for (std::int32_t k = 0; k < y.Count; ++k) {
-            StepProbe probe;
-            probe.Buffer = buffer;
-            probe.Element = static_cast<std::uint32_t>(watch.Element + k);
-            probe.Variable = buffer == nullptr ? watch.YData + k : nullptr;
-            probe.X = watch.XData + k;
-            probe.Watch = &watch;
-            Probes.push_back(probe);
+        StepProbe probe;
+        probe.Watch = static_cast<std::uint32_t>(i);
+        if (watch.Item != nullptr) {
+            // The buffer object stays where it is while its output lives; its bytes may move.
+            probe.Buffer = FloatOutput(*watch.Item, watch.Output, watch.Element);
+            if (probe.Buffer == nullptr)
+                continue;
+            probe.Element = static_cast<std::uint32_t>(watch.Element);
+        } else {
+            probe.Variable = watch.YData;
         }
+        Probes.push_back(probe);
     }
+    constexpr float Infinity = std::numeric_limits<float>::infinity();
+    ProbeLow.assign(Probes.size(), Infinity);
+    ProbeHigh.assign(Probes.size(), -Infinity);
+    ProbeLowTime.assign(Probes.size(), 0.0f);
+    ProbeHighTime.assign(Probes.size(), 0.0f);
 }
 
 void TWatchFrame::FoldStep()
 {
-    for (const StepProbe& probe : Probes) {
-        if (probe.Buffer == nullptr) {
-            probe.Watch->Fold(*probe.X, *probe.Variable);
-            continue;
+    if (Probes.empty())
+        return;
+    const float time = *TimeSource;
+    const std::size_t count = Probes.size();
+    float* low = ProbeLow.data();
+    float* high = ProbeHigh.data();
+    float* lowTime = ProbeLowTime.data();
+    float* highTime = ProbeHighTime.data();
+    for (std::size_t i = 0; i < count; ++i) {
+        const StepProbe& probe = Probes[i];
+        float value;
+        if (probe.Buffer != nullptr) {
+            // A step that resized the output is read within its present bytes.
+            if (probe.Element >= probe.Buffer->GetByteSize() / sizeof(float))
+                continue;
+            value = probe.Buffer->GetFloats()[probe.Element];
+        } else {
+            value = *probe.Variable;
         }
-        // A step that resized the output is read within its present bytes.
-        if (probe.Element < probe.Buffer->GetByteSize() / sizeof(float))
-            probe.Watch->Fold(*probe.X, probe.Buffer->GetFloats()[probe.Element]);
+        // Ties go to the later step, as in the series' own envelope.
+        if (value >= high[i]) {
+            high[i] = value;
+            highTime[i] = time;
+        }
+        if (value <= low[i]) {
+            low[i] = value;
+            lowTime[i] = time;
+        }
+    }
+}
+
+void TWatchFrame::MergeProbes()
+{
+    constexpr float Infinity = std::numeric_limits<float>::infinity();
+    for (std::size_t i = 0; i < Probes.size(); ++i) {
+        if (!(ProbeHigh[i] >= ProbeLow[i]))
+            continue;  // no value taken since the last merge
+        OutGateWatchData& watch = Watches[Probes[i].Watch];
+        // The earlier extreme first, so that a tie goes to the later one.
+        if (ProbeLowTime[i] <= ProbeHighTime[i]) {
+            watch.Fold(ProbeLowTime[i], ProbeLow[i]);
+            watch.Fold(ProbeHighTime[i], ProbeHigh[i]);
+        } else {
+            watch.Fold(ProbeHighTime[i], ProbeHigh[i]);
+            watch.Fold(ProbeLowTime[i], ProbeLow[i]);
+        }
+        ProbeLow[i] = Infinity;
+        ProbeHigh[i] = -Infinity;
     }
 }
 

@@ -253,14 +253,16 @@ private:
     void ApplySettings(const std::vector<SeriesSettings>& settings, bool withPoints);
     void Progress(std::int32_t maximum) const;
     void ProgressStep(const QString& base, const std::string& name) const;
-    // Where FoldStep reads one value: an output element, or a plain variable.
+    // Where FoldStep reads one series' value: an output element, or a plain variable.
     struct StepProbe {
         const GLIMO::NIOData* Buffer = nullptr;
-        std::uint32_t Element = 0;
         const float* Variable = nullptr;
-        const float* X = nullptr;
-        OutGateWatchData* Watch = nullptr;
+        std::uint32_t Element = 0;
+        std::uint32_t Watch = 0;
     };
+    // The step envelopes, side by side for the loop that runs after every step, go into the
+    // series' own envelopes before the probes change and at every sample.
+    void MergeProbes();
 
     // Whether the series changed.
     bool CloseInterval(std::size_t index);
@@ -275,6 +277,10 @@ private:
 
     std::vector<OutGateWatchData> Watches;
     std::vector<StepProbe> Probes;
+    std::vector<float> ProbeLow;
+    std::vector<float> ProbeLowTime;
+    std::vector<float> ProbeHigh;
+    std::vector<float> ProbeHighTime;
     // Points were added since the chart was last drawn.
     bool PointsSinceDraw = false;
     std::int32_t UpdateInterval = 100;

@@ -33,6 +33,7 @@
 #include "app/TWatchFrame.h"
 #include "app/platform/Chart.h"
 #include "app/platform/ChartSeries.h"
+#include "app/platform/PageControl.h"
 #include "kernel/NModelTime.h"
 
 namespace {
@@ -98,6 +99,26 @@ void BM_Picture(benchmark::State& state)
     state.counters["series"] = chart->Chart1->SeriesCount();
 }
 BENCHMARK(BM_Picture)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The same chart drawn on the screen, its page shown: what a picture's cost is set against.
+void BM_Screen(benchmark::State& state)
+{
+    Program& program = TheProgram();
+    TWatchFrame* chart = state.range(0) == 0 ? program.Results->QualityWatchFrame
+                                             : program.Results->GdWatchFrame;
+    QWidget* page = chart;
+    while (page->parentWidget() != nullptr &&
+           program.Results->PageControl1->indexOf(page) < 0)
+        page = page->parentWidget();
+    program.Results->PageControl1->setCurrentWidget(page);
+    QCoreApplication::processEvents();
+    for (auto _ : state)
+        benchmark::DoNotOptimize(chart->Chart1->Render());
+    state.SetLabel(state.range(0) == 0 ? "feeling" : "Gd");
+    state.counters["width"] = chart->Chart1->width();
+    state.counters["height"] = chart->Chart1->height();
+}
+BENCHMARK(BM_Screen)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_SavePictures(benchmark::State& state)
 {

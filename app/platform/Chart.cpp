@@ -558,12 +558,8 @@ QRect Chart::PlotRect() const
     return PlotArea->outerRect();
 }
 
-void Chart::FitLegendColumns(int width)
+int Chart::LegendEntryWidth() const
 {
-    if (LegendAlign != LegendAlignment::Top && LegendAlign != LegendAlignment::Bottom)
-        return;
-    // QCustomPlot does not wrap by width, so a line holds as many entries as fit beside
-    // each other at the widest entry's width.
     if (LegendWidestDirty) {
         const QFontMetrics metrics(Legend->font());
         LegendWidest = 0;
@@ -572,10 +568,24 @@ void Chart::FitLegendColumns(int width)
                 LegendWidest = std::max(LegendWidest, metrics.horizontalAdvance(series->Title()));
         LegendWidestDirty = false;
     }
-    const int widest = LegendWidest;
     const QMargins itemMargins(8, 2, 8, 2);  // QCustomPlot's margins of every legend entry
-    const int entry = widest + Legend->iconSize().width() + Legend->iconTextPadding() +
-                      itemMargins.left() + itemMargins.right() + Legend->columnSpacing();
+    return LegendWidest + Legend->iconSize().width() + Legend->iconTextPadding() +
+           itemMargins.left() + itemMargins.right() + Legend->columnSpacing();
+}
+
+int Chart::LegendRoomAround() const
+{
+    return Legend->margins().left() + Legend->margins().right() +
+           LegendHolder->margins().left() + LegendHolder->margins().right();
+}
+
+void Chart::FitLegendColumns(int width)
+{
+    if (LegendAlign != LegendAlignment::Top && LegendAlign != LegendAlignment::Bottom)
+        return;
+    // QCustomPlot does not wrap by width, so a line holds as many entries as fit beside
+    // each other at the widest entry's width.
+    const int entry = LegendEntryWidth();
     const int room = width - Legend->margins().left() - Legend->margins().right();
     const int columns = std::max(1, room / std::max(entry, 1));
     if (Legend->wrap() != columns) {
@@ -640,7 +650,16 @@ void Chart::SyncToPlot(int width, int height)
 
 QSize Chart::PictureSize() const
 {
-    return QSize(std::max(width(), 1), std::max(height(), 1));
+    // The chart's size, but never below the size at which a chart and its legend read, nor
+    // narrower than the longest legend entry with the plot beside it.
+    int least = MinPictureWidth;
+    if (LegendShown && !SeriesList.empty()) {
+        const int legend = LegendEntryWidth() + LegendRoomAround();
+        const bool rows =
+            LegendAlign == LegendAlignment::Top || LegendAlign == LegendAlignment::Bottom;
+        least = std::max(least, rows ? legend : legend + MinPictureWidth / 2);
+    }
+    return QSize(std::max(width(), least), std::max(height(), MinPictureHeight));
 }
 
 QImage Chart::ToImage()

@@ -15,6 +15,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QImage>
 #include <QLineEdit>
 #include <QPointer>
@@ -740,6 +741,70 @@ TEST_F(MainWindowTest, SavingThroughTheDialogStopsFirst)
     Main->SaveResultsButton->click();
     EXPECT_FALSE(Main->IsRunning());
     EXPECT_EQ(Files(Folder.filePath(QStringLiteral("run"))).size(), 17);
+    EXPECT_TRUE(Errors.isEmpty()) << Errors.join('\n').toStdString();
+}
+
+// OK with no folder name says so and leaves the dialog open with what was typed; OK into a
+// folder that holds pictures of these names asks first, and "No" keeps them and the dialog.
+TEST_F(MainWindowTest, TheSaveDialogKeepsWhatWasTypedAndAsksBeforeReplacing)
+{
+    Main->Button1Click();
+    QStringList questions;
+    bool answer = false;
+    App()->SetQuestionDisplay([&](const QString& question) {
+        questions << question;
+        return answer;
+    });
+    SaveDialog.DirEdit->setText(Folder.path());
+    SaveDialog.ImageTypeComboBox->setCurrentIndex(TSaveResultsForm::BitmapImages);
+    for (const char* name : {"", "  "}) {
+        SaveDialog.ResultsNameComboBox->setEditText(QString::fromLatin1(name));
+        bool open = false;
+        QTimer::singleShot(0, &SaveDialog, [&] {
+            SaveDialog.OkButton->click();
+            open = SaveDialog.isVisible();
+            SaveDialog.reject();
+        });
+        Main->SaveResultsButton->click();
+        EXPECT_TRUE(open) << name;
+        EXPECT_EQ(SaveDialog.DirEdit->text(), Folder.path());
+        EXPECT_EQ(SaveDialog.ResultsNameComboBox->currentText(), QString::fromLatin1(name));
+    }
+    ASSERT_EQ(Errors.size(), 2);
+    EXPECT_EQ(Errors[0], QStringLiteral("Не задано имя папки с результатами."));
+    Errors.clear();
+
+    // A first save into a new folder asks nothing.
+    SaveDialog.ResultsNameComboBox->setEditText(QStringLiteral("run"));
+    QTimer::singleShot(0, &SaveDialog, [&] { SaveDialog.OkButton->click(); });
+    Main->SaveResultsButton->click();
+    const QDir run(Folder.filePath(QStringLiteral("run")));
+    ASSERT_EQ(Files(run.path()).size(), 17);
+    EXPECT_TRUE(questions.isEmpty());
+
+    // Again: "No" leaves the pictures as they were and the dialog open; "Yes" replaces them.
+    const QString gd = run.filePath(QStringLiteral("Gd.bmp"));
+    QFile(gd).resize(0);
+    bool open = false;
+    QTimer::singleShot(0, &SaveDialog, [&] {
+        SaveDialog.OkButton->click();
+        open = SaveDialog.isVisible();
+        answer = true;
+        SaveDialog.OkButton->click();
+    });
+    Main->SaveResultsButton->click();
+    EXPECT_TRUE(open);
+    ASSERT_EQ(questions.size(), 2);
+    EXPECT_NE(questions[0].indexOf(QStringLiteral("17 из 17")), -1) << questions[0].toStdString();
+    EXPECT_NE(questions[0].indexOf(QDir::toNativeSeparators(run.path())), -1);
+    EXPECT_GT(QFileInfo(gd).size(), 54);
+    // Pictures of the other type are not asked about.
+    SaveDialog.ImageTypeComboBox->setCurrentIndex(TSaveResultsForm::MetafileImages);
+    QTimer::singleShot(0, &SaveDialog, [&] { SaveDialog.OkButton->click(); });
+    Main->SaveResultsButton->click();
+    EXPECT_EQ(questions.size(), 2);
+    EXPECT_EQ(Files(run.path()).size(), 34);
+    App()->SetQuestionDisplay(nullptr);
     EXPECT_TRUE(Errors.isEmpty()) << Errors.join('\n').toStdString();
 }
 

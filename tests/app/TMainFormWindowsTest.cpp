@@ -151,6 +151,10 @@ TEST_F(MainWindowWithWindowsTest, ButtonsShowTheWindowsAndTheSavedChartsAreTheir
 // ever shown: a fresh network's seventeen pictures keep their sizes once everything was seen.
 TEST_F(MainWindowWithWindowsTest, PicturesHaveTheirWindowsSizesShownOrNot)
 {
+    // No picture is smaller than a chart reads at.
+    const auto Pictured = [](const QSize& size) {
+        return size.expandedTo(QSize(Platform::Chart::MinPictureWidth, Platform::Chart::MinPictureHeight));
+    };
     Main->Button1Click();
     const auto sizes = [&](const QString& name) {
         Main->SaveResults(Folder.path(), name, TSaveResultsForm::BitmapImages);
@@ -174,11 +178,11 @@ TEST_F(MainWindowWithWindowsTest, PicturesHaveTheirWindowsSizesShownOrNot)
         SCOPED_TRACE(TMainForm::PictureNames()[i]);
         EXPECT_EQ(fresh[i], seen[i]);
         if (i < 15) {
-            EXPECT_EQ(seen[i], page);
+            EXPECT_EQ(seen[i], Pictured(page));
         }
     }
-    EXPECT_EQ(seen[15], Sources.Chart()->size());
-    EXPECT_EQ(seen[16], Activity.Chart()->size());
+    EXPECT_EQ(seen[15], Pictured(Sources.Chart()->size()));
+    EXPECT_EQ(seen[16], Pictured(Activity.Chart()->size()));
     EXPECT_TRUE(Errors.isEmpty()) << Errors.join(QLatin1Char('\n')).toStdString();
 }
 

@@ -839,7 +839,7 @@ struct MetafileLine {
 
 TEST_F(WatchFrameTest, PicturesHoldTheChart)
 {
-    frame.resize(320, 240);
+    frame.resize(1101, 450);
     ASSERT_TRUE(frame.SetUpdateInterval(1));
     AddSeries(1);
     frame.SetWatchColor(0, RgbColor(255, 0, 0));
@@ -857,7 +857,7 @@ TEST_F(WatchFrameTest, PicturesHoldTheChart)
     ASSERT_TRUE(frame.SavePictureAs(dir.filePath("graph"), TWatchFrame::BitmapPicture));
     const QImage image(dir.filePath("graph.bmp"));
     ASSERT_FALSE(image.isNull());
-    EXPECT_EQ(image.size(), QSize(320, 240));
+    EXPECT_EQ(image.size(), QSize(1101, 450));
 
     ASSERT_TRUE(frame.SavePictureAs(dir.filePath("graph"), TWatchFrame::MetafilePicture));
     std::vector<MetafileLine> lines;
@@ -867,6 +867,50 @@ TEST_F(WatchFrameTest, PicturesHoldTheChart)
         return l.PenColor == 0x0000FFu && l.Points >= 2;
     });
     EXPECT_TRUE(seriesLine);
+}
+
+// A chart squeezed in its window (the sources chart of a small window) is saved at the size at
+// which it and its legend read, and wide enough for its longest legend entry, whichever side
+// the legend is on.
+TEST_F(WatchFrameTest, PicturesAreNeverTooSmallToReadNorCutTheLegend)
+{
+    QTemporaryDir dir;
+    const QString file = dir.filePath("graph.bmp");
+    std::string members = "N";
+    for (int n = 2; n <= 60; ++n)
+        members += "+N" + std::to_string(n);
+    struct Case {
+        const char* Name;
+        QSize Window;
+        std::string Legend;
+        std::int32_t Position;
+        QSize Least;  // at least; the legend may ask for more
+    };
+    const Case cases[] = {
+        {"squeezed", {800, 95}, "LifeControl.PGenerator[0:0]", 5, {1001, 415}},
+        {"large stays", {1300, 600}, "LifeControl.PGenerator[0:0]", 5, {1300, 600}},
+        {"long entry below", {800, 470}, members, 5, {1001, 470}},
+        {"long entry beside", {800, 470}, members, 2, {1001, 470}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        TWatchFrame f;
+        f.SetTimeSource(&time);
+        f.resize(c.Window);
+        ASSERT_TRUE(AddVariableWatch(&f, c.Legend, &values[0], 100, 0, 0, 0));
+        f.SetLegendPosition(c.Position);
+        f.SampleAndDraw(false);
+        ASSERT_TRUE(f.SaveToBitmap(file.toStdString()));
+        const QImage image(file);
+        EXPECT_GE(image.width(), c.Least.width());
+        EXPECT_GE(image.height(), c.Least.height());
+        const int entry = f.Chart1->LegendEntryWidth();
+        EXPECT_GE(image.width(), c.Position == 5 ? entry : entry + Platform::Chart::MinPictureWidth / 2);
+        if (c.Legend.size() < 40) {
+            EXPECT_EQ(image.width(), c.Least.width());
+        }
+        EXPECT_EQ(image.height(), std::max(c.Window.height(), Platform::Chart::MinPictureHeight));
+    }
 }
 
 TEST_F(WatchFrameTest, DrawingOnlyQueuesARenderOfAVisibleChart)

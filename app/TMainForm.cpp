@@ -1,7 +1,6 @@
 #include "app/TMainForm.h"
 
 #include <algorithm>
-#include <cstdlib>
 #include <cmath>
 #include <optional>
 #include <limits>
@@ -908,16 +907,12 @@ bool TMainForm::StepBatch()
     QElapsedTimer clock;
     clock.start();
     std::int32_t sinceCheck = 0;
-    // Every step's values reach the charts, so that a pulse between two samples is not lost.
-    FoldedCharts.clear();
-    if (ResultsForm && std::getenv("FOLD_IO") != nullptr) {
-        FoldedCharts.push_back(ResultsForm->OutputsWatchFrame);
-        FoldedCharts.push_back(ResultsForm->InputsWatchFrame);
-    }
-    if (SourcesWindow && SourcesWindow->Chart() != nullptr)
-        FoldedCharts.push_back(SourcesWindow->Chart());
-    for (TWatchFrame* chart : FoldedCharts)
-        chart->StartStepFolding();
+    // Every step's values reach the sources chart, so that a pulse between two samples is not
+    // lost. The result charts take their values at the samples alone: folding their hundreds of
+    // series after every step would cost the run a third of its pace.
+    TWatchFrame* folded = SourcesWindow ? SourcesWindow->Chart() : nullptr;
+    if (folded != nullptr)
+        folded->StartStepFolding();
     while (BatchDone < BatchSize()) {
         // A failed step leaves the model where it stood: the timer stays off (TimerTimer) and
         // the user is told once, rather than watching a model that no longer moves.
@@ -928,8 +923,8 @@ bool TMainForm::StepBatch()
                      .arg(static_cast<double>(GLIMO::ModelTime()))
                      .arg(why.empty() ? QString() : QStringLiteral(", ") + QString::fromStdString(why)));
         }
-        for (TWatchFrame* chart : FoldedCharts)
-            chart->FoldStep();
+        if (folded != nullptr)
+            folded->FoldStep();
         if (net != nullptr)
             ElapsedTime += 1.0f / static_cast<float>(net->TimeStep.Value());
         ++BatchDone;

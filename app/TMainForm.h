@@ -248,8 +248,6 @@ private:
     // The chart settings problems the user was told of while the program runs.
     QStringList ToldSettingsFailures;
     int TickBudgetMs = DefaultTickBudgetMs;
-    // The charts that take every step's values during a batch; kept to spare a list per tick.
-    std::vector<TWatchFrame*> FoldedCharts;
     // The clock is read after every few steps: a small network's step costs not much more.
     static constexpr std::int32_t StepsPerClockCheck = 8;
 

@@ -93,10 +93,10 @@ struct OutGateWatchData {
 };
 
 // The chart of every chart window: line series of model values against model time, one
-// record per series in the chart's order. Each series folds the values of every model step
-// into a min/max envelope (FoldStep) and every sample closes it as the interval's lowest and
-// highest point, so a pulse shorter than the time between two samples is kept and a pulse
-// train shows at its own rate. Every UpdateInterval counted samples the time axis scrolls and
+// record per series in the chart's order. Each series folds its values into a min/max
+// envelope, at every sample and, where the owner calls FoldStep, after every model step; every
+// sample closes the envelope as the interval's lowest and highest point, so a pulse shorter than
+// the time between two samples is kept and a pulse train shows at its own rate. Every UpdateInterval counted samples the time axis scrolls and
 // the chart is drawn. Drawing only queues: the chart renders later, coalesced, and only while
 // it is visible (Platform::Chart).
 class TWatchFrame : public QWidget {
@@ -197,8 +197,9 @@ public:
     // Saving and loading report through it when given (it ignores reports while hidden).
     void SetProgressForm(TShowProgressBarForm* form) { ProgressForm = form; }
 
-    // ---- Pictures of the chart at its current size. False for an empty name or a file that
-    // cannot be written; an earlier file is replaced only by a complete one.
+    // ---- Pictures of the chart at its size in its window, but at least the size at which a
+    // chart and its legend read (Platform::Chart::PictureSize). False for an empty name or a
+    // file that cannot be written; an earlier file is replaced only by a complete one.
     bool SaveToBitmap(const std::string& fileName);
     bool SaveToMetafile(const std::string& fileName);
     // Picture types of the save dialog.

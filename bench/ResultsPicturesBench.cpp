@@ -23,6 +23,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QTemporaryDir>
 
@@ -99,6 +100,20 @@ void BM_Picture(benchmark::State& state)
     state.counters["series"] = chart->Chart1->SeriesCount();
 }
 BENCHMARK(BM_Picture)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The same as a metafile, the save dialog's default type.
+void BM_Metafile(benchmark::State& state)
+{
+    Program& program = TheProgram();
+    TWatchFrame* chart = state.range(0) == 0 ? program.Results->QualityWatchFrame
+                                             : program.Results->GdWatchFrame;
+    const QString file = QDir(program.Folder.path()).filePath(QStringLiteral("one.emf"));
+    for (auto _ : state)
+        benchmark::DoNotOptimize(chart->SaveToMetafile(file.toStdString()));
+    state.SetLabel(state.range(0) == 0 ? "feeling" : "Gd");
+    state.counters["bytes"] = static_cast<double>(QFileInfo(file).size());
+}
+BENCHMARK(BM_Metafile)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // The same chart drawn on the screen, its page shown: what a picture's cost is set against.
 void BM_Screen(benchmark::State& state)

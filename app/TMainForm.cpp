@@ -36,6 +36,7 @@
 #include "app/TUClassRegistryFrame.h"
 #include "app/TWatchFrame.h"
 #include "app/platform/Application.h"
+#include "app/platform/Chart.h"
 #include "app/platform/NumberConversion.h"
 #include "kernel/NClassNames.h"
 #include "kernel/NModel.h"
@@ -979,6 +980,12 @@ void TMainForm::Tick()
         SourcesWindow->UpdateWatches();
         SourcesWindow->UpdateChart();
     }
+    // The parameter rows follow what the model does to its own values, at the pace of the
+    // charts' frames.
+    if (!ParameterClock.isValid() || ParameterClock.elapsed() >= Platform::Chart::MaxReplotIntervalMs) {
+        ParameterClock.start();
+        ShowModelParameters();
+    }
     if (net != nullptr && ElapsedTime > net->EnsembleCalculationStep.Value()) {
         if (EnsembleStatisticsWindow)
             EnsembleStatisticsWindow->UpdateView();
@@ -999,9 +1006,46 @@ void TMainForm::Button3Click()
     Timer->start();
 }
 
+GLIMO::NAContainer* TMainForm::ComponentOfNode(const std::string& path) const
+{
+    if (!Model || path.empty())
+        return nullptr;
+    // Each node is named "component: class".
+    std::vector<std::string> names;
+    for (std::size_t start = 0; start <= path.size();) {
+        const std::size_t dot = std::min(path.find('.', start), path.size());
+        const std::string node = path.substr(start, dot - start);
+        names.push_back(node.substr(0, node.find(':')));
+        start = dot + 1;
+    }
+    if (names.front() != Model->Name.Value())
+        return nullptr;
+    std::string below;
+    for (std::size_t i = 1; i < names.size(); ++i)
+        below += (i > 1 ? "." : "") + names[i];
+    return below.empty() ? Model : Model->ChildByPath(below);
+}
+
+void TMainForm::ShowModelParameters()
+{
+    if (!ClassRegistryFrame)
+        return;
+    Utilities::UClassRegData* shown = ClassRegistryFrame->ShownData();
+    const GLIMO::NAContainer* component = ComponentOfNode(ClassRegistryFrame->ShownNodePath());
+    if (shown == nullptr || component == nullptr)
+        return;
+    Utilities::UClassRegData held;
+    component->ExportParameters(held);
+    if (held == *shown)
+        return;
+    *shown = std::move(held);
+    ClassRegistryFrame->ShowParameterValues();
+}
+
 void TMainForm::Button4Click()
 {
     Timer->stop();
+    ShowModelParameters();
     std::vector<TWatchFrame*> charts = Charts(&Page::Sampled);
     charts.push_back(EnsembleActivityChart());
     charts.push_back(SourcesChart());

@@ -25,11 +25,14 @@
 #include <QStatusBar>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <QTreeWidgetItemIterator>
+#include <QTreeWidget>
 #include <gtest/gtest.h>
 
 #include "app/TMainForm.h"
 #include "app/TMuscleTestForm.h"
 #include "app/TSaveResultsForm.h"
+#include "app/TUClassRegistryFrame.h"
 #include "app/TShowProgressBarForm.h"
 #include "app/TWatchFrame.h"
 #include "app/platform/Application.h"
@@ -475,6 +478,51 @@ TEST_F(MainWindowTest, HiddenResultsWindowKeepsItsChartsSampled)
     }
     EXPECT_EQ(Sources.Samples, 11);
     EXPECT_EQ(Statistics.Updates, 1);
+}
+
+// While a run goes the parameter rows show what the model holds, refreshed with the charts,
+// and "Stop" shows the last values; a value the user is typing stays as typed.
+TEST_F(MainWindowTest, ParameterRowsFollowTheModelWhileItRuns)
+{
+    Main->Button1Click();
+    TUClassRegistryFrame& frame = *Main->RegistryFrame;
+    const auto item = [](QTreeWidget* list, const QString& prefix) -> QTreeWidgetItem* {
+        for (QTreeWidgetItemIterator it(list); *it != nullptr; ++it)
+            if ((*it)->childCount() == 0 && (*it)->text(0).startsWith(prefix))
+                return *it;
+        return nullptr;
+    };
+    frame.ComponentsListViewDblClick();  // into the model
+    QTreeWidgetItem* network = item(frame.ComponentsListView, QStringLiteral("LifeControl"));
+    ASSERT_NE(network, nullptr);
+    frame.ComponentsListView->setCurrentItem(network);
+    QTreeWidgetItem* row = item(frame.ListView, QStringLiteral("EnsembleThreshold"));
+    ASSERT_NE(row, nullptr);
+    frame.ListView->setCurrentItem(row);
+    const QString before = row->text(1);
+
+    Net().EnsembleThreshold = 0.25f;
+    Main->Button4Click();
+    row = item(frame.ListView, QStringLiteral("EnsembleThreshold"));
+    ASSERT_NE(row, nullptr);
+    EXPECT_EQ(row->text(1), QStringLiteral("0.25")) << before.toStdString();
+    EXPECT_EQ(frame.LabeledEdit->text(), QStringLiteral("0.25"));
+
+    // Running: the rows take the model's values within a chart frame's time.
+    Main->Button3Click();
+    frame.LabeledEdit->setText(QStringLiteral("0.7"));
+    Net().EnsembleThreshold = 0.125f;
+    QElapsedTimer clock;
+    clock.start();
+    while (row->text(1) != QStringLiteral("0.125") &&
+           clock.elapsed() < 4 * Platform::Chart::MaxReplotIntervalMs) {
+        Main->Tick();
+        QCoreApplication::processEvents();
+    }
+    EXPECT_EQ(row->text(1), QStringLiteral("0.125"));
+    EXPECT_EQ(frame.LabeledEdit->text(), QStringLiteral("0.7"));
+    Main->Button4Click();
+    EXPECT_TRUE(Errors.isEmpty()) << Errors.join('\n').toStdString();
 }
 
 TEST_F(MainWindowTest, BadSettingsLeaveTheNetworkAsItWas)

@@ -7,6 +7,11 @@
 // conductance chart Gd, which has two series per neuron. BM_Held counts what the fifteen
 // charts hold: "series", "points" (all series), "most_points" (the fullest series) and
 // "kib", the points' memory (the chart's list and the plot's copy, 32 bytes a point).
+// BM_Metafile is the same picture as a metafile (the dialog's default type), BM_Screen one
+// render of the chart on the screen, its page shown, which a picture's cost is set against.
+// 2026-12-18 (RelWithDebInfo, other builds running): the Gd chart 271-278 ms as a bitmap
+// (antialiased), 15 ms as a metafile, 33 ms on the screen. Drawn without antialiasing as the
+// screen draws it the bitmap took 866 ms, and antialiased in separate segments 326 ms.
 // Result (8-core 2.1 GHz VM, RelWithDebInfo, other builds running; the results window at
 // 1920 x 1024, 110 model s, the population grown to 50 neurons): the charts hold 960 series,
 // 1.91 million points, at most 2,004 in a series, 58.3 MiB (a series holds at most

@@ -23,6 +23,7 @@
 #include <algorithm>
 #include <chrono>
 #include <memory>
+#include <string>
 
 #include <QApplication>
 #include <QCheckBox>
@@ -93,30 +94,37 @@ void BM_Held(benchmark::State& state)
 }
 BENCHMARK(BM_Held)->Iterations(1);
 
-void BM_Picture(benchmark::State& state)
+// The chart of the argument: 0 the feeling chart, 1 the conductance chart Gd.
+TWatchFrame* ChartOf(benchmark::State& state)
 {
     Program& program = TheProgram();
-    TWatchFrame* chart = state.range(0) == 0 ? program.Results->QualityWatchFrame
-                                             : program.Results->GdWatchFrame;
-    const QString file = QDir(program.Folder.path()).filePath(QStringLiteral("one.bmp"));
-    for (auto _ : state)
-        benchmark::DoNotOptimize(chart->SaveToBitmap(file.toStdString()));
     state.SetLabel(state.range(0) == 0 ? "feeling" : "Gd");
+    return state.range(0) == 0 ? program.Results->QualityWatchFrame
+                               : program.Results->GdWatchFrame;
+}
+
+// One picture of the chart of the argument into the file of the given name.
+void SaveOne(benchmark::State& state, const char* name,
+             bool (TWatchFrame::*save)(const std::string&))
+{
+    TWatchFrame* chart = ChartOf(state);
+    const QString file = QDir(TheProgram().Folder.path()).filePath(QString::fromLatin1(name));
+    for (auto _ : state)
+        benchmark::DoNotOptimize((chart->*save)(file.toStdString()));
     state.counters["series"] = chart->Chart1->SeriesCount();
+    state.counters["bytes"] = static_cast<double>(QFileInfo(file).size());
+}
+
+void BM_Picture(benchmark::State& state)
+{
+    SaveOne(state, "one.bmp", &TWatchFrame::SaveToBitmap);
 }
 BENCHMARK(BM_Picture)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // The same as a metafile, the save dialog's default type.
 void BM_Metafile(benchmark::State& state)
 {
-    Program& program = TheProgram();
-    TWatchFrame* chart = state.range(0) == 0 ? program.Results->QualityWatchFrame
-                                             : program.Results->GdWatchFrame;
-    const QString file = QDir(program.Folder.path()).filePath(QStringLiteral("one.emf"));
-    for (auto _ : state)
-        benchmark::DoNotOptimize(chart->SaveToMetafile(file.toStdString()));
-    state.SetLabel(state.range(0) == 0 ? "feeling" : "Gd");
-    state.counters["bytes"] = static_cast<double>(QFileInfo(file).size());
+    SaveOne(state, "one.emf", &TWatchFrame::SaveToMetafile);
 }
 BENCHMARK(BM_Metafile)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
@@ -124,8 +132,7 @@ BENCHMARK(BM_Metafile)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTi
 void BM_Screen(benchmark::State& state)
 {
     Program& program = TheProgram();
-    TWatchFrame* chart = state.range(0) == 0 ? program.Results->QualityWatchFrame
-                                             : program.Results->GdWatchFrame;
+    TWatchFrame* chart = ChartOf(state);
     QWidget* page = chart;
     while (page->parentWidget() != nullptr &&
            program.Results->PageControl1->indexOf(page) < 0)
@@ -134,7 +141,6 @@ void BM_Screen(benchmark::State& state)
     QCoreApplication::processEvents();
     for (auto _ : state)
         benchmark::DoNotOptimize(chart->Chart1->Render());
-    state.SetLabel(state.range(0) == 0 ? "feeling" : "Gd");
     state.counters["width"] = chart->Chart1->width();
     state.counters["height"] = chart->Chart1->height();
 }

@@ -3,9 +3,9 @@
 // charts of a network of 25 neurons and 25 sensors into PNG files, for the
 // README: lifenet-screenshots FOLDER, best under QT_QPA_PLATFORM=offscreen, in a working folder
 // that holds the glyph files.
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
-#include <fstream>
 #include <iterator>
 
 #include <QComboBox>
@@ -79,15 +79,15 @@ bool Save(QWidget& window, const QString& file)
 bool SaveCanvas(const Utilities::UBitmap& canvas, const QString& bmpFile, const QString& file)
 {
     Utilities::UBitmap image;
-    {
-        std::ofstream out(bmpFile.toStdString(), std::ios::binary);
-        if (!Utilities::WriteBmp(out, canvas) || !out.flush()) {
-            std::fprintf(stderr, "cannot write %s\n", qPrintable(bmpFile));
-            return false;
-        }
+    if (!Utilities::WriteBmpFile(bmpFile.toStdString(), canvas)) {
+        std::fprintf(stderr, "cannot write %s\n", qPrintable(bmpFile));
+        return false;
     }
-    std::ifstream in(bmpFile.toStdString(), std::ios::binary);
-    if (!Utilities::ReadBmp(in, image) || image.GetColorModel() != Utilities::ModelBGR) {
+    // What comes back is the canvas: a file larger than it is not the one written.
+    if (!Utilities::ReadBmpFile(bmpFile.toStdString(), image,
+                                std::max(canvas.GetWidth(), canvas.GetHeight()),
+                                canvas.GetPixelCount()) ||
+        image.GetColorModel() != Utilities::ModelBGR) {
         std::fprintf(stderr, "cannot read %s back\n", qPrintable(bmpFile));
         return false;
     }

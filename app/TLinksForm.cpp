@@ -1,5 +1,6 @@
 #include "app/TLinksForm.h"
 
+#include <QShowEvent>
 #include <QVBoxLayout>
 
 #include "app/TNLinksFrame.h"
@@ -26,7 +27,24 @@ TLinksForm::~TLinksForm() = default;
 
 void TLinksForm::SetNet(GLIMO::NANet* net)
 {
+    Pending = nullptr;
     NLinksFrame->SetNet(net);
+}
+
+void TLinksForm::FollowNet(GLIMO::NANet* net)
+{
+    if (net != nullptr && !isVisible()) {
+        Pending = net;
+        return;
+    }
+    SetNet(net);
+}
+
+void TLinksForm::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    if (Pending != nullptr)
+        SetNet(Pending);
 }
 
 void TLinksForm::ShowWindow()

@@ -21,6 +21,7 @@
 #include <QGuiApplication>
 #include <QRadioButton>
 #include <QScreen>
+#include <QSizePolicy>
 #include <QShowEvent>
 #include <QStatusBar>
 #include <QStringList>
@@ -195,6 +196,11 @@ void TMainForm::BuildNetworkSettings()
     Label1->setBuddy(NeuronsComboBox);
     Label2->setBuddy(SensorsComboBox);
     Label3->setBuddy(GenTypeComboBox);
+    SensorsNoteLabel = new QLabel(Panel1);
+    SensorsNoteLabel->setObjectName(QStringLiteral("SensorsNoteLabel"));
+    // Wrapped within the room beside the interval: the window keeps its size.
+    SensorsNoteLabel->setWordWrap(true);
+    SensorsNoteLabel->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
 
     WatchIntervalLabel = new QLabel(QStringLiteral("Интервал наблюдения (с)"), Panel1);
     WatchIntervalLabeledEdit = new QLineEdit(QStringLiteral("100"), Panel1);
@@ -247,6 +253,7 @@ void TMainForm::LayOutPanel(QGridLayout& grid)
     grid.addWidget(GenTypeComboBox, 0, 5);
     grid.addWidget(WatchIntervalLabel, 1, 0, 1, 2);
     grid.addWidget(WatchIntervalLabeledEdit, 1, 2, 1, 2);
+    grid.addWidget(SensorsNoteLabel, 1, 4, 1, 2);
     grid.addWidget(CellDivisionCheckBox, 2, 0, 1, 6);
     grid.addWidget(NetworkTypeRadioGroup, 0, 6, 3, 2);
     QPushButton* const buttons[] = {Button1,  Button3, Button4, Button6, ResultsButton,
@@ -275,6 +282,21 @@ void TMainForm::ConnectCommands()
     connect(SaveResultsButton, &QPushButton::clicked, this,
             Guarded([this] { SaveResultsButtonClick(); }));
     connect(Timer, &QTimer::timeout, this, Guarded([this] { TimerTimer(); }));
+    for (QComboBox* counts : {NeuronsComboBox, SensorsComboBox})
+        connect(counts, &QComboBox::currentIndexChanged, this, [this] { ShowSensorsNote(); });
+    ShowSensorsNote();
+}
+
+// A generator feeds one neuron: with more sensors than neurons only as many as there are
+// neurons are built, and the user reads so before building.
+void TMainForm::ShowSensorsNote()
+{
+    const std::int32_t neurons = NeuronsComboBox->currentIndex() + 1;
+    const std::int32_t sensors = SensorsComboBox->currentIndex() + 1;
+    const bool fewer = neurons >= 1 && sensors > neurons;
+    SensorsNoteLabel->setText(
+        fewer ? QStringLiteral("Сенсоров будет %1: по одному на нейрон").arg(neurons) : QString());
+    SensorsNoteLabel->setVisible(fewer);
 }
 
 void TMainForm::EmbedOwnRegistryFrame(QWidget& client)
@@ -479,6 +501,7 @@ void TMainForm::FormShow()
     StatusBar->showMessage(VersionText());
     if (!Storage)
         return;
+    const Platform::BusyCursor busy;
     // A library or class that fails to load is left out; the others serve.
     if (!GLIMO::LoadProgramLibraries(Environment, *Libraries)) {
         QStringList failed;
@@ -529,18 +552,32 @@ void TMainForm::FormClose()
 
 TMainForm::Timing TMainForm::ReadTiming() const
 {
-    const std::string text = WatchIntervalLabeledEdit->text().toStdString();
+    const QString typed = WatchIntervalLabeledEdit->text().trimmed();
+    const std::string text = typed.toStdString();
+    if (typed.isEmpty())
+        Fail(QStringLiteral("Интервал наблюдения не задан: введите число секунд модели, "
+                            "например 100."));
     std::optional<double> value = Platform::TryStrToFloat(text, Platform::UserDecimalSeparator());
     if (!value)
-        value = Platform::StrToFloat(text);  // raises the conversion error
-    const auto interval = static_cast<float>(*value);
-    if (!std::isfinite(interval))
-        throw Platform::EConvertError("'" + text + "' is not a valid floating point value");
+        value = Platform::TryStrToFloat(text, '.');
+    if (!value)
+        Fail(QStringLiteral("Интервал наблюдения «%1» не принят: это не число. Введите число "
+                            "секунд модели, например 100.")
+                 .arg(typed));
     // A window of no length shows nothing, and a negative one never scrolls its points away.
-    if (!(interval > 0))
+    if (!(*value > 0))
         Fail(QStringLiteral("Интервал наблюдения %1 с не принят: графики показывают последние "
                             "столько секунд модели, он должен быть больше 0.")
-                 .arg(QString::fromStdString(text).trimmed()));
+                 .arg(typed));
+    // No run gets that far: the charts would stand almost empty, their time axis beyond reach.
+    if (!(*value <= MaxWatchInterval))
+        Fail(QStringLiteral("Интервал наблюдения %1 с не принят: он больше %2 с (около %3 суток "
+                            "модели), а столько модель не пройдёт за время работы программы, и "
+                            "графики остались бы почти пустыми. Задайте интервал не больше %2 с.")
+                 .arg(typed)
+                 .arg(MaxWatchInterval, 0, 'f', 0)
+                 .arg(std::round(MaxWatchInterval / 86400.0)));
+    const auto interval = static_cast<float>(*value);
 
     // 1000 / 0 and quotients below 1 count as 1; truncation, not rounding.
     double quotient = 1000.0 / static_cast<double>(interval);
@@ -556,12 +593,11 @@ TMainForm::Timing TMainForm::ReadTiming() const
     const GLIMO::NAContainer* sample =
         Storage ? Storage->SampleOf(Storage->ClassIdOf(GLIMO::ClassNames::Model)) : nullptr;
     if (sample != nullptr && sample->TimeStep.Value() / divisor < 1)
-        Fail(QStringLiteral("Интервал наблюдения %1 с слишком мал: за один такт таймера модель "
-                            "не сделала бы ни одного шага (%2 шагов в секунду модели, делитель %3). "
-                            "Задайте интервал не меньше %4 с.")
-                 .arg(QString::fromStdString(text).trimmed())
+        Fail(QStringLiteral("Интервал наблюдения %1 с слишком мал: модель делает %2 шагов в "
+                            "секунду модели («TimeStep»), и при таком интервале за один такт "
+                            "таймера она не сделала бы ни одного. Задайте интервал не меньше %3 с.")
+                 .arg(typed)
                  .arg(sample->TimeStep.Value())
-                 .arg(divisor)
                  .arg(1000.0 / sample->TimeStep.Value()));
     return {interval, divisor};
 }
@@ -623,6 +659,7 @@ void TMainForm::Button1Click()
 {
     if (!Storage)
         return;
+    const Platform::BusyCursor busy;
     const std::int32_t neurons = NeuronsComboBox->currentIndex() + 1;
     const std::int32_t sensors = SensorsComboBox->currentIndex() + 1;
     if (neurons < 1 || sensors < 1)
@@ -668,7 +705,7 @@ void TMainForm::Button1Click()
     if (EnsembleStatisticsWindow)
         EnsembleStatisticsWindow->SetNet(net);
     if (LinksWindow)
-        LinksWindow->SetNet(Model);
+        LinksWindow->FollowNet(Model);
 
     AddPopulationSeries(*net);
     AddNetworkSeries(*net);
@@ -1044,6 +1081,7 @@ void TMainForm::ShowModelParameters()
 
 void TMainForm::Button4Click()
 {
+    const Platform::BusyCursor busy;
     Timer->stop();
     ShowModelParameters();
     std::vector<TWatchFrame*> charts = Charts(&Page::Sampled);
@@ -1082,6 +1120,7 @@ void TMainForm::Button2Click()
 {
     if (!EnsembleStatisticsWindow)
         return;
+    const Platform::BusyCursor busy;
     EnsembleStatisticsWindow->SetNet(LifeNet());
     EnsembleStatisticsWindow->ShowWindow();
 }
@@ -1096,6 +1135,7 @@ void TMainForm::LinksButtonClick()
 {
     if (!LinksWindow)
         return;
+    const Platform::BusyCursor busy;
     if (Storage && Environment.GetModel() != nullptr)
         LinksWindow->SetNet(Environment.GetModel());
     LinksWindow->ShowWindow();
@@ -1111,6 +1151,7 @@ void TMainForm::ClassRegistryFrameSetBitBtnClick()
 {
     if (!ClassRegistryFrame)
         return;
+    const Platform::BusyCursor busy;
     ClassRegistryFrame->UpdateView();
     if (!Model)
         return;

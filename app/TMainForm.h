@@ -159,6 +159,8 @@ public:
     QComboBox* NeuronsComboBox;
     QLabel* Label2;
     QComboBox* SensorsComboBox;
+    // Tells how many sensors are built when more are chosen than there are neurons.
+    QLabel* SensorsNoteLabel;
     QLabel* Label3;
     QComboBox* GenTypeComboBox;
     QLabel* WatchIntervalLabel;
@@ -207,6 +209,9 @@ private:
     // The watch interval and its step divisor from the edit; an error when the text is no
     // number or when no model step would run per tick.
     Timing ReadTiming() const;
+    // The longest watch interval taken, in model seconds: about eleven days of model time,
+    // more than a run covers.
+    static constexpr double MaxWatchInterval = 1e6;
     // Every window lets go of the network and its parts, before they are released.
     void DetachWindows();
     void AddPopulationSeries(GLIMO::NLifeNet& net);
@@ -236,6 +241,7 @@ private:
     void PlaceAtTopLeft();
     void PlaceFrameAtTopLeft(int attempts);
     void UpdateButtons();
+    void ShowSensorsNote();
 
     // ---- Modelling side, in order of construction.
     GLIMO::NEnvironment Environment;

@@ -66,6 +66,8 @@ public:
     virtual ~TLinksHook() = default;
     // Null: the editor empties its lists and keeps no pointer.
     virtual void SetNet(GLIMO::NANet* net) = 0;
+    // The net of a new network: an editor that is not on show may list it only when shown.
+    virtual void FollowNet(GLIMO::NANet* net) { SetNet(net); }
     virtual void ShowWindow() = 0;
 };
 

@@ -165,6 +165,9 @@ TNEnsembleControlFrame::TNEnsembleControlFrame(QWidget* parent) : QWidget(parent
             Guarded([this](int) { EnsembleThresholdTrackBarChange(); }));
     connect(EnsembleThresholdEdit, &QLineEdit::textChanged, this,
             Guarded([this](const QString&) { EnsembleThresholdEditChange(); }));
+    // After the edit's own report of a text that is no number.
+    connect(EnsembleThresholdEdit, &QLineEdit::editingFinished, this,
+            Guarded([this] { EnsembleThresholdEditDone(); }));
     connect(EnsembleThresholdModeButtons, &QButtonGroup::idClicked, this,
             Guarded([this](int) { EnsembleThresholdModeRadioGroupClick(); }));
 }
@@ -293,19 +296,69 @@ void TNEnsembleControlFrame::EnsembleThresholdTrackBarChange()
 {
     if (Updating)
         return;
+    // The bar stands where it was moved: its position read back from the threshold may
+    // round one step lower.
+    FromTrackBar = true;
     EnsembleThresholdEdit->setText(
         TFloatEdit::FormatFixed(EnsembleThresholdTrackBar->value() * 0.0001, 5, 5));
+    FromTrackBar = false;
 }
 
 void TNEnsembleControlFrame::EnsembleThresholdEditChange()
 {
     if (Updating)
         return;
-    // Bad text changes nothing; the edit tells the user once the editing ends.
+    // Bad text, and a number the threshold cannot be, change nothing; the user is told once
+    // the editing ends.
     const std::optional<float> value = EnsembleThresholdEdit->Value();
-    if (!value || Net == nullptr)
+    if (!value || Net == nullptr || !ThresholdRefusal(*value).isEmpty())
         return;
     Net->EnsembleThreshold = *value;
+    if (!FromTrackBar && !EnsembleThresholdTrackBar->isSliderDown()) {
+        Updating = true;
+        EnsembleThresholdTrackBar->setValue(Position(Net->EnsembleThreshold.Value()));
+        Updating = false;
+    }
+}
+
+QString TNEnsembleControlFrame::ThresholdRefusal(float value) const
+{
+    const QString text = EnsembleThresholdEdit->text().trimmed();
+    // Counted from zero, a synapse's static conductance is never below 0: every link, even
+    // one without any, would pass a negative threshold. Counted from a Gs sum or mean, a
+    // threshold below it is what finds anything at all.
+    if (value < 0 && Net != nullptr &&
+        Net->EnsembleThresholdMode.Value() == GLIMO::NLifeNet::ThresholdFromZero)
+        return QStringLiteral("Порог ансамблей %1 не принят: при отсчёте от нуля («Нуль») "
+                              "статическая проводимость синапса не бывает меньше 0, и такой порог "
+                              "прошла бы каждая связь. Отрицательный порог задают при отсчёте от "
+                              "среднего Gs.")
+            .arg(text);
+    if (std::fabs(value) > MaxThreshold)
+        return QStringLiteral("Порог ансамблей %1 не принят: статическая проводимость синапсов "
+                              "и её суммы остаются далеко меньше %2 по величине, и такой порог "
+                              "не прошла бы ни одна связь или прошла бы каждая. Задайте порог "
+                              "от −%2 до %2.")
+            .arg(text)
+            .arg(MaxThreshold, 0, 'f', 0);
+    return QString();
+}
+
+void TNEnsembleControlFrame::EnsembleThresholdEditDone()
+{
+    if (Updating || Net == nullptr)
+        return;
+    const std::optional<float> value = EnsembleThresholdEdit->Value();
+    const QString refusal = value ? ThresholdRefusal(*value) : QString();
+    if (!refusal.isEmpty())
+        Platform::ShowError(refusal);
+    // After a refusal (or bad text) the controls show the threshold the network holds.
+    if (!value || !refusal.isEmpty()) {
+        Updating = true;
+        EnsembleThresholdEdit->setText(Power(Net->EnsembleThreshold.Value()));
+        EnsembleThresholdTrackBar->setValue(Position(Net->EnsembleThreshold.Value()));
+        Updating = false;
+    }
 }
 
 void TNEnsembleControlFrame::EnsembleThresholdModeRadioGroupClick()

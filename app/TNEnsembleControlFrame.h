@@ -37,6 +37,10 @@ public:
     // Handlers; none acts while the view is refilled.
     void EnsembleThresholdTrackBarChange();
     void EnsembleThresholdEditChange();
+    // Editing ended: a refused threshold is reported, and the controls show the one held.
+    void EnsembleThresholdEditDone();
+    // Why the network's threshold cannot be the value (typed in the edit); "" when it can.
+    QString ThresholdRefusal(float value) const;
     void EnsembleThresholdModeRadioGroupClick();
 
     Platform::StringGrid* BetaEnsembleStringGrid;
@@ -49,6 +53,8 @@ public:
     QButtonGroup* EnsembleThresholdModeButtons;
 
     static constexpr int ThresholdScale = 10000;
+    // The largest threshold taken, either way: static conductances stay far below it.
+    static constexpr double MaxThreshold = 1e6;
 
 private:
     void UpdateBetaEnsembles();
@@ -58,4 +64,5 @@ private:
 
     GLIMO::NLifeNet* Net = nullptr;
     bool Updating = false;
+    bool FromTrackBar = false;
 };

@@ -8,6 +8,7 @@
 
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QLabel>
 #include <QSlider>
 #include <QSplitter>
 #include <QVBoxLayout>
@@ -21,6 +22,7 @@
 #include "app/platform/NumberConversion.h"
 #include "app/platform/StringGrid.h"
 #include "kernel/NSource.h"
+#include "models/pulse/NFileGenerator.h"
 #include "models/pulse/NPulseGenerator.h"
 
 namespace {
@@ -140,10 +142,15 @@ TNSourceControlFrame::TNSourceControlFrame(QWidget* parent) : QWidget(parent)
                                       AmplitudeTrackBar, AmplitudeEdit);
     FrequencyGroupBox = TrackBarGroup(Panel3, "FrequencyGroupBox", QStringLiteral(" Частота "),
                                       FrequencyTrackBar, FrequencyEdit);
+    PickNoteLabel = new QLabel(Panel3);
+    PickNoteLabel->setObjectName(QStringLiteral("PickNoteLabel"));
+    PickNoteLabel->setWordWrap(true);
+    PickNoteLabel->hide();
     auto* barsLayout = new QVBoxLayout(Panel3);
     barsLayout->setContentsMargins(0, 0, 0, 0);
     barsLayout->addWidget(AmplitudeGroupBox);
     barsLayout->addWidget(FrequencyGroupBox);
+    barsLayout->addWidget(PickNoteLabel);
 
     // The parameters stand beside the list and the controls rather than over them, so that
     // the row that picks the generator can be seen.
@@ -182,9 +189,14 @@ TNSourceControlFrame::TNSourceControlFrame(QWidget* parent) : QWidget(parent)
             Guarded([this] { FrequencyEditChange(); }));
     connect(SourcesStringGrid, &QTableWidget::currentCellChanged, this,
             Guarded([this](int row, int, int previous, int) {
-                if (row != previous)
-                    ShowPickedValues();
+                if (row == previous)
+                    return;
+                if (!PickingFromTree)
+                    ShowPickInTree();
+                ShowPickedValues();
             }));
+    connect(UClassRegistryFrame, &TUClassRegistryFrame::SelectedNodeChanged, this,
+            Guarded([this] { PickFromTree(); }));
     connect(UClassRegistryFrame, &TUClassRegistryFrame::SetBitBtnClicked, this,
             Guarded([this] { UClassRegistryFrameSetBitBtnClick(); }));
     connect(UClassRegistryFrame, &TUClassRegistryFrame::LabeledEditKeyPressed, this,
@@ -208,6 +220,14 @@ bool TNSourceControlFrame::SetWatchWindow(float seconds)
 
 bool TNSourceControlFrame::AddSource(GLIMO::NSource* source)
 {
+    if (!ListSource(source))
+        return false;
+    ShowSources();
+    return true;
+}
+
+bool TNSourceControlFrame::ListSource(GLIMO::NSource* source)
+{
     if (source == nullptr)
         return false;
     if (std::find(Sources.begin(), Sources.end(), source) != Sources.end())
@@ -215,9 +235,6 @@ bool TNSourceControlFrame::AddSource(GLIMO::NSource* source)
     Sources.push_back(source);
     UClassRegistryFrame->SetRegistry(nullptr);
     source->ExportToRegistry(&SourceTree);
-    UpdateSourceList();
-    UpdateRegistryView();
-    ShowPickedValues();
     return true;
 }
 
@@ -230,10 +247,12 @@ std::int32_t TNSourceControlFrame::AddSources(GLIMO::NAContainer* owner)
         auto* source = dynamic_cast<GLIMO::NSource*>(owner->ChildAt(i));
         if (source == nullptr)
             continue;
-        if (!AddSource(source))
+        if (!ListSource(source))
             break;
         ++added;
     }
+    // Shown once all are listed, so that the row picked before stays picked when it is there.
+    ShowSources();
     return added;
 }
 
@@ -245,9 +264,7 @@ bool TNSourceControlFrame::ClearSources()
     SourceTree.DeleteChildren();
     SourceWatchFrame->ClearWatches();
     SourceWatchFrame->ClearPoints();
-    UpdateSourceList();
-    UpdateRegistryView();
-    ShowPickedValues();
+    ShowSources();
     return true;
 }
 
@@ -283,6 +300,56 @@ void TNSourceControlFrame::UpdateChart()
 void TNSourceControlFrame::UpdateRegistryView()
 {
     UClassRegistryFrame->SetRegistry(&SourceTree);
+    ShowPickInTree();
+}
+
+void TNSourceControlFrame::ShowSources()
+{
+    UpdateSourceList();
+    UpdateRegistryView();
+    ShowPickedValues();
+}
+
+GLIMO::NSource* TNSourceControlFrame::PickedSource() const
+{
+    const int index = SourcesStringGrid->Row() - 1;
+    if (index < 0 || static_cast<std::size_t>(index) >= Sources.size())
+        return nullptr;
+    return Sources[static_cast<std::size_t>(index)];
+}
+
+// The list and the tree show one source: the tree selects the node of the list's pick.
+void TNSourceControlFrame::ShowPickInTree()
+{
+    const GLIMO::NSource* source = PickedSource();
+    if (source == nullptr || UClassRegistryFrame->GetRegistry() != &SourceTree)
+        return;
+    for (std::int32_t i = 0; i < SourceTree.ChildCount(); ++i) {
+        const Utilities::UClassRegistry* node = SourceTree.ChildAt(i);
+        if (ComponentPart(node->GetName()) == source->GetName()) {
+            UClassRegistryFrame->SelectNode(Utilities::GetFullName(node, &SourceTree));
+            return;
+        }
+    }
+}
+
+// A source picked in the tree becomes the list's pick.
+void TNSourceControlFrame::PickFromTree()
+{
+    const std::string& path = UClassRegistryFrame->GetSelectedNodePath();
+    const Utilities::UClassRegistry* node = path.empty() ? nullptr : SourceTree.Find(path);
+    while (node != nullptr && node->GetParent() != &SourceTree)
+        node = node->GetParent();
+    if (node == nullptr)
+        return;
+    const std::string name = ComponentPart(node->GetName());
+    for (std::size_t i = 0; i < Sources.size(); ++i)
+        if (Sources[i]->GetName() == name) {
+            PickingFromTree = true;
+            SourcesStringGrid->SetRow(static_cast<int>(i) + 1);
+            PickingFromTree = false;
+            return;
+        }
 }
 
 void TNSourceControlFrame::UpdateSourceList()
@@ -298,9 +365,16 @@ void TNSourceControlFrame::UpdateSourceList()
         grid.SetCell(0, row, QString::number(row));
         grid.SetCell(1, row, QString::fromStdString(Sources[i]->GetName()));
     }
+    // Only a source's row can be picked: the rows below the last source are blank.
+    for (int row = static_cast<int>(Sources.size()) + 1; row < grid.RowCount(); ++row)
+        for (int column = 0; column < grid.ColCount(); ++column)
+            if (QTableWidgetItem* cell = grid.item(row, column))
+                cell->setFlags(Qt::NoItemFlags);
     // The row the controls act on is shown chosen.
-    if (!Sources.empty())
-        grid.SetRow(grid.Row());
+    if (Sources.empty())
+        return;
+    const int picked = grid.Row();
+    grid.SetRow(picked >= 1 && picked <= static_cast<int>(Sources.size()) ? picked : 1);
 }
 
 void TNSourceControlFrame::RebuildTree()
@@ -309,17 +383,12 @@ void TNSourceControlFrame::RebuildTree()
     SourceTree.DeleteChildren();
     for (const GLIMO::NSource* source : Sources)
         source->ExportToRegistry(&SourceTree);
-    UpdateSourceList();
-    UpdateRegistryView();
-    ShowPickedValues();
+    ShowSources();
 }
 
 GLIMO::NPulseGenerator* TNSourceControlFrame::PickedGenerator() const
 {
-    const int index = SourcesStringGrid->Row() - 1;
-    if (index < 0 || static_cast<std::size_t>(index) >= Sources.size())
-        return nullptr;
-    return dynamic_cast<GLIMO::NPulseGenerator*>(Sources[static_cast<std::size_t>(index)]);
+    return dynamic_cast<GLIMO::NPulseGenerator*>(PickedSource());
 }
 
 // ---- Track bars and edits
@@ -335,6 +404,28 @@ void TNSourceControlFrame::ShowPickedValues()
     FrequencyEdit->setText(generator != nullptr ? ValueText(frequency) : QStringLiteral("0"));
     AmplitudeEdit->setText(generator != nullptr ? ValueText(amplitude) : QStringLiteral("0"));
     Updating = false;
+    // Only a pulse generator takes a frequency and an amplitude: for any other pick the
+    // controls are off, and the user reads why rather than seeing a typed value vanish.
+    AmplitudeGroupBox->setEnabled(generator != nullptr);
+    FrequencyGroupBox->setEnabled(generator != nullptr);
+    const QString note = PickNote();
+    PickNoteLabel->setText(note);
+    PickNoteLabel->setVisible(!note.isEmpty());
+}
+
+QString TNSourceControlFrame::PickNote() const
+{
+    const GLIMO::NSource* source = PickedSource();
+    if (source == nullptr || dynamic_cast<const GLIMO::NPulseGenerator*>(source) != nullptr)
+        return QString();
+    const QString name = QString::fromStdString(source->GetName());
+    if (dynamic_cast<const GLIMO::NFileGenerator*>(source) != nullptr)
+        return QStringLiteral("«%1» — файловый сенсор: он воспроизводит свою таблицу («FileName»), "
+                              "частота и амплитуда ему не задаются. Включается он параметром "
+                              "«Activity».")
+            .arg(name);
+    return QStringLiteral("«%1» — не генератор импульсов: частота и амплитуда ему не задаются.")
+        .arg(name);
 }
 
 void TNSourceControlFrame::AmplitudeTrackBarChange()

@@ -8,6 +8,7 @@
 #include "utilities/UClassRegistry.h"
 
 class QGroupBox;
+class QLabel;
 class QSlider;
 class QSplitter;
 class TFloatEdit;
@@ -54,11 +55,16 @@ public:
     void UpdateRegistryView();
     Utilities::UClassRegistry& GetSourceTree() { return SourceTree; }
 
+    // The source of the list's current row, which the tree also shows; null for none.
+    GLIMO::NSource* PickedSource() const;
     // The pulse generator of the list's current row; null for a row without one.
     GLIMO::NPulseGenerator* PickedGenerator() const;
     // The edits and track bars show the picked generator's "Frequency" and "Amplitude" (the
     // values they start with when no generator is picked); nothing is set while they fill.
+    // For a pick that is no pulse generator they are disabled, and the note says why.
     void ShowPickedValues();
+    // Why the picked source takes no frequency or amplitude; "" for a pulse generator or none.
+    QString PickNote() const;
 
     // Handlers. An edit is applied when its editing ends (Enter, or leaving it), not at every
     // keystroke; a track bar's move is applied at once. Either way the picked generator takes
@@ -85,16 +91,25 @@ public:
     QGroupBox* FrequencyGroupBox;
     QSlider* FrequencyTrackBar;
     TFloatEdit* FrequencyEdit;
+    QLabel* PickNoteLabel;
     TUClassRegistryFrame* UClassRegistryFrame;
 
 private:
     // The list shows one row per source below its header, and at least the grid's usual rows.
     void UpdateSourceList();
     void RebuildTree();
+    // AddSource without showing anything anew.
+    bool ListSource(GLIMO::NSource* source);
+    // The list, the tree and the controls shown anew, all of the list's pick.
+    void ShowSources();
+    void ShowPickInTree();
+    void PickFromTree();
     void SetPickedParameter(const char* parameter, const QString& text, bool switchOn);
 
     std::vector<GLIMO::NSource*> Sources;
     Utilities::UClassRegistry SourceTree;
     bool Updating = false;
+    // The list's pick follows the tree's: the tree is not told back.
+    bool PickingFromTree = false;
     float WatchWindow = 0.5f;
 };

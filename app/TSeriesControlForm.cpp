@@ -1,6 +1,7 @@
 #include "app/TSeriesControlForm.h"
 
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -275,6 +276,10 @@ void TSeriesControlForm::ShowFor(TWatchFrame* frame)
         return;
     Frame = frame;
     ReadChartSettings();
+    OpenedNames.clear();
+    for (const auto* list : {&Watched, &Available})
+        for (const auto& [index, watch] : *list)
+            OpenedNames[index] = NameOf(watch);
     FillWatchLists();
     ChartChanged = ColorChanged = LegendChanged = MembershipChanged = StyleChanged =
         WidthChanged = YShiftChanged = false;
@@ -544,17 +549,66 @@ void TSeriesControlForm::CheckBox2Click()
     ChartChanged = true;
 }
 
+std::string TSeriesControlForm::NameOf(const OutGateWatchData& watch)
+{
+    return watch.SourceLegend.empty() ? watch.Legend : watch.SourceLegend;
+}
+
+std::map<std::int32_t, std::int32_t> TSeriesControlForm::TargetSeries(const TWatchFrame& frame,
+                                                                      QStringList& lost) const
+{
+    std::map<std::int32_t, std::int32_t> targets;
+    std::set<std::uint64_t> ownKeys;
+    std::set<std::int32_t> taken;
+    for (const auto* list : {&Watched, &Available})
+        for (const auto& [index, watch] : *list) {
+            ownKeys.insert(watch.SeriesKey);
+            const std::int32_t at = frame.FindWatch(watch);
+            if (at >= 0) {
+                targets[index] = at;
+                taken.insert(at);
+            }
+        }
+    // The frame's series were replaced while the manager was open (a new network): a copy
+    // goes to the new series of its name that no copy of its own claims.
+    for (const auto* list : {&Watched, &Available})
+        for (const auto& [index, watch] : *list) {
+            if (targets.count(index) != 0)
+                continue;
+            const auto opened = OpenedNames.find(index);
+            const std::string name = opened != OpenedNames.end() ? opened->second : NameOf(watch);
+            std::int32_t found = -1;
+            for (std::int32_t i = 0; i < frame.GetWatchCount() && found < 0; ++i) {
+                const OutGateWatchData* other = frame.GetWatch(i);
+                if (taken.count(i) == 0 && ownKeys.count(other->SeriesKey) == 0 &&
+                    NameOf(*other) == name)
+                    found = i;
+            }
+            if (found < 0) {
+                lost << QString::fromStdString(name);
+                continue;
+            }
+            targets[index] = found;
+            taken.insert(found);
+        }
+    return targets;
+}
+
 void TSeriesControlForm::BitBtn1Click()
 {
     TWatchFrame* frame = Frame;
+    QStringList lost;
     if (frame != nullptr) {
-        // Each copy goes to its own series wherever it stands now; series gone are skipped.
-        // Moves and the edits of each series are both the user's work: both are applied.
+        // Each copy goes to its own series wherever it stands now, or to the series that took
+        // its place; the user learns of those that have none. Moves and the edits of each
+        // series are both the user's work: both are applied.
+        const std::map<std::int32_t, std::int32_t> targets = TargetSeries(*frame, lost);
         const auto apply = [&](const std::map<std::int32_t, OutGateWatchData>& list, bool visible) {
             for (const auto& [index, watch] : list) {
-                const std::int32_t at = frame->FindWatch(watch);
-                if (at < 0)
+                const auto target = targets.find(index);
+                if (target == targets.end())
                     continue;
+                const std::int32_t at = target->second;
                 if (MembershipChanged)
                     frame->SetWatchVisible(at, visible);
                 if (ColorChanged)
@@ -582,6 +636,12 @@ void TSeriesControlForm::BitBtn1Click()
         frame->Chart1->Invalidate();
     }
     hide();
+    const bool edited = MembershipChanged || ColorChanged || LegendChanged || StyleChanged ||
+                        WidthChanged || YShiftChanged;
+    if (edited && !lost.isEmpty())
+        Platform::ShowError(QStringLiteral("Изменения рядов, которых больше нет на графике, не "
+                                           "применены:\n") +
+                            lost.join(QLatin1Char('\n')));
 }
 
 void TSeriesControlForm::BitBtn2Click()
@@ -594,6 +654,7 @@ void TSeriesControlForm::FormHide()
     Frame = nullptr;
     Watched.clear();
     Available.clear();
+    OpenedNames.clear();
 }
 
 // ---- Events

@@ -2,6 +2,9 @@
 
 #include <cstdint>
 #include <map>
+#include <string>
+
+#include <QStringList>
 
 #include <QPointer>
 #include <QWidget>
@@ -28,9 +31,10 @@ class StringGrid;
 // chart's axis titles, axis labels and legend. It edits copies taken when it opens and writes
 // what was changed back to the frame on "Применить"; "Отмена" drops them.
 //
-// The copies stay tied to their series, not to a position in the frame: a series that the
-// frame loses while the manager is open (a dead neuron's) is skipped when applying, and the
-// others are written to wherever they stand by then.
+// The copies stay tied to their series, not to a position in the frame: the others are written
+// to wherever they stand by then. When the frame's series were replaced meanwhile (a new
+// network), a copy goes to the new series of the same source (or legend); a series the frame
+// lost with no such heir (a dead neuron's) is skipped when applying, and the user is told.
 class TSeriesControlForm : public QWidget {
     Q_OBJECT
 
@@ -135,8 +139,16 @@ private:
     void SetTitleEdit(QLineEdit& edit, bool enabled);
     void ShowSwatch(std::int32_t color);
     void FormHide();
+    // What a series is known by: its source's path, or its legend for a plain variable.
+    static std::string NameOf(const OutGateWatchData& watch);
+    // Index at opening -> the frame's series each copy is written to; the names of the copies
+    // that have none go to lost.
+    std::map<std::int32_t, std::int32_t> TargetSeries(const TWatchFrame& frame,
+                                                      QStringList& lost) const;
 
     TListInputForm* ListInput;
+    // Index at opening -> what the series was known by then.
+    std::map<std::int32_t, std::string> OpenedNames;
     QPointer<TWatchFrame> Frame;
     bool Filling = false;
 };

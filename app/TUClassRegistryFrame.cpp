@@ -219,7 +219,19 @@ void TUClassRegistryFrame::UpdateComponents()
 void TUClassRegistryFrame::UpdateParameters()
 {
     UClassRegistry* node = SelectedNode();
+    if (node && !ParameterKey.empty() && ClassOf(node) != ParameterClass)
+        ParameterKey.clear();
     ShowParameters(node ? &node->GetOwnData() : nullptr);
+}
+
+std::string TUClassRegistryFrame::ClassOf(const UClassRegistry* node) const
+{
+    if (!node)
+        return std::string();
+    // A node the storage knows no class of is like no other.
+    const std::string& name = node->GetName();
+    const std::size_t colon = name.find(": ");
+    return colon == std::string::npos ? "\n" + PathOf(node) : name.substr(colon + 2);
 }
 
 void TUClassRegistryFrame::ShowComponents()
@@ -369,16 +381,18 @@ void TUClassRegistryFrame::HeaderControlSectionClick(int section)
     bool moved = false;
     for (int i = 0; i < times && GoUp(); ++i)
         moved = true;
-    if (moved)
-        UpdateComponents();
+    if (!moved)
+        return;
+    UpdateComponents();
+    emit SelectedNodeChanged();
 }
 
 void TUClassRegistryFrame::ComponentsListViewColumnClick()
 {
-    if (Updating || !Registry)
+    if (Updating || !Registry || !GoUp())
         return;
-    if (GoUp())
-        UpdateComponents();
+    UpdateComponents();
+    emit SelectedNodeChanged();
 }
 
 bool TUClassRegistryFrame::GoUp()
@@ -406,11 +420,14 @@ void TUClassRegistryFrame::ComponentsListViewDblClick()
     std::vector<std::string> names;
     next->GetChildNames(names);
     // A node without children is no level: the view stays, and so does the selection.
-    if (!names.empty()) {
-        CurrentLevelPath = PathOf(next);
-        SelectedNodePath = PathOf(next->Find(names.front()));
+    if (names.empty()) {
+        UpdateComponents();
+        return;
     }
+    CurrentLevelPath = PathOf(next);
+    SelectedNodePath = PathOf(next->Find(names.front()));
     UpdateComponents();
+    emit SelectedNodeChanged();
 }
 
 void TUClassRegistryFrame::ComponentsListViewKeyUp(int key)
@@ -429,6 +446,19 @@ void TUClassRegistryFrame::ComponentsListViewSelectItem(QTreeWidgetItem* item)
         return;
     SelectedNodePath = PathOf(node);
     UpdateComponents();
+    emit SelectedNodeChanged();
+}
+
+bool TUClassRegistryFrame::SelectNode(const std::string& path)
+{
+    UClassRegistry* node = Registry && !path.empty() ? Registry->Find(path) : nullptr;
+    if (!node)
+        return false;
+    UClassRegistry* level = node->GetParent() ? node->GetParent() : Registry;
+    CurrentLevelPath = PathOf(level);
+    SelectedNodePath = PathOf(node);
+    UpdateComponents();
+    return true;
 }
 
 // ---- Editing
@@ -438,6 +468,7 @@ void TUClassRegistryFrame::ListViewSelectItem(QTreeWidgetItem* item)
     if (Updating || !item || !item->parent())
         return;
     ParameterKey = item->text(0).toStdString();
+    ParameterClass = ClassOf(SelectedNode());
     ShowSelectedParameter();
 }
 

@@ -56,6 +56,9 @@ public:
     const std::string& GetCurrentLevelPath() const { return CurrentLevelPath; }
     // "" when no node is selected.
     const std::string& GetSelectedNodePath() const { return SelectedNodePath; }
+    // Selects the node at the path (relative to the shown tree), showing its level; false,
+    // changing nothing, when the tree has no such node. No SelectedNodeChanged follows.
+    bool SelectNode(const std::string& path);
     const std::string& GetSelectedSection() const { return SelectedSection; }
     // The path bar's texts from the selected node up to the top node.
     const std::vector<std::string>& GetPathNames() const { return PathNames; }
@@ -95,6 +98,8 @@ signals:
     // Every key typed in the value edit, after the frame's own handling; Enter is 13, a key
     // outside ASCII is 0.
     void LabeledEditKeyPressed(char key);
+    // The user picked another node in the components list, or went up or down a level.
+    void SelectedNodeChanged();
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -129,6 +134,10 @@ private:
     // same place is another parameter. Kept while no tree is shown, so that the same parameter
     // stays selected when the owner rebuilds its tree; "" when none is selected.
     std::string ParameterKey;
+    // The class of the component the parameter was picked in: a parameter of the same name in
+    // a component of another class is another quantity, and is not picked for the user.
+    std::string ParameterClass;
+    std::string ClassOf(const Utilities::UClassRegistry* node) const;
     bool Updating = false;
     QStandardItemModel* HeaderModel = nullptr;
 };

@@ -9,19 +9,13 @@
 #include "app/TMainForm.h"
 #include "app/TMuscleTestForm.h"
 
-// The program's main and results windows, offscreen, in a folder of their own: one for every
-// benchmark of a binary, as the running program has one. Each benchmark builds its network on
-// it.
-struct BenchProgram {
-    BenchProgram()
+// The application object, offscreen, in a folder of its own, as the running program has one.
+struct BenchApplication {
+    BenchApplication()
     {
         qputenv("QT_QPA_PLATFORM", "offscreen");
         Application = std::make_unique<QApplication>(Argc, Argv);
         QDir::setCurrent(Folder.path());
-        Main = std::make_unique<TMainForm>();
-        Results = std::make_unique<TMuscleTestForm>();
-        Main->SetResultsForm(Results.get());
-        Main->show();
     }
 
     int Argc = 1;
@@ -29,6 +23,19 @@ struct BenchProgram {
     char* Argv[2] = {Name, nullptr};
     std::unique_ptr<QApplication> Application;
     QTemporaryDir Folder;
+};
+
+// The program's main and results windows: one for every benchmark of a binary, as the running
+// program has one. Each benchmark builds its network on it.
+struct BenchProgram : BenchApplication {
+    BenchProgram()
+    {
+        Main = std::make_unique<TMainForm>();
+        Results = std::make_unique<TMuscleTestForm>();
+        Main->SetResultsForm(Results.get());
+        Main->show();
+    }
+
     std::unique_ptr<TMainForm> Main;
     std::unique_ptr<TMuscleTestForm> Results;
 };

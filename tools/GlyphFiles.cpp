@@ -1,7 +1,6 @@
 #include "tools/GlyphFiles.h"
 
 #include <algorithm>
-#include <fstream>
 
 #include <QChar>
 #include <QColor>
@@ -69,12 +68,9 @@ std::int32_t WriteGlyphFiles(const std::string& folder)
             painter.setPen(Qt::black);
             painter.drawText(0, metrics.ascent(), text);
         }
-        std::ofstream file(Utilities::GlyphFileName(code, folder), std::ios::binary | std::ios::trunc);
-        if (file && Utilities::WriteBmp(file, ToGlyph(image))) {
-            file.close();
-            if (file)
-                ++written;
-        }
+        // A glyph that cannot be written leaves the file of an earlier run whole.
+        if (Utilities::WriteBmpFile(Utilities::GlyphFileName(code, folder), ToGlyph(image)))
+            ++written;
     }
     return written;
 }

@@ -3,14 +3,14 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
-#include <filesystem>
-#include <fstream>
 #include <limits>
 #include <memory>
+#include <sstream>
 
 #include "utilities/UAGraphics.h"
 #include "utilities/UCodePage.h"
 #include "utilities/UGraphics.h"
+#include "utilities/URegularFile.h"
 #include "utilities/UTextForms.h"
 
 namespace Utilities {
@@ -177,18 +177,10 @@ std::int32_t UBitmapFont::GetCharWidth(char symbol) const
 
 bool UBitmapFont::LoadSymbol(char16_t symbol, const std::string& fileName)
 {
-    // A pipe in place of a glyph would block the open until a writer comes, a device would
-    // read for ever: only a regular file is a glyph file.
-    std::error_code error;
-    if (!std::filesystem::is_regular_file(fileName, error))
-        return false;
-    std::ifstream file(fileName, std::ios::binary);
-    if (!file)
-        return false;
     // A glyph file is bounded before anything is allocated for it: four files of a few KB on
     // disk may declare gigabytes of pixels in sparse blocks.
     UBitmap image;
-    if (!ReadBmp(file, image, MaxGlyphSide, MaxFontPixels - PixelsBesides(Glyphs, symbol)))
+    if (!ReadBmpFile(fileName, image, MaxGlyphSide, MaxFontPixels - PixelsBesides(Glyphs, symbol)))
         return false;
     // The copies draw only 8-, 24- and 32-bit grey or colour images of one byte order.
     if (image.GetColorModel() == ModelBGRX)
@@ -204,13 +196,7 @@ bool UBitmapFont::SaveSymbol(char16_t symbol, const std::string& fileName)
     const UBitmap* glyph = GetGlyph(symbol);
     if (!glyph || glyph->IsEmpty())
         return false;
-    std::ofstream file(fileName, std::ios::binary | std::ios::trunc);
-    if (!file)
-        return false;
-    if (!WriteBmp(file, *glyph))
-        return false;
-    file.close();
-    return !file.fail();
+    return WriteBmpFile(fileName, *glyph);
 }
 
 void UBitmapFont::DrawSymbol(char16_t symbol, UAGraphics* target)
@@ -303,6 +289,32 @@ bool WriteBmp(std::ostream& os, const UBitmap& image)
     os.write(reinterpret_cast<const char*>(header.data()), BmpHeaderSize);
     os.write(reinterpret_cast<const char*>(written->GetData()), length);
     return static_cast<bool>(os);
+}
+
+bool ReadBmpFile(const std::string& fileName, UBitmap& image, std::int32_t maxSide,
+                 std::int64_t maxPixels)
+{
+    const std::int64_t side = std::clamp<std::int64_t>(maxSide, 0, MaxBmpSide);
+    const std::int64_t pixels = std::clamp<std::int64_t>(maxPixels, 0, side * side);
+    const auto maxBytes =
+        static_cast<std::uint64_t>(BmpHeaderSize + pixels * 4 + MaxBmpExtraBytes);
+    // One open of a regular file, read to its end: a name swapped for a pipe after a check
+    // would block the open for as long as no writer comes.
+    std::string bytes;
+    if (!ReadRegularFile(fileName, maxBytes, bytes))
+        return false;
+    std::istringstream in(std::move(bytes), std::ios::binary);
+    return ReadBmp(in, image, maxSide, maxPixels);
+}
+
+bool WriteBmpFile(const std::string& fileName, const UBitmap& image)
+{
+    std::ostringstream out(std::ios::binary);
+    if (!WriteBmp(out, image))
+        return false;
+    const std::string bytes = std::move(out).str();
+    return WriteRegularFile(
+        fileName, {reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size()});
 }
 
 std::string GlyphFileName(std::int32_t code, const std::string& folder)

@@ -1,11 +1,8 @@
 #include "utilities/UIniFile.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
 #include <utility>
+
+#include "utilities/URegularFile.h"
 
 namespace Utilities {
 
@@ -22,65 +19,7 @@ bool IsNameAllowed(std::basic_string_view<CharT> name)
            == std::basic_string_view<CharT>::npos;
 }
 
-// Closes the descriptor however the read ends.
-class FileDescriptor {
-public:
-    explicit FileDescriptor(int fd) : Fd(fd) {}
-    FileDescriptor(const FileDescriptor&) = delete;
-    FileDescriptor& operator=(const FileDescriptor&) = delete;
-    ~FileDescriptor()
-    {
-        if (Fd >= 0)
-            ::close(Fd);
-    }
-    int Get() const { return Fd; }
-
-private:
-    int Fd;
-};
-
 }  // namespace
-
-UFileReadT ReadRegularFile(const std::string& fileName, std::uint64_t maxBytes, std::string& text)
-{
-    using FaultT = UFileReadT::FaultT;
-    const auto fault = [](FaultT kind, int error = 0) {
-        UFileReadT result;
-        result.Fault = kind;
-        result.Error = error;
-        return result;
-    };
-    // A name with a zero byte in it would open a shorter name.
-    if (fileName.empty() || fileName.find('\0') != std::string::npos)
-        return fault(FaultT::Unreadable, ENOENT);
-    // Without blocking, a named pipe cannot hold up the open; it is then refused as not regular.
-    const FileDescriptor file(::open(fileName.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
-    if (file.Get() < 0)
-        return fault(FaultT::Unreadable, errno);
-    struct stat info {};
-    if (::fstat(file.Get(), &info) != 0)
-        return fault(FaultT::Unreadable, errno);
-    if (!S_ISREG(info.st_mode))
-        return fault(FaultT::NotRegular);
-    // The size is only a hint: the read itself stops past the limit.
-    if (static_cast<std::uint64_t>(info.st_size) > maxBytes)
-        return fault(FaultT::TooLarge);
-    text.clear();
-    char chunk[1 << 16];
-    for (;;) {
-        const ssize_t got = ::read(file.Get(), chunk, sizeof chunk);
-        if (got < 0) {
-            if (errno == EINTR)
-                continue;
-            return fault(FaultT::Unreadable, errno);
-        }
-        if (got == 0)
-            return {};
-        if (text.size() + static_cast<std::size_t>(got) > maxBytes)
-            return fault(FaultT::TooLarge);
-        text.append(chunk, static_cast<std::size_t>(got));
-    }
-}
 
 template <typename CharT>
 bool ParseIniSectionLine(std::basic_string_view<CharT> line, std::basic_string_view<CharT>& name)
@@ -120,11 +59,54 @@ bool ParseIniKeyLine(std::basic_string_view<CharT> line, std::basic_string_view<
 }
 
 template <typename CharT>
+UIniFile<CharT>::UIniFile(const UIniFile& other) : Lines(other.Lines)
+{
+    Index();
+}
+
+template <typename CharT>
+UIniFile<CharT>& UIniFile<CharT>::operator=(const UIniFile& other)
+{
+    if (this != &other) {
+        Lines = other.Lines;
+        Index();
+    }
+    return *this;
+}
+
+template <typename CharT>
+std::size_t UIniFile<CharT>::KeyHashT::operator()(const KeyT& key) const noexcept
+{
+    return std::hash<ViewT>{}(key.Name) ^ (key.SectionLine * 0x9E3779B97F4A7C15u);
+}
+
+template <typename CharT>
+void UIniFile<CharT>::Index()
+{
+    SectionLines.clear();
+    FirstSections.clear();
+    FirstKeys.clear();
+    // The section whose keys are indexed: none before the first section line, and none in a
+    // later section of a name already seen.
+    std::size_t current = None;
+    ViewT name, value;
+    for (std::size_t i = 0; i < Lines.size(); ++i) {
+        const ViewT line(Lines[i]);
+        if (ParseIniSectionLine(line, name)) {
+            SectionLines.push_back(i);
+            current = FirstSections.try_emplace(name, i).second ? i : None;
+        } else if (current != None && ParseIniKeyLine(line, name, value)) {
+            FirstKeys.try_emplace(KeyT{current, name}, i);
+        }
+    }
+}
+
+template <typename CharT>
 bool UIniFile<CharT>::LoadFromFile(const std::string& fileName)
 {
     // Whatever was loaded before goes, also when this load fails: nothing of an older file
     // is mistaken for the one asked for.
-    Lines.clear();
+    Clear();
     std::string text;
     if (!ReadRegularFile(fileName, MaxFileSize, text))
         return false;
@@ -145,6 +127,7 @@ bool UIniFile<CharT>::LoadFromFile(const std::string& fileName)
         lines.emplace_back(line.begin(), line.end());
     }
     Lines = std::move(lines);
+    Index();
     return true;
 }
 
@@ -152,6 +135,7 @@ template <typename CharT>
 bool UIniFile<CharT>::Clear()
 {
     Lines.clear();
+    Index();
     return true;
 }
 
@@ -159,11 +143,12 @@ template <typename CharT>
 bool UIniFile<CharT>::GetSectionList(std::vector<StringT>& sections) const
 {
     sections.clear();
+    sections.reserve(SectionLines.size());
     std::size_t first = 0;
     std::size_t last = 0;
-    for (const StringT& line : Lines) {
-        if (ParseSectionLine(line, first, last))
-            sections.push_back(line.substr(first, last - first + 1));
+    for (const std::size_t i : SectionLines) {
+        ParseSectionLine(Lines[i], first, last);
+        sections.push_back(Lines[i].substr(first, last - first + 1));
     }
     return true;
 }
@@ -236,31 +221,15 @@ bool UIniFile<CharT>::ParseKeyLine(const StringT& line, std::size_t& first, std:
 template <typename CharT>
 std::size_t UIniFile<CharT>::FindSection(const StringT& section) const
 {
-    std::size_t first = 0;
-    std::size_t last = 0;
-    for (std::size_t i = 0; i < Lines.size(); ++i) {
-        if (ParseSectionLine(Lines[i], first, last)
-            && Lines[i].compare(first, last - first + 1, section) == 0)
-            return i;
-    }
-    return None;
+    const auto found = FirstSections.find(ViewT(section));
+    return found == FirstSections.end() ? None : found->second;
 }
 
 template <typename CharT>
 std::size_t UIniFile<CharT>::FindKey(std::size_t sectionLine, const StringT& key) const
 {
-    std::size_t first = 0;
-    std::size_t last = 0;
-    std::size_t valueFirst = 0;
-    for (std::size_t i = sectionLine + 1; i < Lines.size(); ++i) {
-        const StringT& line = Lines[i];
-        if (ParseSectionLine(line, first, last))
-            return None;
-        if (ParseKeyLine(line, first, last, valueFirst)
-            && line.compare(first, last - first + 1, key) == 0)
-            return i;
-    }
-    return None;
+    const auto found = FirstKeys.find(KeyT{sectionLine, ViewT(key)});
+    return found == FirstKeys.end() ? None : found->second;
 }
 
 template class UIniFile<char>;

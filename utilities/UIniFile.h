@@ -4,10 +4,12 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 // Read-only access to ini text: "[" section "]" lines and key "=" value lines, kept as the
-// lines of the file and searched at every look-up (the files it serves are small tables).
+// lines of the file with an index of their names, so that a look-up takes the same time in a
+// file of any length.
 namespace Utilities {
 
 // The line rules of ini text, for readers that walk a file once as well as for UIniFile.
@@ -21,19 +23,6 @@ template <typename CharT>
 bool ParseIniKeyLine(std::basic_string_view<CharT> line, std::basic_string_view<CharT>& key,
                      std::basic_string_view<CharT>& value);
 
-// Why a file gave no text, for a caller that tells the user: Unreadable keeps errno.
-struct UFileReadT {
-    enum class FaultT : std::uint8_t { None, Unreadable, NotRegular, TooLarge };
-    FaultT Fault = FaultT::None;
-    int Error = 0;
-    explicit operator bool() const { return Fault == FaultT::None; }
-};
-
-// Reads the whole of a regular file into text. False for any other (a pipe or a device, a
-// folder, a missing or unreadable one) and for one of more than maxBytes, also when it grows
-// past them while it is read.
-UFileReadT ReadRegularFile(const std::string& fileName, std::uint64_t maxBytes, std::string& text);
-
 template <typename CharT>
 class UIniFile {
 public:
@@ -46,6 +35,11 @@ public:
     static constexpr std::size_t MaxLines = 1u << 19;
 
     UIniFile() = default;
+    // The index refers into the lines, so a copy builds its own.
+    UIniFile(const UIniFile& other);
+    UIniFile& operator=(const UIniFile& other);
+    UIniFile(UIniFile&&) noexcept = default;
+    UIniFile& operator=(UIniFile&&) noexcept = default;
 
     // Loads the whole file or nothing: a file that cannot be opened or read, that is not a
     // regular file, or that holds more than the limits above gives false and leaves no line
@@ -72,10 +66,32 @@ private:
     // valueFirst is None when nothing but blanks follows the "=".
     bool ParseKeyLine(const StringT& line, std::size_t& first, std::size_t& last,
                       std::size_t& valueFirst) const;
+    // The first section line of the name; None when there is none.
     std::size_t FindSection(const StringT& section) const;
+    // The first key line of the key in the section that starts at sectionLine; None when the
+    // section holds none.
     std::size_t FindKey(std::size_t sectionLine, const StringT& key) const;
+    // Builds the index of the held lines.
+    void Index();
+
+    using ViewT = std::basic_string_view<CharT>;
+    // A key name within the section line it belongs to.
+    struct KeyT {
+        std::size_t SectionLine;
+        ViewT Name;
+        bool operator==(const KeyT&) const = default;
+    };
+    struct KeyHashT {
+        std::size_t operator()(const KeyT& key) const noexcept;
+    };
 
     std::vector<StringT> Lines;
+    // Every section line in file order; the first section line of each name; the first key line
+    // of each key within such a section (a later section of the same name is never looked in).
+    // The names are views into Lines.
+    std::vector<std::size_t> SectionLines;
+    std::unordered_map<ViewT, std::size_t> FirstSections;
+    std::unordered_map<KeyT, std::size_t, KeyHashT> FirstKeys;
 };
 
 extern template class UIniFile<char>;

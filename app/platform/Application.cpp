@@ -2,6 +2,8 @@
 
 #include <exception>
 
+#include <QCursor>
+#include <QGuiApplication>
 #include <QMessageBox>
 #include <QtDebug>
 
@@ -25,7 +27,27 @@ void Application::ShowException(const QString& message)
         Display(message);
         return;
     }
+    // The message waits for the user, whatever command is busy meanwhile.
+    int busy = 0;
+    for (; overrideCursor() != nullptr; ++busy)
+        restoreOverrideCursor();
     QMessageBox::critical(activeWindow(), applicationDisplayName(), message);
+    for (; busy > 0; --busy)
+        setOverrideCursor(Qt::WaitCursor);
+}
+
+BusyCursor::BusyCursor()
+{
+    if (qobject_cast<QGuiApplication*>(QCoreApplication::instance()) == nullptr)
+        return;
+    QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+    Shown = true;
+}
+
+BusyCursor::~BusyCursor()
+{
+    if (Shown && QGuiApplication::overrideCursor() != nullptr)
+        QGuiApplication::restoreOverrideCursor();
 }
 
 bool Application::AskQuestion(const QString& question)

@@ -40,6 +40,20 @@ private:
     QuestionDisplay Questions;
 };
 
+// The busy cursor over every window for the life of the guard: a command that may keep the
+// program busy for longer than a moment says so. Guards nest; a message shown meanwhile comes
+// with the ordinary cursor, as it waits for the user.
+class BusyCursor {
+public:
+    BusyCursor();
+    ~BusyCursor();
+    BusyCursor(const BusyCursor&) = delete;
+    BusyCursor& operator=(const BusyCursor&) = delete;
+
+private:
+    bool Shown = false;
+};
+
 // Shows the message as an exception would be shown; without the program's application
 // object (a tool, a test without one) it goes to the log.
 void ShowError(const QString& message);

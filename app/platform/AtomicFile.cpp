@@ -1,6 +1,10 @@
 #include "app/platform/AtomicFile.h"
 
-#include <QSaveFile>
+#include <span>
+
+#include <QFile>
+
+#include "utilities/URegularFile.h"
 
 namespace Platform {
 
@@ -8,16 +12,11 @@ bool WriteFileAtomically(const QString& fileName, const QByteArray& data)
 {
     if (fileName.isEmpty())
         return false;
-    QSaveFile file(fileName);
-    // Unbuffered, so that a short write shows in the result of write rather than being lost
-    // in a flush whose failure commit does not report.
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
-        return false;
-    if (file.write(data) != data.size()) {
-        file.cancelWriting();
-        return false;
-    }
-    return file.commit();
+    // The libraries' writer, so that a chart's files are kept like glyph and classifier files:
+    // a pipe or a device in the file's place is refused rather than replaced.
+    const auto* bytes = reinterpret_cast<const unsigned char*>(data.constData());
+    return Utilities::WriteRegularFile(QFile::encodeName(fileName).toStdString(),
+                                       std::span(bytes, static_cast<std::size_t>(data.size())));
 }
 
 }  // namespace Platform

@@ -9,6 +9,7 @@
 #include "app/platform/AtomicFile.h"
 #include "app/platform/NumberConversion.h"
 #include "utilities/UIniFile.h"
+#include "utilities/URegularFile.h"
 
 namespace Platform {
 namespace {

@@ -116,7 +116,7 @@ std::int32_t StrToInt(std::string_view text)
 {
     if (const auto value = TryStrToInt(text))
         return *value;
-    throw EConvertError("'" + std::string(text) + "' is not a valid integer value");
+    throw EConvertError("«" + std::string(text) + "» не является целым числом");
 }
 
 std::optional<double> TryStrToFloat(std::string_view text, char decimalSeparator)
@@ -152,7 +152,7 @@ double StrToFloat(std::string_view text, char decimalSeparator)
 {
     if (const auto value = TryStrToFloat(text, decimalSeparator))
         return *value;
-    throw EConvertError("'" + std::string(text) + "' is not a valid floating point value");
+    throw EConvertError("«" + std::string(text) + "» не является числом");
 }
 
 std::string IntToStr(std::int32_t value)

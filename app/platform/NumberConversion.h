@@ -11,7 +11,7 @@
 namespace Platform {
 
 // Raised by the conversions below on text they cannot read; the application's catch-all
-// shows its message.
+// shows its message, in the program's language as every other message.
 class EConvertError : public std::runtime_error {
 public:
     using std::runtime_error::runtime_error;

@@ -1,3 +1,5 @@
+#include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <sstream>
 #include <string>
@@ -39,7 +41,8 @@ int FuzzReadBmp(const std::uint8_t* data, std::size_t size)
     std::istringstream in(std::string(reinterpret_cast<const char*>(data), size), std::ios::binary);
     UBitmap image;
     image.SetSize(2, 2, 400);
-    if (!ReadBmp(in, image)) {
+    // An input holds at most one pixel per byte.
+    if (!ReadBmp(in, image, MaxBmpSide, static_cast<std::int64_t>(size))) {
         // A refused file leaves the image as it was.
         if (image.GetWidth() != 2 || image.GetColorModel() != 400)
             __builtin_trap();
@@ -67,7 +70,7 @@ int FuzzReadBmp(const std::uint8_t* data, std::size_t size)
         __builtin_trap();
     std::istringstream again(out.str(), std::ios::binary);
     UBitmap back;
-    if (!ReadBmp(again, back) || back.GetWidth() != image.GetWidth() ||
+    if (!ReadBmp(again, back, std::max(image.GetWidth(), image.GetHeight()), image.GetPixelCount()) || back.GetWidth() != image.GetWidth() ||
         back.GetHeight() != image.GetHeight() || back.GetColorModel() != image.GetColorModel() ||
         std::memcmp(back.GetData(), image.GetData(), static_cast<std::size_t>(image.GetByteLength())) != 0)
         __builtin_trap();

@@ -84,11 +84,9 @@ private:
 // cannot be opened.
 bool ReadClassifierFile(const std::string& fileName,
                         const std::function<bool(NCRFileReader&)>& parse);
-// Writes the bytes to a new file in the same folder and renames it over fileName only when
-// every byte is on disk, so that a failed save leaves the old file whole. It replaces only what
-// a write in place would: a file that could not be opened for writing, or that is no regular
-// file, is refused; a symbolic link is written through to the file it names, and the old file
-// keeps its mode.
+// Through Utilities::WriteRegularFile: a new file in the same folder, renamed over fileName
+// only when every byte is on disk, so that a failed save leaves the old file whole; a target
+// that is no regular file is refused.
 bool WriteClassifierFile(const std::string& fileName, const std::vector<unsigned char>& bytes);
 
 }  // namespace GLIMO

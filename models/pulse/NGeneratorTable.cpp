@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "utilities/UIniFile.h"
+#include "utilities/URegularFile.h"
 #include "utilities/UTextForms.h"
 
 namespace GLIMO {

@@ -85,8 +85,8 @@ TEST_F(ApplicationCatchAll, NumericEditShowsTheConversionError)
     EXPECT_EQ(changed, "abc");
     QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
     QCoreApplication::sendEvent(&edit, &enter);
-    EXPECT_EQ(Shown, (QStringList{"'abc' is not a valid integer value",
-                                  "'abc' is not a valid floating point value"}));
+    EXPECT_EQ(Shown, (QStringList{QStringLiteral("«abc» не является целым числом"),
+                                  QStringLiteral("«abc» не является числом")}));
     EXPECT_EQ(value, 1.5);  // the target keeps its value
 
     edit.setText("2.5");

@@ -4,6 +4,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -228,6 +229,12 @@ TEST(MemIniFile, FailedSaveLeavesTheEarlierFile)
     }
     EXPECT_EQ(ReadAll(fileName), before);
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{"settings"});  // no temporaries
+
+    // A pipe in the file's place is neither waited on nor replaced by a file.
+    const QString pipe = dir.filePath("pipe");
+    ASSERT_EQ(mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+    EXPECT_FALSE(ThreeSections().SaveToFile(pipe));
+    EXPECT_FALSE(QFileInfo(pipe).isFile());
 }
 
 TEST(MemIniFile, ReadsLinesOfAnyLength)

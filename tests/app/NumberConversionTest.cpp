@@ -92,13 +92,13 @@ TEST(NumberConversion, ErrorMessagesQuoteTheText)
         StrToFloat("abc");
         FAIL();
     } catch (const EConvertError& error) {
-        EXPECT_STREQ(error.what(), "'abc' is not a valid floating point value");
+        EXPECT_STREQ(error.what(), "«abc» не является числом");
     }
     try {
         StrToInt("x1");
         FAIL();
     } catch (const EConvertError& error) {
-        EXPECT_STREQ(error.what(), "'x1' is not a valid integer value");
+        EXPECT_STREQ(error.what(), "«x1» не является целым числом");
     }
 }
 

@@ -265,3 +265,29 @@ TEST_F(LinkEditorTest, NumberColumnsKeepTheirWidthWithTheirHeadingsInView)
         }
     }
 }
+
+// A new network's net reaches a hidden editor only when it is shown: the lists of a large
+// model take long to fill, and "Создать сеть" does not wait for lists nobody sees.
+TEST_F(LinkEditorTest, AHiddenEditorListsTheNetItFollowsWhenShown)
+{
+    ASSERT_FALSE(Form.isVisible());
+    Form.FollowNet(&Net);
+    EXPECT_EQ(Frame().GetNet(), nullptr);
+    EXPECT_EQ(Inputs().StringGrid->RowCount(), 1);
+    EXPECT_EQ(Form.GetPendingNet(), &Net);
+    // Let go before the net is released: nothing is left to list.
+    Form.SetNet(nullptr);
+    EXPECT_EQ(Form.GetPendingNet(), nullptr);
+    Form.FollowNet(&Net);
+    Form.ShowWindow();
+    EXPECT_EQ(Frame().GetNet(), &Net);
+    EXPECT_EQ(Form.GetPendingNet(), nullptr);
+    EXPECT_EQ(Inputs().StringGrid->RowCount(), 4);
+    // On show, it follows at once.
+    Form.SetNet(nullptr);
+    Form.FollowNet(&Net);
+    EXPECT_EQ(Frame().GetNet(), &Net);
+    EXPECT_EQ(Outputs().StringGrid->RowCount(), 3);
+    Form.hide();
+    Form.SetNet(nullptr);
+}

@@ -12,6 +12,8 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QCoreApplication>
+#include <QCursor>
+#include <QGuiApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -58,6 +60,13 @@ using GLIMO::NPulseLifeNeuron;
 
 namespace {
 
+// Whether the busy cursor stands over the windows.
+bool Busy()
+{
+    const QCursor* cursor = QGuiApplication::overrideCursor();
+    return cursor != nullptr && cursor->shape() == Qt::WaitCursor;
+}
+
 // ---- Stand-ins for the windows that join the main window later. Each one reads the network
 // it was given whenever it is called, so a stale pointer shows under AddressSanitizer.
 
@@ -72,6 +81,7 @@ public:
     void SetWatchWindow(float seconds) override { Window = seconds; }
     std::int32_t AddSources(GLIMO::NAContainer* owner) override
     {
+        BusyWhileListing = Busy();
         Listed = owner;
         return owner != nullptr ? static_cast<std::int32_t>(owner->ChildCount()) : 0;
     }
@@ -92,6 +102,7 @@ public:
     int Samples = 0;
     int Shown = 0;
     std::uint64_t Touched = 0;
+    bool BusyWhileListing = false;
 };
 
 // Records which model the main window still held when it took the network away.
@@ -102,6 +113,8 @@ public:
     {
         if (net == nullptr && Net != nullptr)
             ModelsAtDetach.push_back(Main->GetEnvironment().GetModel());
+        if (net != nullptr)
+            BusyWhileGiven = Busy();
         Net = net;
     }
     void ShowWindow() override { ++Shown; }
@@ -110,6 +123,7 @@ public:
     NetT* Net = nullptr;
     std::vector<const GLIMO::NModel*> ModelsAtDetach;
     int Shown = 0;
+    bool BusyWhileGiven = false;
 };
 
 class FakeEnsembleStatistics : public NetHolder<TEnsembleStatisticsHook, NLifeNet> {
@@ -152,7 +166,11 @@ public:
         Registry = registry;
         Changes.DeleteChildren();
     }
-    void UpdateView() override { ++Updates; }
+    void UpdateView() override
+    {
+        ++Updates;
+        BusyWhileUpdating = Busy();
+    }
     Utilities::UClassRegistry* GetChanges() override { return &Changes; }
     QWidget* Widget() override { return Place; }
     // The main window adopts the widget it embeds.
@@ -169,6 +187,7 @@ public:
     Utilities::UClassRegistry Changes;
     QPointer<QWidget> Place = new QWidget;
     int Updates = 0;
+    bool BusyWhileUpdating = false;
 };
 
 // The main window with its results window and save dialog, in a folder of its own (the
@@ -369,6 +388,8 @@ TEST_F(MainWindowTest, SettingsShapeTheNetwork)
         {9, 3, TMainForm::FileGenerators, TMainForm::LayeredNetwork, "300", 3, 3},
         {9, 3, TMainForm::PulseGenerators, TMainForm::AllToAllNetwork, "600", 3, 1},
         {1, 1, TMainForm::PulseGenerators, TMainForm::LayeredNetwork, "2000", 1, 1},
+        // The longest interval taken.
+        {2, 1, TMainForm::PulseGenerators, TMainForm::LayeredNetwork, "1000000", 1, 1},
     };
     QFile table(QStringLiteral("FileGenerator.ini"));
     ASSERT_TRUE(table.open(QIODevice::WriteOnly));
@@ -537,11 +558,17 @@ TEST_F(MainWindowTest, BadSettingsLeaveTheNetworkAsItWas)
         const char* Message;
     };
     const Case cases[] = {
-        {"abc", "abc"},
-        {"", "not a valid"},
+        {"abc", "«abc» не принят: это не число"},
+        {"", "не задан"},
         {"1e39", "1e39"},
-        // 1000 / 0.001 is a divisor far above the model's 10000 steps per second.
-        {"0.001", "0.001"},
+        // Beyond what a run covers: the axes would run far past anything drawn.
+        {"1e30", "не больше 1000000 с"},
+        {"1e9", "не больше 1000000 с"},
+        {"1000000.5", "не больше 1000000 с"},
+        // 1000 / 0.001 is a divisor far above the model's 10000 steps per second; the user
+        // learns the shortest interval, not the divisor.
+        {"0.001", "не меньше 0.1 с"},
+        {"0.00001", "не меньше 0.1 с"},
         {"0.05", "0.05"},
         // A window of no length, or a negative one, is refused rather than taken.
         {"0", "больше 0"},
@@ -556,6 +583,10 @@ TEST_F(MainWindowTest, BadSettingsLeaveTheNetworkAsItWas)
         Main->Button1->click();
         ASSERT_EQ(Errors.size(), 1);
         EXPECT_TRUE(Errors[0].contains(QString::fromUtf8(c.Message))) << Errors[0].toStdString();
+        // In the program's language and the user's terms.
+        EXPECT_FALSE(Errors[0].contains(QStringLiteral("valid"))) << Errors[0].toStdString();
+        EXPECT_FALSE(Errors[0].contains(QStringLiteral("делител"))) << Errors[0].toStdString();
+        EXPECT_FALSE(Errors[0].contains(QStringLiteral("100000002"))) << Errors[0].toStdString();
         EXPECT_EQ(Main->LifeNet(), net);
         EXPECT_EQ(Sources.Listed, net);
         EXPECT_EQ(Activity.Net, net);
@@ -1463,4 +1494,67 @@ TEST_F(MainWindowTest, ThePopulationBoundIsReportedOncePerNetworkAndTheRunGoesOn
         Main->Button4Click();
         Main->Button1Click();
     }
+}
+
+// A generator feeds one neuron: with more sensors chosen than neurons, the window says how many
+// are built before anything is.
+TEST_F(MainWindowTest, MoreSensorsThanNeuronsAreToldBeforeBuilding)
+{
+    struct Case {
+        int Neurons;
+        int Sensors;
+        const char* Says;
+    };
+    const Case cases[] = {
+        {1, 3, "Сенсоров будет 1"}, {9, 25, "Сенсоров будет 9"}, {1, 1, ""}, {25, 25, ""}, {9, 3, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.Neurons) + " neurons, " + std::to_string(c.Sensors));
+        Main->NeuronsComboBox->setCurrentIndex(c.Neurons - 1);
+        Main->SensorsComboBox->setCurrentIndex(c.Sensors - 1);
+        EXPECT_EQ(Main->SensorsNoteLabel->isVisible(), *c.Says != 0);
+        if (*c.Says == 0)
+            EXPECT_TRUE(Main->SensorsNoteLabel->text().isEmpty());
+        else
+            EXPECT_TRUE(Main->SensorsNoteLabel->text().startsWith(QString::fromUtf8(c.Says)))
+                << Main->SensorsNoteLabel->text().toStdString();
+    }
+    // Built as told.
+    Main->NeuronsComboBox->setCurrentIndex(0);
+    Main->SensorsComboBox->setCurrentIndex(2);
+    Main->Button1Click();
+    std::size_t generators = 0;
+    for (std::uint32_t i = 0; i < Net().ChildCount(); ++i)
+        generators += Net().ChildAt(i)->Class.Value() == GLIMO::PulseNames::PulseGeneratorClass;
+    EXPECT_EQ(generators, 1u);
+}
+
+// The commands that may keep the program busy for a while show the busy cursor meanwhile, and
+// the ordinary cursor once they are done, also when they end in an error.
+TEST_F(MainWindowTest, CommandsThatMayTakeLongShowTheBusyCursor)
+{
+    AttachFakes();
+    Main->Button1Click();
+    EXPECT_TRUE(Sources.BusyWhileListing);
+    EXPECT_FALSE(Busy());
+    Statistics.BusyWhileGiven = false;
+    Main->Button2Click();
+    EXPECT_TRUE(Statistics.BusyWhileGiven);
+    EXPECT_FALSE(Busy());
+    Main->LinksButtonClick();
+    EXPECT_TRUE(Links.BusyWhileGiven);
+    EXPECT_FALSE(Busy());
+    Main->ClassRegistryFrameSetBitBtnClick();
+    EXPECT_TRUE(Parameters.BusyWhileUpdating);
+    EXPECT_FALSE(Busy());
+    // "Reset" and "Start" build through "Создать сеть".
+    Sources.BusyWhileListing = false;
+    Main->Button6Click();
+    EXPECT_TRUE(Sources.BusyWhileListing);
+    EXPECT_FALSE(Busy());
+    Main->WatchIntervalLabeledEdit->setText(QStringLiteral("x"));
+    Errors.clear();
+    Main->Button1->click();
+    EXPECT_EQ(Errors.size(), 1);
+    EXPECT_FALSE(Busy());
 }

@@ -241,11 +241,65 @@ TEST_F(EnsembleWindowsTest, BadThresholdTextChangesNothingAndIsReportedOnce)
         ASSERT_EQ(shown.Messages.size(), 1);
         EXPECT_TRUE(shown.Messages[0].contains(QString::fromLatin1(text)));
     }
+    // Counted from the network's mean Gs, a threshold below it is one.
+    Life.Net->EnsembleThresholdMode = GLIMO::NLifeNet::ThresholdFromMeanGs;
     shown.Messages.clear();
     Frame.EnsembleThresholdEdit->setText(QStringLiteral("-0.5"));
     emit Frame.EnsembleThresholdEdit->editingFinished();
     EXPECT_EQ(Life.Net->EnsembleThreshold.Value(), -0.5f);
     EXPECT_EQ(shown.Messages.size(), 0);
+}
+
+// A number the threshold cannot be is refused when the editing ends, with why; the edit and
+// the bar then show the threshold the network holds, and the bar always stands at it.
+TEST_F(EnsembleWindowsTest, ThresholdOutOfReachIsRefusedWithWhyAndTheBarShowsTheOneHeld)
+{
+    ShownMessages shown;
+    Statistics.SetNet(Life.Net);
+    Statistics.ShowWindow();
+    struct Case {
+        std::int32_t Mode;
+        const char* Text;
+        // What the network holds afterwards, from 0.25; "" for taken.
+        float Holds;
+        const char* Why;
+        int Bar;
+    };
+    const Case cases[] = {
+        {GLIMO::NLifeNet::ThresholdFromZero, "0.5", 0.5f, "", 5000},
+        {GLIMO::NLifeNet::ThresholdFromZero, "1.5", 1.5f, "", 10000},
+        {GLIMO::NLifeNet::ThresholdFromZero, "-1", 0.25f, "«Нуль»", 2500},
+        {GLIMO::NLifeNet::ThresholdFromZero, "1e30", 0.25f, "от −1000000 до 1000000", 2500},
+        {GLIMO::NLifeNet::ThresholdFromNeuronGs, "-1", -1.0f, "", 0},
+        {GLIMO::NLifeNet::ThresholdFromNeuronGs, "-1e7", 0.25f, "от −1000000 до 1000000", 2500},
+        {GLIMO::NLifeNet::ThresholdFromMeanGs, "1000000", 1e6f, "", 10000},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.Text) + " in mode " + std::to_string(c.Mode));
+        Life.Net->EnsembleThresholdMode = c.Mode;
+        Life.Net->EnsembleThreshold = 0.25f;
+        Statistics.UpdateView();
+        ASSERT_EQ(Frame.EnsembleThresholdTrackBar->value(), 2500);
+        shown.Messages.clear();
+        Frame.EnsembleThresholdEdit->setText(QString::fromLatin1(c.Text));
+        emit Frame.EnsembleThresholdEdit->editingFinished();
+        EXPECT_EQ(Life.Net->EnsembleThreshold.Value(), c.Holds);
+        EXPECT_EQ(Frame.EnsembleThresholdTrackBar->value(), c.Bar);
+        if (*c.Why == 0) {
+            EXPECT_TRUE(shown.Messages.isEmpty()) << shown.Messages.join('\n').toStdString();
+            continue;
+        }
+        ASSERT_EQ(shown.Messages.size(), 1);
+        EXPECT_TRUE(shown.Messages[0].contains(QString::fromUtf8(c.Why)))
+            << shown.Messages[0].toStdString();
+        EXPECT_EQ(Frame.EnsembleThresholdEdit->text(), QStringLiteral("0.25000"));
+    }
+    // Dragged, the bar stays where it was put.
+    Life.Net->EnsembleThresholdMode = GLIMO::NLifeNet::ThresholdFromZero;
+    Frame.EnsembleThresholdTrackBar->setValue(3);
+    EXPECT_EQ(Frame.EnsembleThresholdTrackBar->value(), 3);
+    EXPECT_EQ(Frame.EnsembleThresholdEdit->text(), QStringLiteral("0.00030"));
+    EXPECT_EQ(Life.Net->EnsembleThreshold.Value(), 0.0003f);
 }
 
 TEST_F(EnsembleWindowsTest, VanishedEnsembleKeepsItsSeriesAndPlotsZero)

@@ -13,6 +13,7 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QScreen>
+#include <QStringList>
 #include <QTimer>
 #include <QtTest/QTest>
 #include <gtest/gtest.h>
@@ -267,8 +268,27 @@ TEST_F(SeriesControlTest, BadShiftIsRefusedAndNothingWithoutASelection)
 // A neuron dies while the manager is open: its series goes, the later ones move up, and the
 // edits still reach the series they were made on. Run under AddressSanitizer, nothing reads
 // the released neuron.
+namespace {
+
+// The messages the application would show, for the life of the object.
+struct ShownMessages {
+    QStringList Messages;
+    ShownMessages()
+    {
+        App()->SetExceptionDisplay([this](const QString& message) { Messages << message; });
+    }
+    ~ShownMessages() { App()->SetExceptionDisplay(nullptr); }
+    static Platform::Application* App()
+    {
+        return qobject_cast<Platform::Application*>(QCoreApplication::instance());
+    }
+};
+
+}  // namespace
+
 TEST(SeriesControl, EditsFollowTheirSeriesWhenOneDisappears)
 {
+    ShownMessages shown;
     LifeNetFixture life(LifeNetFixture::AllLinked(3));
     const std::vector<GLIMO::NPulseLifeNeuron*> neurons = life.Neurons();
     TWatchFrame frame;
@@ -286,12 +306,18 @@ TEST(SeriesControl, EditsFollowTheirSeriesWhenOneDisappears)
     ASSERT_EQ(manager.Edit3->text(), QString::fromStdString(frame.GetWatch(2)->Legend));
     manager.ComboBox2->setCurrentIndex(7);
     manager.ComboBox2Select();
+    const std::string first = frame.GetWatch(0)->Legend;
     const std::string second = frame.GetWatch(1)->Legend;
     const std::string third = frame.GetWatch(2)->Legend;
     frame.DeleteWatch(0);
     neurons[0]->Release();
 
     manager.BitBtn1Click();
+    // The user learns which series the edits did not reach.
+    ASSERT_EQ(shown.Messages.size(), 1);
+    EXPECT_TRUE(shown.Messages[0].contains(QString::fromStdString(first)))
+        << shown.Messages[0].toStdString();
+    shown.Messages.clear();
     ASSERT_EQ(frame.GetWatchCount(), 2);
     EXPECT_EQ(frame.GetWatch(0)->Legend, second);
     EXPECT_EQ(frame.GetWatch(0)->LineWidth, 3);
@@ -311,8 +337,62 @@ TEST(SeriesControl, EditsFollowTheirSeriesWhenOneDisappears)
     auto gone = std::make_unique<TWatchFrame>();
     manager.ShowFor(gone.get());
     gone.reset();
+    shown.Messages.clear();
     manager.BitBtn1Click();
     EXPECT_FALSE(manager.isVisible());
+    EXPECT_TRUE(shown.Messages.isEmpty());
+}
+
+// The manager is not modal: the chart's series may be replaced by a new network's while it is
+// open. Its edits then reach the new series of the same names, and the user hears of those
+// that have none.
+TEST(SeriesControl, EditsReachTheSameNamedSeriesOfANewNetwork)
+{
+    ShownMessages shown;
+    TWatchFrame frame;
+    TListInputForm listInput;
+    TSeriesControlForm manager(&listInput);
+    auto watchAll = [&frame](LifeNetFixture& life) {
+        frame.ClearWatches();
+        for (GLIMO::NPulseLifeNeuron* neuron : life.Neurons())
+            ASSERT_TRUE(AddOutputWatch(&frame, neuron, 0, 0, -1, 0, 0, 0));
+    };
+    auto old = std::make_unique<LifeNetFixture>(LifeNetFixture::AllLinked(3));
+    watchAll(*old);
+    const std::string second = frame.GetWatch(1)->SourceLegend;
+    const std::string third = frame.GetWatch(2)->SourceLegend;
+    manager.ShowFor(&frame);
+    ASSERT_EQ(manager.Watched.size(), 3u);
+    manager.Watched[1].Legend = "KeepMe";
+    manager.LegendChanged = true;
+    manager.Watched[2].LineWidth = 6;
+    manager.WidthChanged = true;
+
+    // "Создать сеть" meanwhile: the old series go with their network, the new ones come.
+    LifeNetFixture fresh(LifeNetFixture::AllLinked(3));
+    watchAll(fresh);
+    old.reset();
+    manager.BitBtn1Click();
+    ASSERT_EQ(frame.GetWatchCount(), 3);
+    EXPECT_EQ(frame.GetWatch(1)->SourceLegend, second);
+    EXPECT_EQ(frame.GetWatch(1)->Legend, "KeepMe");
+    EXPECT_EQ(frame.GetWatch(2)->LineWidth, 6);
+    EXPECT_NE(frame.GetWatch(0)->Legend, "KeepMe");
+    EXPECT_TRUE(shown.Messages.isEmpty()) << shown.Messages.join('\n').toStdString();
+
+    // A network without the third neuron: the others take the edits, the user hears of it.
+    manager.ShowFor(&frame);
+    manager.Watched[1].Legend = "Again";
+    manager.LegendChanged = true;
+    LifeNetFixture smaller(LifeNetFixture::AllLinked(2));
+    watchAll(smaller);
+    manager.BitBtn1Click();
+    ASSERT_EQ(frame.GetWatchCount(), 2);
+    EXPECT_EQ(frame.GetWatch(1)->Legend, "Again");
+    ASSERT_EQ(shown.Messages.size(), 1);
+    EXPECT_TRUE(shown.Messages[0].contains(QString::fromStdString(third)))
+        << shown.Messages[0].toStdString();
+    frame.ClearWatches();
 }
 
 namespace {

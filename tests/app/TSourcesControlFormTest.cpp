@@ -8,7 +8,9 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QGroupBox>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSlider>
@@ -170,8 +172,6 @@ TEST_F(SourcesWindowTest, TrackBarsAndEditsSetTheChosenGenerator)
         // No number: nothing changes.
         {2, FrequencyText, 0, "4x", 0, 1, false, "0.000", 0, "«4x»"},
         {2, AmplitudeText, 0, "", 0, 1, false, "1.000", 1, "«»"},
-        // A row below the last source picks none.
-        {4, FrequencyText, 0, "40", 0, 1, false, "0", 0, ""},
     };
     Form.AddSources(Life.Net);
     const std::vector<NPulseGenerator*> generators = Generators();
@@ -335,6 +335,110 @@ TEST(SourcesWindow, FileGeneratorsAreListedButNotSetByTheControls)
     EXPECT_EQ(frame.PickedGenerator(), nullptr);
     frame.FrequencyTrackBar->setValue(100);
     EXPECT_FALSE(frame.GetSources()[0]->Activity.Value());
+    // The controls it has no use for are off, and the window says why: a typed frequency
+    // does not vanish without a word.
+    form.show();
+    EXPECT_FALSE(frame.FrequencyGroupBox->isEnabled());
+    EXPECT_FALSE(frame.AmplitudeGroupBox->isEnabled());
+    EXPECT_FALSE(frame.FrequencyEdit->isEnabled());
+    EXPECT_TRUE(frame.PickNoteLabel->isVisible());
+    EXPECT_TRUE(frame.PickNoteLabel->text().contains(QStringLiteral("файловый сенсор")))
+        << frame.PickNoteLabel->text().toStdString();
+    EXPECT_TRUE(frame.PickNoteLabel->text().contains(
+        QString::fromStdString(frame.GetSources()[0]->GetName())));
+    // A pulse generator picked: the controls are on and the note goes.
+    LifeNetFixture pulses(GLIMO::LifeNetworkOptions{});
+    form.ClearSources();
+    ASSERT_EQ(form.AddSources(pulses.Net), 3);
+    EXPECT_NE(frame.PickedGenerator(), nullptr);
+    EXPECT_TRUE(frame.FrequencyGroupBox->isEnabled());
+    EXPECT_TRUE(frame.AmplitudeGroupBox->isEnabled());
+    EXPECT_FALSE(frame.PickNoteLabel->isVisible());
+    form.ClearSources();
+}
+
+// The name of the source the parameter tree shows.
+std::string TreeSource(const TNSourceControlFrame& frame)
+{
+    const std::string& path = frame.UClassRegistryFrame->GetSelectedNodePath();
+    return path.substr(0, path.find(':'));
+}
+
+TEST_F(SourcesWindowTest, ListAndTreeShowOneSource)
+{
+    Form.AddSources(Life.Net);
+    Form.ShowWindow();
+    const std::vector<NPulseGenerator*> generators = Generators();
+    // Picked in the list: the tree shows that source.
+    for (int row : {3, 1, 2}) {
+        SCOPED_TRACE(row);
+        Frame.SourcesStringGrid->SetRow(row);
+        EXPECT_EQ(TreeSource(Frame), generators[static_cast<std::size_t>(row) - 1]->GetName());
+    }
+    // Picked in the tree: the list's row follows, and a typed frequency goes to it.
+    TUClassRegistryFrame& tree = *Frame.UClassRegistryFrame;
+    const QTreeWidgetItem* group = tree.ComponentsListView->topLevelItem(0);
+    ASSERT_NE(group, nullptr);
+    const std::string third = generators[2]->GetName() + ": " + generators[2]->Class.Value();
+    for (int i = 0; i < group->childCount(); ++i)
+        if (group->child(i)->text(0).toStdString() == third)
+            tree.ComponentsListView->setCurrentItem(group->child(i));
+    EXPECT_EQ(TreeSource(Frame), generators[2]->GetName());
+    EXPECT_EQ(Frame.SourcesStringGrid->Row(), 3);
+    Finish(Frame.FrequencyEdit, QStringLiteral("10"));
+    EXPECT_EQ(generators[2]->Frequency.Value(), 10.0f);
+    EXPECT_EQ(generators[0]->Frequency.Value(), 0.0f);
+    // After the edit the tree is shown anew, still on that source.
+    EXPECT_EQ(TreeSource(Frame), generators[2]->GetName());
+    EXPECT_EQ(Frame.SourcesStringGrid->Row(), 3);
+
+    // A new network: both show the same source, the row kept where the network has it...
+    Form.ClearSources();
+    Form.AddSources(Life.Net);
+    EXPECT_EQ(Frame.SourcesStringGrid->Row(), 3);
+    EXPECT_EQ(TreeSource(Frame), generators[2]->GetName());
+    // ... and the first where it has fewer sources.
+    GLIMO::LifeNetworkOptions one;
+    one.Sensors = 1;
+    LifeNetFixture small(one);
+    Form.ClearSources();
+    ASSERT_EQ(Form.AddSources(small.Net), 1);
+    EXPECT_EQ(Frame.SourcesStringGrid->Row(), 1);
+    EXPECT_EQ(TreeSource(Frame), Frame.GetSources()[0]->GetName());
+    Form.ClearSources();
+    EXPECT_TRUE(Messages.isEmpty()) << Messages.join('\n').toStdString();
+}
+
+TEST_F(SourcesWindowTest, OnlyASourcesRowCanBePicked)
+{
+    Form.AddSources(Life.Net);
+    Form.ShowWindow();
+    Platform::StringGrid& grid = *Frame.SourcesStringGrid;
+    ASSERT_GT(grid.RowCount(), 4);
+    grid.SetRow(2);
+    // Neither set, nor clicked, nor reached with the keys.
+    grid.SetRow(4);
+    EXPECT_EQ(grid.Row(), 2);
+    QTest::mouseClick(grid.viewport(), Qt::LeftButton, Qt::NoModifier,
+                      grid.visualItemRect(grid.item(4, 1)).center());
+    EXPECT_EQ(grid.Row(), 2);
+    grid.SetRow(3);
+    grid.setFocus();
+    QTest::keyClick(&grid, Qt::Key_Down);
+    EXPECT_EQ(grid.Row(), 3);
+    EXPECT_FALSE(grid.item(4, 1)->flags().testFlag(Qt::ItemIsSelectable));
+    EXPECT_FALSE(grid.item(4, 0)->flags().testFlag(Qt::ItemIsEnabled));
+    EXPECT_NE(Frame.PickedGenerator(), nullptr);
+    // A source's row still is.
+    QTest::mouseClick(grid.viewport(), Qt::LeftButton, Qt::NoModifier,
+                      grid.visualItemRect(grid.item(1, 1)).center());
+    EXPECT_EQ(grid.Row(), 1);
+    // Without sources no row is one.
+    Form.ClearSources();
+    EXPECT_EQ(Frame.PickedSource(), nullptr);
+    for (int row = 1; row < grid.RowCount(); ++row)
+        EXPECT_FALSE(grid.item(row, 1)->flags().testFlag(Qt::ItemIsEnabled)) << row;
+    EXPECT_FALSE(Frame.FrequencyGroupBox->isEnabled());
 }
 
 class FileSensorSourcesTest : public OwnFolderTest {};
@@ -410,8 +514,6 @@ TEST_F(SourcesWindowTest, EditsAndBarsShowThePickedGeneratorsValues)
         // A value the three decimals do not hold is shown whole; the bars stop at their ends.
         {3, "0.1234", "40.000", 0, 10},
         {1, "0.000", "1.000", 0, 1},
-        // A row without a generator shows the values the controls start with.
-        {4, "0", "0", 0, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.Row);

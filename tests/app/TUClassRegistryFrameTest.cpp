@@ -303,16 +303,25 @@ TEST(TUClassRegistryFrame, EditGoesIntoTheShownTreeAndOnceIntoTheChangeTree)
     EXPECT_EQ(frame.GetChanges()->ChildCount(), 0);
 }
 
-TEST(TUClassRegistryFrame, AnotherComponentKeepsThePickedParameterOnlyByName)
+TEST(TUClassRegistryFrame, AnotherComponentKeepsThePickedParameterOnlyInItsClass)
 {
     UClassRegistry tree;
     BuildTree(tree);
+    UClassRegistry* gen2 = tree.Find(Model)->Add("Gen2: NPGenerator");
+    gen2->GetOwnData()["NAContainer"] = {{"Name", "Gen2"}};
+    gen2->GetOwnData()["NPGenerator"] = {{"Amplitude", "1"}, {"Frequency", "30"}};
     TUClassRegistryFrame frame;
     frame.SetRegistry(&tree);
     frame.ComponentsListViewDblClick();
     Select(frame, "Gen: NPGenerator");
     SelectParameter(frame, "Frequency");
     ASSERT_EQ(frame.LabeledEdit->text(), QStringLiteral("20"));
+
+    // A component of the same class: the same quantity stays picked.
+    Select(frame, "Gen2: NPGenerator");
+    ASSERT_NE(frame.ListView->currentItem(), nullptr);
+    EXPECT_EQ(frame.ListView->currentItem()->text(0), QStringLiteral("Frequency"));
+    EXPECT_EQ(frame.LabeledEdit->text(), QStringLiteral("30"));
 
     // "Net" has no "Frequency": nothing is picked, and "Set" changes nothing.
     Select(frame, "Net: NNet");
@@ -324,11 +333,25 @@ TEST(TUClassRegistryFrame, AnotherComponentKeepsThePickedParameterOnlyByName)
     EXPECT_EQ(frame.GetChanges()->ChildCount(), 0);
     EXPECT_EQ(Parameters(frame), Strings{"NAContainer/Name=Net"});
 
-    // Back on "Gen" the same name is picked again; a name both have stays picked.
+    // The pick went with the other class: back on "Gen" nothing is picked.
     Select(frame, "Gen: NPGenerator");
-    EXPECT_EQ(frame.LabeledEdit->text(), QStringLiteral("20"));
+    EXPECT_EQ(frame.ListView->currentItem(), nullptr);
+    EXPECT_EQ(frame.LabeledEdit->text(), QString());
+
+    // A name both classes have is another quantity in each: it is not picked for the user,
+    // so Enter never sets it there.
     SelectParameter(frame, "Name");
     Select(frame, "Net: NNet");
+    EXPECT_EQ(frame.ListView->currentItem(), nullptr);
+    EXPECT_EQ(frame.LabeledEdit->text(), QString());
+    frame.LabeledEdit->setText(QStringLiteral("Other"));
+    frame.LabeledEditKeyPress(TUClassRegistryFrame::EnterKey);
+    EXPECT_EQ(frame.GetChanges()->ChildCount(), 0);
+
+    // Picked again on the same component, it stays picked when the tree is shown anew.
+    SelectParameter(frame, "Name");
+    frame.SetRegistry(nullptr);
+    frame.SetRegistry(&tree);
     ASSERT_NE(frame.ListView->currentItem(), nullptr);
     EXPECT_EQ(frame.ListView->currentItem()->text(0), QStringLiteral("Name"));
     EXPECT_EQ(frame.LabeledEdit->text(), QStringLiteral("Net"));

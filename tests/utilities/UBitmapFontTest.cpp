@@ -1,5 +1,9 @@
+#include <algorithm>
 #include <array>
+#include <atomic>
+#include <chrono>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -8,12 +12,17 @@
 #include <limits>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
+#include "tests/FileSizeLimit.h"
+#include "tests/PipeRelease.h"
 #include "utilities/UBitmap.h"
 #include "utilities/UBitmapFont.h"
 #include "utilities/UCodePage.h"
@@ -68,6 +77,12 @@ std::string Written(const UBitmap& image)
     return out.str();
 }
 
+// ReadBmp within the reader's own caps, for the tests of the format.
+bool ReadWithin(std::istream& in, UBitmap& image)
+{
+    return ReadBmp(in, image, MaxBmpSide, std::int64_t{MaxBmpSide} * MaxBmpSide);
+}
+
 TEST(BmpFile, ThreeByTwoImageRoundTripsThroughA72ByteFile)
 {
     const UBitmap image = Numbered(3, 2, 3);
@@ -93,7 +108,7 @@ TEST(BmpFile, ThreeByTwoImageRoundTripsThroughA72ByteFile)
 
     std::istringstream in(file, std::ios::binary);
     UBitmap back;
-    ASSERT_TRUE(ReadBmp(in, back));
+    ASSERT_TRUE(ReadWithin(in, back));
     EXPECT_EQ(back.GetWidth(), 3);
     EXPECT_EQ(back.GetHeight(), 2);
     EXPECT_EQ(back.GetColorModel(), 3);
@@ -108,7 +123,7 @@ TEST(BmpFile, ThirtyTwoBitsAndOtherModels)
     EXPECT_EQ(Get16(file, 28), 32u);
     std::istringstream in(file, std::ios::binary);
     UBitmap back;
-    ASSERT_TRUE(ReadBmp(in, back));
+    ASSERT_TRUE(ReadWithin(in, back));
     EXPECT_EQ(back.GetColorModel(), 4);
     EXPECT_EQ(BytesOf(back), BytesOf(wide));
 
@@ -133,7 +148,7 @@ TEST(BmpFile, ExtraBytesAfterThePixelsAreNotRead)
     file += "tail";
     std::istringstream in(file, std::ios::binary);
     UBitmap back;
-    ASSERT_TRUE(ReadBmp(in, back));
+    ASSERT_TRUE(ReadWithin(in, back));
     EXPECT_EQ(BytesOf(back), BytesOf(Numbered(3, 2, 3)));
     std::string rest;
     in >> rest;
@@ -186,7 +201,7 @@ TEST(BmpFile, HostileHeadersAreRefusedAndLeaveTheImage)
                 file[f.At + static_cast<std::size_t>(i)] = static_cast<char>(f.Value >> (8 * i));
         UBitmap image = Numbered(2, 2, 400);
         std::istringstream in(file, std::ios::binary);
-        EXPECT_FALSE(ReadBmp(in, image));
+        EXPECT_FALSE(ReadWithin(in, image));
         EXPECT_EQ(image.GetWidth(), 2);
         EXPECT_EQ(image.GetColorModel(), 400);
         EXPECT_EQ(BytesOf(image), (Bytes{1, 2, 3, 4}));
@@ -345,24 +360,157 @@ TEST_F(UBitmapFontTest, OnlyRegularFilesAreReadAsGlyphs)
     EXPECT_EQ(Font.GetGlyph('e'), nullptr);
 }
 
+// The header of a 32768 x 16383 image at 32 bits, in a file as long as its pixels that takes
+// a few KB on disk.
+void WriteSparseFile(const std::string& name)
+{
+    UBitmap small;
+    small.SetSize(1, 1, ModelBGRX);
+    std::string header = Written(small).substr(0, BmpHeaderSize);
+    Put32(header, 18, 32768);
+    Put32(header, 22, 16383);
+    std::ofstream(name, std::ios::binary | std::ios::trunc) << header;
+    std::filesystem::resize_file(name, BmpHeaderSize + std::uintmax_t{32768} * 16383 * 4);
+}
+
+std::string Contents(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), {}};
+}
+
+std::vector<std::string> Entries(const std::filesystem::path& folder)
+{
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(folder))
+        names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+// A save through a truncating stream turned the old glyph file into a fragment when the disk
+// was full or a size limit stopped it, left a partial file under a new name, and waited for
+// ever for a reader when the name was a pipe.
+TEST_F(UBitmapFontTest, AFailedSaveLeavesTheOldFileWholeAndAPipeIsRefused)
+{
+    ASSERT_TRUE(Font.LoadSymbol('x', WriteGlyph('x', 3, 3)));
+    ASSERT_TRUE(Font.LoadSymbol('y', WriteGlyph('y', 10, 10)));
+    const std::string old = (Folder / "old.bmp").string();
+    ASSERT_TRUE(Font.SaveSymbol('x', old));
+    const std::string before = Contents(old);
+    ASSERT_EQ(before.size(), 54u + 27u);
+    const std::string fresh = (Folder / "new.bmp").string();
+    {
+        const FileSizeLimit limit(100);
+        EXPECT_FALSE(Font.SaveSymbol('y', old));
+        EXPECT_FALSE(Font.SaveSymbol('y', fresh));
+    }
+    EXPECT_EQ(Contents(old), before);
+    // Nothing is left behind, neither the new name nor a temporary file.
+    EXPECT_EQ(Entries(Folder), (std::vector<std::string>{"0120.bmp", "0121.bmp", "old.bmp"}));
+    EXPECT_TRUE(Font.SaveSymbol('y', old));
+    EXPECT_EQ(std::filesystem::file_size(old), 54u + 300u);
+
+    const std::string pipe = (Folder / "pipe.bmp").string();
+    ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
+    bool saved = true;
+    EXPECT_TRUE(
+        GLIMO::test::ReturnsWithoutWaiting([&] { saved = Font.SaveSymbol('x', pipe); }, pipe));
+    EXPECT_FALSE(saved);
+    EXPECT_TRUE(std::filesystem::is_fifo(pipe));
+    EXPECT_FALSE(Font.SaveSymbol('x', Folder.string()));
+    EXPECT_TRUE(std::filesystem::is_directory(Folder));
+}
+
+// The load checked that the name was a regular file and then opened the name: a pipe swapped in
+// between blocked the open until a writer came (20 of 400 loads for more than 3 s). The name
+// here is exchanged with a pipe as fast as the system allows while it is loaded; a load that is
+// held up is let go after a second by a writer on the pipe.
+TEST_F(UBitmapFontTest, ANameSwappedWithAPipeIsNeverWaitedFor)
+{
+    using Clock = std::chrono::steady_clock;
+    const std::string name = WriteGlyph('s', 4, 4);
+    const std::string other = (Folder / "other").string();
+    const std::string pipe = (Folder / "pipe").string();
+    ASSERT_EQ(mkfifo(other.c_str(), 0600), 0);
+    // The pipe keeps this name wherever the exchanges take it.
+    ASSERT_EQ(::link(other.c_str(), pipe.c_str()), 0);
+    if (::renameat2(AT_FDCWD, name.c_str(), AT_FDCWD, other.c_str(), RENAME_EXCHANGE) != 0)
+        GTEST_SKIP() << "the file system cannot exchange names";
+
+    std::atomic<bool> stop{false};
+    std::atomic<Clock::rep> loading{0};  // when the load under way began; 0 between loads
+    std::thread swapper([&] {
+        while (!stop) {
+            ::renameat2(AT_FDCWD, name.c_str(), AT_FDCWD, other.c_str(), RENAME_EXCHANGE);
+            const Clock::rep began = loading;
+            if (began != 0 && Clock::now().time_since_epoch().count() - began >
+                                  Clock::duration(std::chrono::seconds(1)).count()) {
+                const int writer = ::open(pipe.c_str(), O_WRONLY | O_NONBLOCK);
+                if (writer >= 0)
+                    ::close(writer);
+            }
+        }
+    });
+    int held = 0;
+    int loaded = 0;
+    for (int i = 0; i < 2000 && held == 0; ++i) {
+        const Clock::time_point began = Clock::now();
+        loading = began.time_since_epoch().count();
+        if (Font.LoadSymbol('s', name))
+            ++loaded;
+        loading = 0;
+        if (Clock::now() - began > std::chrono::milliseconds(900))
+            ++held;
+    }
+    stop = true;
+    swapper.join();
+    EXPECT_EQ(held, 0);
+    EXPECT_GT(loaded, 0);
+    ASSERT_NE(Font.GetGlyph('s'), nullptr);
+    EXPECT_EQ(Font.GetGlyph('s')->GetWidth(), 4);
+}
+
+// The screenshots tool read its canvas back within the widest bounds, so that a sparse file of
+// 32768 x 16383 at 32 bits in its place took 12 s and 2 GB: a file is read within the bounds its
+// reader gives (there the canvas it wrote), and one longer than such an image is not read.
+TEST_F(UBitmapFontTest, ABmpFileIsReadWithinTheBoundsOfItsReader)
+{
+    UBitmap canvas = Numbered(64, 48, ModelBGR);
+    const std::string name = (Folder / "canvas.bmp").string();
+    ASSERT_TRUE(WriteBmpFile(name, canvas));
+    const std::int32_t side = 64;
+    const std::int64_t pixels = canvas.GetPixelCount();
+    UBitmap image;
+    ASSERT_TRUE(ReadBmpFile(name, image, side, pixels));
+    EXPECT_EQ(BytesOf(image), BytesOf(canvas));
+
+    // The most that a file of such an image at 32 bits, its header and a tail may hold.
+    const auto most = static_cast<std::uintmax_t>(BmpHeaderSize + pixels * 4 + MaxBmpExtraBytes);
+    std::filesystem::resize_file(name, most);
+    EXPECT_TRUE(ReadBmpFile(name, image, side, pixels));
+    std::filesystem::resize_file(name, most + 1);
+    EXPECT_FALSE(ReadBmpFile(name, image, side, pixels));
+
+    WriteSparseFile(name);
+    image = Numbered(2, 2, 400);
+    EXPECT_FALSE(ReadBmpFile(name, image, side, pixels));
+    EXPECT_EQ(BytesOf(image), (Bytes{1, 2, 3, 4}));
+
+    const std::string pipe = (Folder / "pipe.bmp").string();
+    ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
+    EXPECT_FALSE(ReadBmpFile(pipe, image, side, pixels));
+    EXPECT_FALSE(ReadBmpFile(Folder.string(), image, side, pixels));
+    EXPECT_EQ(image.GetColorModel(), 400);
+}
+
 // Four glyph files of a few KB on disk, sparse BMPs declaring 32768 x 16383 at 32 bits, took
 // the start-up to 8.5 GB and half a minute: a glyph's side is bounded, and nothing is read or
 // allocated for a file beyond it. The glyphs of all 256 codes together are bounded too.
 TEST_F(UBitmapFontTest, GlyphFilesAreBoundedBeforeAnythingIsAllocated)
 {
-    // The header of a 32768 x 16383 image at 32 bits, and a file as long as its pixels.
     const std::string sparse = GlyphFileName(0, Folder.string());
-    {
-        UBitmap small;
-        small.SetSize(1, 1, ModelBGRX);
-        std::ostringstream out(std::ios::binary);
-        ASSERT_TRUE(WriteBmp(out, small));
-        std::string header = out.str().substr(0, BmpHeaderSize);
-        Put32(header, 18, 32768);
-        Put32(header, 22, 16383);
-        std::ofstream(sparse, std::ios::binary) << header;
-    }
-    std::filesystem::resize_file(sparse, BmpHeaderSize + std::uintmax_t{32768} * 16383 * 4);
+    WriteSparseFile(sparse);
     for (std::int32_t code = 1; code < 256; ++code)
         std::filesystem::create_hard_link(sparse, GlyphFileName(code, Folder.string()));
     EXPECT_EQ(LoadGlyphs(Font, Folder.string()), 0);

@@ -3,6 +3,7 @@
 #include <fstream>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <sys/stat.h>
@@ -87,6 +88,13 @@ TEST_F(UIniFileTest, ReadsGoodAndMalformedLines)
          "1"},
         {"keys stop at the next section", "[S]\nm=1\n[T]\nk=2\n", true, {"S", "T"}, Strings{"m"},
          "<default>"},
+        {"a key only in a later section of the name", "[S]\nm=1\n[S]\nk=2\n", true, {"S", "S"},
+         Strings{"m"}, "<default>"},
+        {"the key of another section first", "[T]\nk=0\n[S]\nk=1\n", true, {"T", "S"},
+         Strings{"k"}, "1"},
+        {"a section line with an equals after it", "[S]\nk=1\n[T]=2\nk=3\n", true, {"S", "T"},
+         Strings{"k"}, "1"},
+        {"a key named as the section", "[S]\nS=0\nk=1\n", true, {"S"}, Strings{"S", "k"}, "1"},
         {"names compare exactly", "[s]\nK=1\n[S]\nK=1\n", true, {"s", "S"}, Strings{"K"},
          "<default>"},
         {"missing section", "[T]\nk=1\n", true, {"T"}, std::nullopt, "<default>"},
@@ -208,6 +216,28 @@ TEST_F(UIniFileTest, LoadReplacesAndClearDrops)
     Strings sections{"stale"};
     ini.GetSectionList(sections);
     EXPECT_TRUE(sections.empty());
+}
+
+// The look-ups go through an index into the held lines: a copy answers from lines of its own,
+// whatever becomes of the file it was copied from.
+TEST_F(UIniFileTest, ACopyAnswersFromItsOwnLines)
+{
+    // Names longer than a string holds in place, and a second file of the same shape, whose
+    // lines are likely to take the memory of the first one's.
+    const std::string a = "[The first section]\nThe first key name=1\nThe other key name=2\n";
+    const std::string b = "[The other section]\nThe other key name=3\nThe first key name=4\n";
+    UIniFile<char> ini;
+    ASSERT_TRUE(ini.LoadFromFile(Write("a.ini", a)));
+    UIniFile<char> copy(ini);
+    UIniFile<char> assigned;
+    assigned = ini;
+    ASSERT_TRUE(ini.LoadFromFile(Write("b.ini", b)));
+    UIniFile<char> moved(std::move(ini));
+    for (const UIniFile<char>* held : {&copy, &assigned}) {
+        EXPECT_EQ(held->GetValue("The first section", "The other key name"), "2");
+        EXPECT_EQ(held->GetValue("The other section", "The first key name", "none"), "none");
+    }
+    EXPECT_EQ(moved.GetValue("The other section", "The first key name"), "4");
 }
 
 TEST_F(UIniFileTest, MissingKeyWithoutDefaultGivesEmptyText)

@@ -9,9 +9,12 @@
 // "kib", the points' memory (the chart's list and the plot's copy, 32 bytes a point).
 // BM_Metafile is the same picture as a metafile (the dialog's default type), BM_Screen one
 // render of the chart on the screen, its page shown, which a picture's cost is set against.
-// 2026-12-18 (RelWithDebInfo, other builds running): the Gd chart 271-278 ms as a bitmap
-// (antialiased), 15 ms as a metafile, 33 ms on the screen. Drawn without antialiasing as the
-// screen draws it the bitmap took 866 ms, and antialiased in separate segments 326 ms.
+// 2026-12-18 (RelWithDebInfo, other builds running): the Gd chart 33-45 ms on the screen,
+// 15-21 ms as a metafile, and as a bitmap 271-278 ms while it was drawn through QCustomPlot's
+// toPainter (whose no-caching mode makes every line one antialiased polyline), 172-179 ms since
+// it is drawn the screen's way, in segments, antialiased (113 ms without antialiasing); the
+// feeling chart 107 ms against 21 ms on the screen; the 17 pictures 2.5 s before, 2.2 s after
+// (CPU time).
 // Result (8-core 2.1 GHz VM, RelWithDebInfo, other builds running; the results window at
 // 1920 x 1024, 110 model s, the population grown to 50 neurons): the charts hold 960 series,
 // 1.91 million points, at most 2,004 in a series, 58.3 MiB (a series holds at most

@@ -93,20 +93,38 @@ private:
 
 }  // namespace
 
-// While it lives the plot draws a picture: antialiased, each line one polyline, where the
-// overlapping ends of separate segments would show.
+namespace {
+
+// QCustomPlot's toPainter switches the painter to its no-caching mode, in which a solid line
+// is always one polyline: drawn into an image, the picture goes the screen's way instead.
+class ChartPlot : public QCustomPlot {
+public:
+    using QCustomPlot::QCustomPlot;
+
+    void DrawInto(QCPPainter& painter, int width, int height)
+    {
+        const QRect screen = viewport();
+        setViewport(QRect(0, 0, width, height));
+        draw(&painter);
+        setViewport(screen);
+    }
+};
+
+}  // namespace
+
+// While it lives the plot draws a picture: antialiased. A metafile draws each line as one
+// polyline (its vector painter never takes the fast path); a bitmap draws it in segments, as
+// the screen does, since an antialiased wide polyline of a busy chart costs many times more.
 class Chart::PictureMode {
 public:
     explicit PictureMode(Chart& chart)
         : Owner(chart), ScreenOnly(chart.Plot->notAntialiasedElements())
     {
         Owner.Plot->setNotAntialiasedElements(QCP::aeNone);
-        Owner.Plot->setPlottingHint(QCP::phFastPolylines, false);
     }
     ~PictureMode()
     {
         Owner.Plot->setNotAntialiasedElements(ScreenOnly);
-        Owner.Plot->setPlottingHint(QCP::phFastPolylines, true);
     }
     PictureMode(const PictureMode&) = delete;
     PictureMode& operator=(const PictureMode&) = delete;
@@ -117,7 +135,7 @@ private:
 };
 
 Chart::Chart(QWidget* parent)
-    : QWidget(parent), Plot(new QCustomPlot(this))
+    : QWidget(parent), Plot(new ChartPlot(this))
 {
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -670,7 +688,7 @@ QImage Chart::ToImage()
     QImage image(size, QImage::Format_RGB32);
     image.fill(ToQColor(BackgroundColor));
     QCPPainter painter(&image);
-    Plot->toPainter(&painter, size.width(), size.height());
+    static_cast<ChartPlot*>(Plot)->DrawInto(painter, size.width(), size.height());
     painter.end();
     return image;
 }

@@ -40,8 +40,8 @@ enum class LegendAlignment { Left, Right, Top, Bottom };
 //
 // On screen series are drawn without antialiasing, a solid line as separate segments
 // (QCustomPlot's fast polylines), and throttled series (DrawAllPoints off) draw only the
-// extremes of points that share a pixel column (its adaptive sampling); pictures draw each
-// line as one antialiased polyline, with the same pens.
+// extremes of points that share a pixel column (its adaptive sampling); pictures draw them
+// antialiased with the same pens, a bitmap in segments and a metafile each line as one polyline.
 class Chart : public QWidget, private ChartSeriesOwner {
     Q_OBJECT
 

@@ -37,6 +37,7 @@
 #include "app/TUClassRegistryFrame.h"
 #include "app/TWatchFrame.h"
 #include "app/platform/Application.h"
+#include "app/platform/Chart.h"
 #include "app/platform/NumberConversion.h"
 #include "kernel/NClassNames.h"
 #include "kernel/NModel.h"
@@ -362,6 +363,8 @@ void TMainForm::SetResultsForm(TMuscleTestForm* form)
 void TMainForm::SetSaveResultsForm(TSaveResultsForm* form)
 {
     SaveResultsForm = form;
+    if (form != nullptr)
+        form->SetPictureNames(PictureNames());
 }
 
 void TMainForm::SetProgressForm(TShowProgressBarForm* form)
@@ -711,6 +714,9 @@ void TMainForm::Button1Click()
         SourcesWindow->ClearSources();
         SourcesWindow->SetWatchWindow(WatchInterval);
         SourcesWindow->AddSources(net);
+        // Its series at once, as the result charts have theirs: the legend names the new
+        // sources before the first tick.
+        SourcesWindow->UpdateWatches();
     }
 
     const QStringList failures = RestoreChartSettings();
@@ -939,6 +945,12 @@ bool TMainForm::StepBatch()
     QElapsedTimer clock;
     clock.start();
     std::int32_t sinceCheck = 0;
+    // Every step's values reach the sources chart, so that a pulse between two samples is not
+    // lost. The result charts take their values at the samples alone: folding their hundreds of
+    // series after every step would cost the run a third of its pace.
+    TWatchFrame* folded = SourcesWindow ? SourcesWindow->Chart() : nullptr;
+    if (folded != nullptr)
+        folded->StartStepFolding();
     while (BatchDone < BatchSize()) {
         // A failed step leaves the model where it stood: the timer stays off (TimerTimer) and
         // the user is told once, rather than watching a model that no longer moves.
@@ -949,6 +961,8 @@ bool TMainForm::StepBatch()
                      .arg(static_cast<double>(GLIMO::ModelTime()))
                      .arg(why.empty() ? QString() : QStringLiteral(", ") + QString::fromStdString(why)));
         }
+        if (folded != nullptr)
+            folded->FoldStep();
         if (net != nullptr)
             ElapsedTime += 1.0f / static_cast<float>(net->TimeStep.Value());
         ++BatchDone;
@@ -992,7 +1006,9 @@ void TMainForm::Tick()
     NLifeNet* net = LifeNet();
     if (net != nullptr)
         ReportPopulationBound(*net);
-    if (ResultsForm && ResultsForm->isVisible()) {
+    // Shown or not, the results window's charts hold the whole run: closing it only hides it,
+    // and a hidden chart renders when it is shown again.
+    if (ResultsForm) {
         if (net != nullptr)
             UpdatePopulation(*net);
         SampleResultCharts();
@@ -1000,6 +1016,12 @@ void TMainForm::Tick()
     if (SourcesWindow) {
         SourcesWindow->UpdateWatches();
         SourcesWindow->UpdateChart();
+    }
+    // The parameter rows follow what the model does to its own values, at the pace of the
+    // charts' frames.
+    if (!ParameterClock.isValid() || ParameterClock.elapsed() >= Platform::Chart::MaxReplotIntervalMs) {
+        ParameterClock.start();
+        ShowModelParameters();
     }
     if (net != nullptr && ElapsedTime > net->EnsembleCalculationStep.Value()) {
         if (EnsembleStatisticsWindow)
@@ -1021,10 +1043,47 @@ void TMainForm::Button3Click()
     Timer->start();
 }
 
+GLIMO::NAContainer* TMainForm::ComponentOfNode(const std::string& path) const
+{
+    if (!Model || path.empty())
+        return nullptr;
+    // Each node is named "component: class".
+    std::vector<std::string> names;
+    for (std::size_t start = 0; start <= path.size();) {
+        const std::size_t dot = std::min(path.find('.', start), path.size());
+        const std::string node = path.substr(start, dot - start);
+        names.push_back(node.substr(0, node.find(':')));
+        start = dot + 1;
+    }
+    if (names.front() != Model->Name.Value())
+        return nullptr;
+    std::string below;
+    for (std::size_t i = 1; i < names.size(); ++i)
+        below += (i > 1 ? "." : "") + names[i];
+    return below.empty() ? Model : Model->ChildByPath(below);
+}
+
+void TMainForm::ShowModelParameters()
+{
+    if (!ClassRegistryFrame)
+        return;
+    Utilities::UClassRegData* shown = ClassRegistryFrame->ShownData();
+    const GLIMO::NAContainer* component = ComponentOfNode(ClassRegistryFrame->ShownNodePath());
+    if (shown == nullptr || component == nullptr)
+        return;
+    Utilities::UClassRegData held;
+    component->ExportParameters(held);
+    if (held == *shown)
+        return;
+    *shown = std::move(held);
+    ClassRegistryFrame->ShowParameterValues();
+}
+
 void TMainForm::Button4Click()
 {
     const Platform::BusyCursor busy;
     Timer->stop();
+    ShowModelParameters();
     std::vector<TWatchFrame*> charts = Charts(&Page::Sampled);
     charts.push_back(EnsembleActivityChart());
     charts.push_back(SourcesChart());

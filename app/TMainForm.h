@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include <QElapsedTimer>
 #include <QMainWindow>
 #include <QPointer>
 #include <QString>
@@ -39,6 +40,7 @@ class TUClassRegistryFrame;
 class TWatchFrame;
 
 namespace GLIMO {
+class NAContainer;
 class NLifeNet;
 class NModel;
 class NStorage;
@@ -217,6 +219,10 @@ private:
     void UpdatePopulation(GLIMO::NLifeNet& net);
     void ReportPopulationBound(const GLIMO::NLifeNet& net);
     void RefreshRegistry();
+    // The component of a node of the parameter tree, by the node's path; null for none.
+    GLIMO::NAContainer* ComponentOfNode(const std::string& path) const;
+    // The parameter frame's shown node takes the values its component holds now.
+    void ShowModelParameters();
     std::vector<TWatchFrame*> ResultCharts() const;
     // A component renamed in the tree: the series of every chart follow its name.
     void RenewSourceLegends();
@@ -254,6 +260,8 @@ private:
     // The chart settings problems the user was told of while the program runs.
     QStringList ToldSettingsFailures;
     int TickBudgetMs = DefaultTickBudgetMs;
+    // Since the shown parameters were last refreshed from the model.
+    QElapsedTimer ParameterClock;
     // The clock is read after every few steps: a small network's step costs not much more.
     static constexpr std::int32_t StepsPerClockCheck = 8;
 

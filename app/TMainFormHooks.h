@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "utilities/UClassRegistry.h"
 
@@ -82,4 +83,10 @@ public:
     // The edits since the last SetRegistry; the edited node's top node is child 0.
     virtual Utilities::UClassRegistry* GetChanges() = 0;
     virtual QWidget* Widget() = 0;
+    // The node whose parameters are shown: its path in the tree ("" for none) and its payload,
+    // which the owner may refresh from the model; ShowParameterValues then shows the values
+    // in its rows, leaving what the user types alone.
+    virtual std::string ShownNodePath() const { return {}; }
+    virtual Utilities::UClassRegData* ShownData() { return nullptr; }
+    virtual void ShowParameterValues() {}
 };

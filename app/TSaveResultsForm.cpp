@@ -5,6 +5,7 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QFontMetrics>
 #include <QGuiApplication>
 #include <QGroupBox>
@@ -97,6 +98,53 @@ void TSaveResultsForm::BrowseDirButtonClick()
         return;
     LastDir = chosen;
     DirEdit->setText(chosen);
+}
+
+QString TSaveResultsForm::Extension() const
+{
+    return ImageTypeComboBox->currentIndex() == BitmapImages ? QStringLiteral(".bmp")
+                                                              : QStringLiteral(".emf");
+}
+
+QStringList TSaveResultsForm::ExistingPictures(const QString& folder) const
+{
+    QStringList existing;
+    const QDir dir(folder);
+    for (const std::string& name : PictureNames) {
+        const QString picture = QString::fromStdString(name) + Extension();
+        if (QFileInfo::exists(dir.filePath(picture)))
+            existing << picture;
+    }
+    return existing;
+}
+
+void TSaveResultsForm::accept()
+{
+    QString message;
+    const std::optional<QString> folder =
+        ResultsFolder(DirEdit->text(), ResultsNameComboBox->currentText(), message);
+    if (!folder) {
+        Platform::ShowError(message);
+        ResultsNameComboBox->setFocus();
+        return;
+    }
+    const QStringList existing = ExistingPictures(*folder);
+    if (!existing.isEmpty()) {
+        constexpr qsizetype Named = 5;
+        QString names = existing.mid(0, Named).join(QStringLiteral(", "));
+        if (existing.size() > Named)
+            names += QStringLiteral(" и ещё %1").arg(existing.size() - Named);
+        const QString question =
+            QStringLiteral("В папке «%1» уже есть рисунки, которые будут заменены (%2 из %3): "
+                           "%4.\nЗаменить их?")
+                .arg(QDir::toNativeSeparators(*folder))
+                .arg(existing.size())
+                .arg(PictureNames.size())
+                .arg(names);
+        if (!Platform::Ask(question))
+            return;
+    }
+    QDialog::accept();
 }
 
 std::optional<QString> TSaveResultsForm::ResultsFolder(const QString& parent, const QString& name,

@@ -2,9 +2,12 @@
 
 #include <cstdint>
 #include <optional>
+#include <string>
+#include <vector>
 
 #include <QDialog>
 #include <QString>
+#include <QStringList>
 
 class QComboBox;
 class QGroupBox;
@@ -27,6 +30,17 @@ public:
     void BrowseDirButtonClick();
     const QString& GetLastDir() const { return LastDir; }
 
+    // The pictures' names without extension, which OK checks for in the folder.
+    void SetPictureNames(std::vector<std::string> names) { PictureNames = std::move(names); }
+    // The pictures of these names and the chosen type that the results folder holds already.
+    QStringList ExistingPictures(const QString& folder) const;
+    // The extension of the chosen type, ".bmp" or ".emf".
+    QString Extension() const;
+
+    // OK: a folder name that cannot be used is told and the dialog stays open with what was
+    // typed; pictures that would be replaced are named and replaced only when the user agrees.
+    void accept() override;
+
     // The results folder: a single folder name (not empty, no path separator, not "." or
     // ".."), or nothing with the reason in the message.
     static std::optional<QString> ResultsFolder(const QString& parent, const QString& name,
@@ -47,4 +61,5 @@ public:
 
 private:
     QString LastDir;
+    std::vector<std::string> PictureNames;
 };

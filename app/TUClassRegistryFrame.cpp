@@ -297,6 +297,29 @@ void TUClassRegistryFrame::ShowParameters(const UClassRegData* data)
     ShowSelectedParameter();
 }
 
+void TUClassRegistryFrame::ShowParameterValues()
+{
+    const UClassRegData* data = GetSelectedData();
+    if (!data)
+        return;
+    UpdatingGuard guard(Updating);
+    QTreeWidgetItem* picked = SelectedParameterItem();
+    for (QTreeWidgetItem* item : ParameterItems()) {
+        const auto section = data->find(item->parent()->text(0).toStdString());
+        if (section == data->end())
+            continue;
+        const auto value = section->second.find(item->text(0).toStdString());
+        if (value == section->second.end())
+            continue;
+        const QString text = ToQt(value->second);
+        if (item->text(1) == text)
+            continue;
+        if (item == picked && LabeledEdit->text() == item->text(1))
+            LabeledEdit->setText(text);
+        item->setText(1, text);
+    }
+}
+
 void TUClassRegistryFrame::ShowPath()
 {
     UpdatingGuard guard(Updating);

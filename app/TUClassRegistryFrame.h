@@ -45,6 +45,11 @@ public:
     void ClearChanges();
     // The own payload of the selected node; null without one.
     Utilities::UClassRegData* GetSelectedData();
+    // The selected node, for an owner that refreshes its payload from the model; the rows then
+    // show the payload's values, and the edit follows its row unless the user typed in it.
+    std::string ShownNodePath() const override { return SelectedNodePath; }
+    Utilities::UClassRegData* ShownData() override { return GetSelectedData(); }
+    void ShowParameterValues() override;
 
     Utilities::UClassRegistry* GetRegistry() const { return Registry; }
     // Relative to the shown tree; "" for its top node.

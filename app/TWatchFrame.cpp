@@ -210,7 +210,14 @@ bool TWatchFrame::AddWatch(const OutGateWatchData& watch)
     series.SetColor(watch.Color);
     series.SetPenStyle(watch.Style);
     series.SetWidth(watch.LineWidth);
-    SampleAndDraw(true);
+    // The new series starts its envelope with the value it finds; the others' intervals run on,
+    // so adding a series gives none of them a point.
+    MergeProbes();
+    Probes.clear();
+    OutGateWatchData& added = Watches.back();
+    const YValues y = ReadableY(added);
+    for (std::int32_t k = 0; k < y.Count; ++k)
+        added.Fold(added.XData[k], y.Data[k]);
     Modified = true;
     return true;
 }
@@ -219,6 +226,8 @@ void TWatchFrame::DeleteWatch(std::int32_t index)
 {
     if (index < 0 || index >= GetWatchCount())
         return;
+    MergeProbes();
+    Probes.clear();
     Chart1->DeleteSeries(index);
     Watches.erase(Watches.begin() + index);
     Modified = true;
@@ -230,6 +239,7 @@ void TWatchFrame::ClearWatches()
         return;
     Chart1->ClearSeries();
     Watches.clear();
+    Probes.clear();
     Modified = true;
 }
 
@@ -416,28 +426,15 @@ bool TWatchFrame::SetUpdateInterval(std::int32_t interval)
 
 void TWatchFrame::SampleAndDraw(bool throttled)
 {
+    MergeProbes();
     // A plain loop over values resolved by look-up: this runs at every timer tick.
     for (OutGateWatchData& watch : Watches) {
         const YValues y = ReadableY(watch);
-        for (std::int32_t k = 0; k < y.Count; ++k) {
-            const float value = y.Data[k];
-            const float time = watch.XData[k];
-            if (watch.EnvelopeEmpty) {
-                watch.MaxX = watch.MinX = time;
-                watch.MaxY = watch.MinY = value;
-                watch.EnvelopeEmpty = false;
-                continue;
-            }
-            if (value >= watch.MaxY) {
-                watch.MaxX = time;
-                watch.MaxY = value;
-            }
-            if (value <= watch.MinY) {
-                watch.MinX = time;
-                watch.MinY = value;
-            }
-        }
+        for (std::int32_t k = 0; k < y.Count; ++k)
+            watch.Fold(watch.XData[k], y.Data[k]);
     }
+    for (std::size_t j = 0; j < Watches.size(); ++j)
+        PointsSinceDraw = CloseInterval(j) || PointsSinceDraw;
     // One count per record and call; held below overflow for huge intervals.
     const auto records = static_cast<std::int32_t>(Watches.size());
     StepCounter = StepCounter > std::numeric_limits<std::int32_t>::max() - records
@@ -447,11 +444,125 @@ void TWatchFrame::SampleAndDraw(bool throttled)
         return;
     StepCounter = 0;
     // Only a drawing that changed a series queues a render.
-    bool changed = false;
+    bool changed = PointsSinceDraw;
+    PointsSinceDraw = false;
     for (std::size_t j = 0; j < Watches.size(); ++j)
         changed = DrawWatch(j, throttled) || changed;
     if (changed)
         Chart1->Invalidate();
+}
+
+void TWatchFrame::StartStepFolding()
+{
+    MergeProbes();
+    Probes.clear();
+    if (TimeSource == nullptr)
+        return;
+    for (std::size_t i = 0; i < Watches.size(); ++i) {
+        const OutGateWatchData& watch = Watches[i];
+        // Every series the windows make: one value against the model time. Others take their
+        // samples alone.
+        if (watch.FullRedraw || watch.XWindow == 0 || !watch.HasSource() ||
+            watch.XData != TimeSource || watch.DataSize != 1)
+            continue;
+        StepProbe probe;
+        probe.Watch = static_cast<std::uint32_t>(i);
+        if (watch.Item != nullptr) {
+            // The buffer object stays where it is while its output lives; its bytes may move.
+            probe.Buffer = FloatOutput(*watch.Item, watch.Output, watch.Element);
+            if (probe.Buffer == nullptr)
+                continue;
+            probe.Element = static_cast<std::uint32_t>(watch.Element);
+        } else {
+            probe.Variable = watch.YData;
+        }
+        Probes.push_back(probe);
+    }
+    constexpr float Infinity = std::numeric_limits<float>::infinity();
+    ProbeLow.assign(Probes.size(), Infinity);
+    ProbeHigh.assign(Probes.size(), -Infinity);
+    ProbeLowTime.assign(Probes.size(), 0.0f);
+    ProbeHighTime.assign(Probes.size(), 0.0f);
+}
+
+void TWatchFrame::FoldStep()
+{
+    if (Probes.empty())
+        return;
+    const float time = *TimeSource;
+    const std::size_t count = Probes.size();
+    float* low = ProbeLow.data();
+    float* high = ProbeHigh.data();
+    float* lowTime = ProbeLowTime.data();
+    float* highTime = ProbeHighTime.data();
+    for (std::size_t i = 0; i < count; ++i) {
+        const StepProbe& probe = Probes[i];
+        float value;
+        if (probe.Buffer != nullptr) {
+            // A step that resized the output is read within its present bytes.
+            if (probe.Element >= probe.Buffer->GetByteSize() / sizeof(float))
+                continue;
+            value = probe.Buffer->GetFloats()[probe.Element];
+        } else {
+            value = *probe.Variable;
+        }
+        // Ties go to the later step, as in the series' own envelope.
+        if (value >= high[i]) {
+            high[i] = value;
+            highTime[i] = time;
+        }
+        if (value <= low[i]) {
+            low[i] = value;
+            lowTime[i] = time;
+        }
+    }
+}
+
+void TWatchFrame::MergeProbes()
+{
+    constexpr float Infinity = std::numeric_limits<float>::infinity();
+    for (std::size_t i = 0; i < Probes.size(); ++i) {
+        if (!(ProbeHigh[i] >= ProbeLow[i]))
+            continue;  // no value taken since the last merge
+        OutGateWatchData& watch = Watches[Probes[i].Watch];
+        // The earlier extreme first, so that a tie goes to the later one.
+        if (ProbeLowTime[i] <= ProbeHighTime[i]) {
+            watch.Fold(ProbeLowTime[i], ProbeLow[i]);
+            watch.Fold(ProbeHighTime[i], ProbeHigh[i]);
+        } else {
+            watch.Fold(ProbeHighTime[i], ProbeHigh[i]);
+            watch.Fold(ProbeLowTime[i], ProbeLow[i]);
+        }
+        ProbeLow[i] = Infinity;
+        ProbeHigh[i] = -Infinity;
+    }
+}
+
+bool TWatchFrame::CloseInterval(std::size_t index)
+{
+    OutGateWatchData& watch = Watches[index];
+    ChartSeries* series = Chart1->Series(static_cast<int>(index));
+    // A hidden series keeps its envelope growing until it is shown; an empty envelope has
+    // nothing to show: no made-up point at time 0.
+    if (series == nullptr || !watch.Visible || watch.FullRedraw || watch.XWindow == 0 ||
+        !watch.HasSource() || watch.EnvelopeEmpty)
+        return false;
+    const double low = watch.MinY + watch.YShift;
+    const double high = watch.MaxY + watch.YShift;
+    if (watch.MinX >= watch.MaxX) {
+        series->AddPoint(watch.MaxX, high);
+        series->AddPoint(watch.MinX, low);
+    } else {
+        series->AddPoint(watch.MinX, low);
+        series->AddPoint(watch.MaxX, high);
+    }
+    if (watch.XWindow > 0)
+        DropOldPoints(index, watch.XWindow);
+    if (series->Count() > MaxSeriesPoints)
+        series->Thin();
+    Modified = true;
+    watch.ClearEnvelope();
+    return true;
 }
 
 bool TWatchFrame::DrawWatch(std::size_t index, bool throttled)
@@ -465,29 +576,17 @@ bool TWatchFrame::DrawWatch(std::size_t index, bool throttled)
         return false;
     if (watch.FullRedraw) {
         series->Clear();
+        Modified = true;
         if (!watch.HasSource())
             return true;
         const YValues y = ReadableY(watch);
         for (std::int32_t k = 0; k < y.Count; ++k)
             series->AddPoint(watch.XData[k], y.Data[k] + watch.YShift);
-    } else {
-        // An empty envelope has nothing to show: no made-up point at time 0.
-        if (watch.XWindow == 0 || !watch.HasSource() || watch.EnvelopeEmpty)
-            return false;
-        if (watch.MinX >= watch.MaxX) {
-            series->AddPoint(watch.MaxX, watch.MaxY + watch.YShift);
-            series->AddPoint(watch.MinX, watch.MinY + watch.YShift);
-        } else {
-            series->AddPoint(watch.MinX, watch.MinY + watch.YShift);
-            series->AddPoint(watch.MaxX, watch.MaxY + watch.YShift);
-        }
-        if (watch.XWindow > 0)
-            ScrollTimeAxis(index, watch.XWindow);
-        if (series->Count() > MaxSeriesPoints)
-            series->Thin();
+        return true;
     }
-    Modified = true;
-    watch.ClearEnvelope();
+    if (watch.XWindow <= 0 || !watch.HasSource() || series->Count() == 0)
+        return false;
+    ScrollTimeAxis(index, watch.XWindow);
     return true;
 }
 
@@ -505,6 +604,15 @@ void TWatchFrame::ScrollTimeAxis(std::size_t index, double window)
         Chart1->SetAxisMinimum(ChartAxis::Bottom, last - window);
         Chart1->SetAxisMaximum(ChartAxis::Bottom, last);
     }
+    DropOldPoints(index, window);
+}
+
+void TWatchFrame::DropOldPoints(std::size_t index, double window)
+{
+    ChartSeries& series = *Chart1->Series(static_cast<int>(index));
+    if (series.Count() == 0)
+        return;
+    const auto last = static_cast<float>(series.XValue(series.Count() - 1));
     while (series.Count() > 0 && last - static_cast<float>(series.XValue(0)) > window)
         series.DeleteFirst();
 }
@@ -516,8 +624,13 @@ void TWatchFrame::ClearPoints()
     if (Chart1->SeriesCount() > 0)
         Modified = true;
     StepCounter = 0;
+    PointsSinceDraw = false;
     for (OutGateWatchData& watch : Watches)
         watch.ClearEnvelope();
+    // An empty chart starts again from the time axis of a new one, not the run it showed.
+    Chart1->SetAxisMinimum(ChartAxis::Bottom, 0);
+    Chart1->SetAxisMaximum(ChartAxis::Bottom, 1);
+    Chart1->SetAxisAutomatic(ChartAxis::Bottom, true);
     Chart1->Invalidate();
 }
 

@@ -18,6 +18,7 @@ class TShowProgressBarForm;
 namespace GLIMO {
 class NAContainer;
 class NADItem;
+class NIOData;
 }  // namespace GLIMO
 
 namespace Platform {
@@ -71,13 +72,33 @@ struct OutGateWatchData {
     // The duplicate rule: the same (Item, Output, Element), or the same variable.
     bool SameSource(const OutGateWatchData& other) const;
     void ClearEnvelope() { EnvelopeEmpty = true; }
+    // Takes one value into the envelope; ties go to the later one.
+    void Fold(float time, float value)
+    {
+        if (EnvelopeEmpty) {
+            MaxX = MinX = time;
+            MaxY = MinY = value;
+            EnvelopeEmpty = false;
+            return;
+        }
+        if (value >= MaxY) {
+            MaxX = time;
+            MaxY = value;
+        }
+        if (value <= MinY) {
+            MinX = time;
+            MinY = value;
+        }
+    }
 };
 
 // The chart of every chart window: line series of model values against model time, one
-// record per series in the chart's order. Sampling folds values into a min/max envelope per
-// series; every UpdateInterval counted samples the envelopes are drawn as two points each and
-// the time axis scrolls. Drawing only stores points: the chart renders later, coalesced, and
-// only while it is visible (Platform::Chart).
+// record per series in the chart's order. Each series folds its values into a min/max
+// envelope, at every sample and, where the owner calls FoldStep, after every model step; every
+// sample closes the envelope as the interval's lowest and highest point, so a pulse shorter than
+// the time between two samples is kept and a pulse train shows at its own rate. Every UpdateInterval counted samples the time axis scrolls and
+// the chart is drawn. Drawing only queues: the chart renders later, coalesced, and only while
+// it is visible (Platform::Chart).
 class TWatchFrame : public QWidget {
     Q_OBJECT
 
@@ -141,9 +162,16 @@ public:
     bool SetUpdateInterval(std::int32_t interval);
     std::int32_t GetUpdateInterval() const { return UpdateInterval; }
     std::int32_t GetStepCounter() const { return StepCounter; }
-    // Throttled, draws once the counted samples (one per series and call) reach the interval;
-    // not throttled, draws at once.
+    // Closes every series' sampling interval: its lowest and highest value since the last
+    // sample become its two points. Throttled, the chart is drawn once
+    // the counted samples (one per series and call) reach the interval; not throttled, at once.
     void SampleAndDraw(bool throttled);
+    // Between two samples, after every model step: StartStepFolding finds where each series'
+    // value is read (once per batch of steps: outputs may have been resized since), FoldStep
+    // takes every series' value of this step into its envelope. Any change of the series drops
+    // what StartStepFolding found until it runs again.
+    void StartStepFolding();
+    void FoldStep();
     // Every series loses its points; the records stay.
     void ClearPoints();
     bool GetModified() const { return Modified; }
@@ -169,8 +197,9 @@ public:
     // Saving and loading report through it when given (it ignores reports while hidden).
     void SetProgressForm(TShowProgressBarForm* form) { ProgressForm = form; }
 
-    // ---- Pictures of the chart at its current size. False for an empty name or a file that
-    // cannot be written; an earlier file is replaced only by a complete one.
+    // ---- Pictures of the chart at its size in its window, but at least the size at which a
+    // chart and its legend read (Platform::Chart::PictureSize). False for an empty name or a
+    // file that cannot be written; an earlier file is replaced only by a complete one.
     bool SaveToBitmap(const std::string& fileName);
     bool SaveToMetafile(const std::string& fileName);
     // Picture types of the save dialog.
@@ -225,9 +254,22 @@ private:
     void ApplySettings(const std::vector<SeriesSettings>& settings, bool withPoints);
     void Progress(std::int32_t maximum) const;
     void ProgressStep(const QString& base, const std::string& name) const;
+    // Where FoldStep reads one series' value: an output element, or a plain variable.
+    struct StepProbe {
+        const GLIMO::NIOData* Buffer = nullptr;
+        const float* Variable = nullptr;
+        std::uint32_t Element = 0;
+        std::uint32_t Watch = 0;
+    };
+    // The step envelopes, side by side for the loop that runs after every step, go into the
+    // series' own envelopes before the probes change and at every sample.
+    void MergeProbes();
+
     // Whether the series changed.
+    bool CloseInterval(std::size_t index);
     bool DrawWatch(std::size_t index, bool throttled);
     void ScrollTimeAxis(std::size_t index, double window);
+    void DropOldPoints(std::size_t index, double window);
     bool Fail(std::string message);
     static std::uint64_t NewSeriesKey();
     bool SavePictureWith(const std::string& fileName, bool (Platform::Chart::*save)(const QString&));
@@ -235,6 +277,13 @@ private:
     void LayOutAsInWindow();
 
     std::vector<OutGateWatchData> Watches;
+    std::vector<StepProbe> Probes;
+    std::vector<float> ProbeLow;
+    std::vector<float> ProbeLowTime;
+    std::vector<float> ProbeHigh;
+    std::vector<float> ProbeHighTime;
+    // Points were added since the chart was last drawn.
+    bool PointsSinceDraw = false;
     std::int32_t UpdateInterval = 100;
     std::int32_t StepCounter = 0;
     bool Modified = false;

@@ -258,8 +258,8 @@ double RunTimerLoop(TMainForm& main)
 }
 
 // As BM_ChartedAgainstHeadless, but as the user sees it: the program's 1 ms timer drives the
-// ticks, with the results window shown and hidden (the tick then samples no chart), in
-// turns. Both have the timer's pause after every tick; a render that falls due runs in it.
+// ticks, with the results window shown and hidden (the tick then samples the charts but no
+// chart renders), in turns. Both have the timer's pause after every tick; a render that falls due runs in it.
 void BM_TimerChartedAgainstHeadless(benchmark::State& state)
 {
     Program& program = TheProgram();

@@ -7,6 +7,14 @@
 // conductance chart Gd, which has two series per neuron. BM_Held counts what the fifteen
 // charts hold: "series", "points" (all series), "most_points" (the fullest series) and
 // "kib", the points' memory (the chart's list and the plot's copy, 32 bytes a point).
+// BM_Metafile is the same picture as a metafile (the dialog's default type), BM_Screen one
+// render of the chart on the screen, its page shown, which a picture's cost is set against.
+// 2026-12-18 (RelWithDebInfo, other builds running): the Gd chart 33-45 ms on the screen,
+// 15-21 ms as a metafile, and as a bitmap 271-278 ms while it was drawn through QCustomPlot's
+// toPainter (whose no-caching mode makes every line one antialiased polyline), 172-179 ms since
+// it is drawn the screen's way, in segments, antialiased (113 ms without antialiasing); the
+// feeling chart 107 ms against 21 ms on the screen; the 17 pictures 2.5 s before, 2.2 s after
+// (CPU time).
 // Result (8-core 2.1 GHz VM, RelWithDebInfo, other builds running; the results window at
 // 1920 x 1024, 110 model s, the population grown to 50 neurons): the charts hold 960 series,
 // 1.91 million points, at most 2,004 in a series, 58.3 MiB (a series holds at most
@@ -18,11 +26,13 @@
 #include <algorithm>
 #include <chrono>
 #include <memory>
+#include <string>
 
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QTemporaryDir>
 
@@ -33,6 +43,7 @@
 #include "app/TWatchFrame.h"
 #include "app/platform/Chart.h"
 #include "app/platform/ChartSeries.h"
+#include "app/platform/PageControl.h"
 #include "kernel/NModelTime.h"
 
 namespace {
@@ -86,18 +97,57 @@ void BM_Held(benchmark::State& state)
 }
 BENCHMARK(BM_Held)->Iterations(1);
 
-void BM_Picture(benchmark::State& state)
+// The chart of the argument: 0 the feeling chart, 1 the conductance chart Gd.
+TWatchFrame* ChartOf(benchmark::State& state)
 {
     Program& program = TheProgram();
-    TWatchFrame* chart = state.range(0) == 0 ? program.Results->QualityWatchFrame
-                                             : program.Results->GdWatchFrame;
-    const QString file = QDir(program.Folder.path()).filePath(QStringLiteral("one.bmp"));
-    for (auto _ : state)
-        benchmark::DoNotOptimize(chart->SaveToBitmap(file.toStdString()));
     state.SetLabel(state.range(0) == 0 ? "feeling" : "Gd");
+    return state.range(0) == 0 ? program.Results->QualityWatchFrame
+                               : program.Results->GdWatchFrame;
+}
+
+// One picture of the chart of the argument into the file of the given name.
+void SaveOne(benchmark::State& state, const char* name,
+             bool (TWatchFrame::*save)(const std::string&))
+{
+    TWatchFrame* chart = ChartOf(state);
+    const QString file = QDir(TheProgram().Folder.path()).filePath(QString::fromLatin1(name));
+    for (auto _ : state)
+        benchmark::DoNotOptimize((chart->*save)(file.toStdString()));
     state.counters["series"] = chart->Chart1->SeriesCount();
+    state.counters["bytes"] = static_cast<double>(QFileInfo(file).size());
+}
+
+void BM_Picture(benchmark::State& state)
+{
+    SaveOne(state, "one.bmp", &TWatchFrame::SaveToBitmap);
 }
 BENCHMARK(BM_Picture)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The same as a metafile, the save dialog's default type.
+void BM_Metafile(benchmark::State& state)
+{
+    SaveOne(state, "one.emf", &TWatchFrame::SaveToMetafile);
+}
+BENCHMARK(BM_Metafile)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The same chart drawn on the screen, its page shown: what a picture's cost is set against.
+void BM_Screen(benchmark::State& state)
+{
+    Program& program = TheProgram();
+    TWatchFrame* chart = ChartOf(state);
+    QWidget* page = chart;
+    while (page->parentWidget() != nullptr &&
+           program.Results->PageControl1->indexOf(page) < 0)
+        page = page->parentWidget();
+    program.Results->PageControl1->setCurrentWidget(page);
+    QCoreApplication::processEvents();
+    for (auto _ : state)
+        benchmark::DoNotOptimize(chart->Chart1->Render());
+    state.counters["width"] = chart->Chart1->width();
+    state.counters["height"] = chart->Chart1->height();
+}
+BENCHMARK(BM_Screen)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_SavePictures(benchmark::State& state)
 {

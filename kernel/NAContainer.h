@@ -195,6 +195,8 @@ public:
     // Writes this component's node below parent (its name, ": " and the class name the storage
     // knows it by; one section per declaring class, one key per parameter) and then its subtree.
     bool ExportToRegistry(Utilities::UClassRegistry* parent) const;
+    // This component's own payload of its node as ExportToRegistry writes it, without children.
+    void ExportParameters(Utilities::UClassRegData& data) const;
     // Reads the name and the parameter values of this component and its children from node,
     // through their setters. Unless paramsOnly, children without a node are released and nodes
     // without a child make one of their class from storage (this component's own when null).

@@ -125,9 +125,7 @@ bool NAContainer::ExportToRegistry(UClassRegistry* parent) const
     // A name the tree refuses (empty, blank, dotted) leaves the node its constructed name.
     node->SetName(nodeName);
 
-    Utilities::UClassRegData& data = node->GetOwnData();
-    for (const NVariable& variable : Parameters)
-        data[PropertySection(*variable.Property)][std::string(variable.Name)] = ValueText(*variable.Property);
+    ExportParameters(node->GetOwnData());
 
     bool ok = true;
     for (const auto& child : Children) {
@@ -139,6 +137,12 @@ bool NAContainer::ExportToRegistry(UClassRegistry* parent) const
     // A sibling node of the same name refuses this one, which goes with everything below it.
     parent->AddChild(node);
     return ok;
+}
+
+void NAContainer::ExportParameters(Utilities::UClassRegData& data) const
+{
+    for (const NVariable& variable : Parameters)
+        data[PropertySection(*variable.Property)][std::string(variable.Name)] = ValueText(*variable.Property);
 }
 
 bool NAContainer::ImportFromRegistry(UClassRegistry* node, NAStorage* storage, bool paramsOnly)

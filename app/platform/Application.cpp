@@ -50,6 +50,23 @@ BusyCursor::~BusyCursor()
         QGuiApplication::restoreOverrideCursor();
 }
 
+bool Application::AskQuestion(const QString& question)
+{
+    if (Questions)
+        return Questions(question);
+    return QMessageBox::question(activeWindow(), applicationDisplayName(), question,
+                                 QMessageBox::Yes | QMessageBox::No,
+                                 QMessageBox::No) == QMessageBox::Yes;
+}
+
+bool Ask(const QString& question)
+{
+    if (auto* application = qobject_cast<Application*>(QCoreApplication::instance()))
+        return application->AskQuestion(question);
+    qWarning().noquote() << question;
+    return false;
+}
+
 void ShowCurrentException()
 {
     QString message;

@@ -30,8 +30,14 @@ public:
     // Replaces the message box, so that tests can read the message instead of a modal box.
     void SetExceptionDisplay(ExceptionDisplay display) { Display = std::move(display); }
 
+    using QuestionDisplay = std::function<bool(const QString& question)>;
+    // A yes-or-no question in a message box ("No" by default), or through the display below.
+    bool AskQuestion(const QString& question);
+    void SetQuestionDisplay(QuestionDisplay display) { Questions = std::move(display); }
+
 private:
     ExceptionDisplay Display;
+    QuestionDisplay Questions;
 };
 
 // The busy cursor over every window for the life of the guard: a command that may keep the
@@ -51,6 +57,10 @@ private:
 // Shows the message as an exception would be shown; without the program's application
 // object (a tool, a test without one) it goes to the log.
 void ShowError(const QString& message);
+
+// Asks the user; whether the answer was yes. Without the program's application object the
+// question goes to the log and the answer is no.
+bool Ask(const QString& question);
 
 // Inside a catch block: shows the exception being handled as the catch-all does (the message
 // of a std::exception, "" for anything else).

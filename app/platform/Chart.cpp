@@ -93,20 +93,38 @@ private:
 
 }  // namespace
 
-// While it lives the plot draws a picture: antialiased, each line one polyline, where the
-// overlapping ends of separate segments would show.
+namespace {
+
+// QCustomPlot's toPainter switches the painter to its no-caching mode, in which a solid line
+// is always one polyline: drawn into an image, the picture goes the screen's way instead.
+class ChartPlot : public QCustomPlot {
+public:
+    using QCustomPlot::QCustomPlot;
+
+    void DrawInto(QCPPainter& painter, int width, int height)
+    {
+        const QRect screen = viewport();
+        setViewport(QRect(0, 0, width, height));
+        draw(&painter);
+        setViewport(screen);
+    }
+};
+
+}  // namespace
+
+// While it lives the plot draws a picture: antialiased. A metafile draws each line as one
+// polyline (its vector painter never takes the fast path); a bitmap draws it in segments, as
+// the screen does, since an antialiased wide polyline of a busy chart costs many times more.
 class Chart::PictureMode {
 public:
     explicit PictureMode(Chart& chart)
         : Owner(chart), ScreenOnly(chart.Plot->notAntialiasedElements())
     {
         Owner.Plot->setNotAntialiasedElements(QCP::aeNone);
-        Owner.Plot->setPlottingHint(QCP::phFastPolylines, false);
     }
     ~PictureMode()
     {
         Owner.Plot->setNotAntialiasedElements(ScreenOnly);
-        Owner.Plot->setPlottingHint(QCP::phFastPolylines, true);
     }
     PictureMode(const PictureMode&) = delete;
     PictureMode& operator=(const PictureMode&) = delete;
@@ -117,7 +135,7 @@ private:
 };
 
 Chart::Chart(QWidget* parent)
-    : QWidget(parent), Plot(new QCustomPlot(this))
+    : QWidget(parent), Plot(new ChartPlot(this))
 {
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -558,12 +576,8 @@ QRect Chart::PlotRect() const
     return PlotArea->outerRect();
 }
 
-void Chart::FitLegendColumns(int width)
+int Chart::LegendEntryWidth() const
 {
-    if (LegendAlign != LegendAlignment::Top && LegendAlign != LegendAlignment::Bottom)
-        return;
-    // QCustomPlot does not wrap by width, so a line holds as many entries as fit beside
-    // each other at the widest entry's width.
     if (LegendWidestDirty) {
         const QFontMetrics metrics(Legend->font());
         LegendWidest = 0;
@@ -572,10 +586,24 @@ void Chart::FitLegendColumns(int width)
                 LegendWidest = std::max(LegendWidest, metrics.horizontalAdvance(series->Title()));
         LegendWidestDirty = false;
     }
-    const int widest = LegendWidest;
     const QMargins itemMargins(8, 2, 8, 2);  // QCustomPlot's margins of every legend entry
-    const int entry = widest + Legend->iconSize().width() + Legend->iconTextPadding() +
-                      itemMargins.left() + itemMargins.right() + Legend->columnSpacing();
+    return LegendWidest + Legend->iconSize().width() + Legend->iconTextPadding() +
+           itemMargins.left() + itemMargins.right() + Legend->columnSpacing();
+}
+
+int Chart::LegendRoomAround() const
+{
+    return Legend->margins().left() + Legend->margins().right() +
+           LegendHolder->margins().left() + LegendHolder->margins().right();
+}
+
+void Chart::FitLegendColumns(int width)
+{
+    if (LegendAlign != LegendAlignment::Top && LegendAlign != LegendAlignment::Bottom)
+        return;
+    // QCustomPlot does not wrap by width, so a line holds as many entries as fit beside
+    // each other at the widest entry's width.
+    const int entry = LegendEntryWidth();
     const int room = width - Legend->margins().left() - Legend->margins().right();
     const int columns = std::max(1, room / std::max(entry, 1));
     if (Legend->wrap() != columns) {
@@ -640,7 +668,16 @@ void Chart::SyncToPlot(int width, int height)
 
 QSize Chart::PictureSize() const
 {
-    return QSize(std::max(width(), 1), std::max(height(), 1));
+    // The chart's size, but never below the size at which a chart and its legend read, nor
+    // narrower than the longest legend entry with the plot beside it.
+    int least = MinPictureWidth;
+    if (LegendShown && !SeriesList.empty()) {
+        const int legend = LegendEntryWidth() + LegendRoomAround();
+        const bool rows =
+            LegendAlign == LegendAlignment::Top || LegendAlign == LegendAlignment::Bottom;
+        least = std::max(least, rows ? legend : legend + MinPictureWidth / 2);
+    }
+    return QSize(std::max(width(), least), std::max(height(), MinPictureHeight));
 }
 
 QImage Chart::ToImage()
@@ -651,7 +688,7 @@ QImage Chart::ToImage()
     QImage image(size, QImage::Format_RGB32);
     image.fill(ToQColor(BackgroundColor));
     QCPPainter painter(&image);
-    Plot->toPainter(&painter, size.width(), size.height());
+    static_cast<ChartPlot*>(Plot)->DrawInto(painter, size.width(), size.height());
     painter.end();
     return image;
 }

@@ -40,8 +40,8 @@ enum class LegendAlignment { Left, Right, Top, Bottom };
 //
 // On screen series are drawn without antialiasing, a solid line as separate segments
 // (QCustomPlot's fast polylines), and throttled series (DrawAllPoints off) draw only the
-// extremes of points that share a pixel column (its adaptive sampling); pictures draw each
-// line as one antialiased polyline, with the same pens.
+// extremes of points that share a pixel column (its adaptive sampling); pictures draw them
+// antialiased with the same pens, a bitmap in segments and a metafile each line as one polyline.
 class Chart : public QWidget, private ChartSeriesOwner {
     Q_OBJECT
 
@@ -127,9 +127,17 @@ public:
     double LastRenderMs() const { return LastRenderCost; }
     int CurrentReplotIntervalMs() const { return ReplotTimer.interval(); }
 
-    // The chart as it would render now, at its current size.
+    // Pictures are at least this size, the results window's first page, at which a chart and
+    // its legend read, and wide enough for the longest legend entry.
+    static constexpr int MinPictureWidth = 1001;
+    static constexpr int MinPictureHeight = 415;
+    QSize PictureSize() const;
+    // The width of the legend's widest entry (symbol, title and margins).
+    int LegendEntryWidth() const;
+
+    // The chart as it would render now, at its picture size.
     QImage ToImage();
-    // Windows bitmap (".bmp") and enhanced metafile (".emf") of the chart at its current
+    // Windows bitmap (".bmp") and enhanced metafile (".emf") of the chart at its picture
     // size. False for an empty name or a file that cannot be written; an earlier file is
     // replaced only by a complete new one.
     bool SaveToBitmap(const QString& fileName);
@@ -174,7 +182,8 @@ private:
     // The size the chart is about to be drawn at.
     void SyncToPlot(int width, int height);
     void ReplotTimeout();
-    QSize PictureSize() const;
+    // The legend's margins and its holder's, beside its entries.
+    int LegendRoomAround() const;
 
     QCustomPlot* Plot;  // child widget
     QCPAxisRect* PlotArea;
@@ -195,8 +204,8 @@ private:
     bool LegendDirty = true;
     // The widest visible title, for FitLegendColumns; measured again after any change of the
     // series.
-    int LegendWidest = 0;
-    bool LegendWidestDirty = true;
+    mutable int LegendWidest = 0;
+    mutable bool LegendWidestDirty = true;
     int LegendPages = 1;
     int LegendPageIndex = 0;
     // The entries of the legend as last filled: first index into the visible series and count.

@@ -289,36 +289,38 @@ TEST_F(ChartFixture, EveryLegendPlacementRenders)
             chart.SetLegendPlacement(alignment, resize);
             EXPECT_EQ(chart.LegendPlacement(), alignment);
             EXPECT_EQ(chart.LegendResizesChart(), resize);
-            EXPECT_EQ(chart.ToImage().size(), QSize(320, 200));
+            EXPECT_EQ(chart.ToImage().size(), chart.PictureSize());
         }
     }
     chart.SetLegendVisible(false);
     chart.SetAxisTitle(ChartAxis::Left, "");
     chart.SetAxisLabels(ChartAxis::Left, false);
     EXPECT_FALSE(chart.AxisLabels(ChartAxis::Left));
-    EXPECT_EQ(chart.ToImage().size(), QSize(320, 200));
+    // A chart smaller than a picture reads at is saved at the least size that does.
+    EXPECT_EQ(chart.ToImage().size(), QSize(Chart::MinPictureWidth, Chart::MinPictureHeight));
 }
 
 TEST_F(ChartFixture, BitmapIsAStandard24BitFileOfTheChartSize)
 {
     QTemporaryDir dir;
     const QString fileName = dir.filePath("graph.bmp");
+    chart.resize(1101, 450);
     ASSERT_TRUE(chart.SaveToBitmap(fileName));
     const QByteArray data = ReadAll(fileName);
     ASSERT_GE(data.size(), 54);
     EXPECT_EQ(data.left(2), QByteArray("BM"));
-    const std::uint32_t rowSize = (320 * 3 + 3) / 4 * 4;
+    const std::uint32_t rowSize = (1101 * 3 + 3) / 4 * 4;
     EXPECT_EQ(U32At(data, 2), static_cast<std::uint32_t>(data.size()));
-    EXPECT_EQ(data.size(), static_cast<qsizetype>(54 + rowSize * 200));
+    EXPECT_EQ(data.size(), static_cast<qsizetype>(54 + rowSize * 450));
     EXPECT_EQ(U32At(data, 10), 54u);
     EXPECT_EQ(U32At(data, 14), 40u);
-    EXPECT_EQ(U32At(data, 18), 320u);
-    EXPECT_EQ(U32At(data, 22), 200u);  // positive height: bottom row first
+    EXPECT_EQ(U32At(data, 18), 1101u);
+    EXPECT_EQ(U32At(data, 22), 450u);  // positive height: bottom row first
     EXPECT_EQ(U32At(data, 28) & 0xFFFF, 24u);
 
     const QImage image(fileName);
     ASSERT_FALSE(image.isNull());
-    EXPECT_EQ(image.size(), QSize(320, 200));
+    EXPECT_EQ(image.size(), QSize(1101, 450));
     EXPECT_EQ(image.pixelColor(0, 0), QColor(Qt::white));
     EXPECT_EQ(image, chart.ToImage().convertToFormat(image.format()));
 }
@@ -332,10 +334,12 @@ TEST_F(ChartFixture, FailedPictureSaveKeepsTheEarlierFile)
     EXPECT_FALSE(chart.SaveToMetafile(dir.filePath("missing/graph.emf")));
 
     const QString fileName = dir.filePath("graph.bmp");
-    chart.resize(20, 10);
-    ASSERT_TRUE(chart.SaveToBitmap(fileName));
+    {
+        QFile earlier(fileName);
+        ASSERT_TRUE(earlier.open(QIODevice::WriteOnly));
+        earlier.write("earlier");
+    }
     const QByteArray before = ReadAll(fileName);
-    chart.resize(320, 200);
     {
         const FileSizeLimit limit(static_cast<rlim_t>(before.size()));
         EXPECT_FALSE(chart.SaveToBitmap(fileName));

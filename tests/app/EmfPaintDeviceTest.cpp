@@ -265,7 +265,7 @@ TEST(EmfPaintDevice, RecordsWhatIsPainted)
 TEST(EmfPaintDevice, ChartMetafileHoldsItsLines)
 {
     Chart chart;
-    chart.resize(400, 300);
+    chart.resize(1100, 450);
     chart.SetAxisAutomatic(ChartAxis::Bottom, false);
     chart.SetAxisMinimum(ChartAxis::Bottom, 0);
     chart.SetAxisMaximum(ChartAxis::Bottom, 10);
@@ -288,7 +288,7 @@ TEST(EmfPaintDevice, ChartMetafileHoldsItsLines)
     Metafile emf;
     ASSERT_TRUE(ParseMetafile(ReadAll(fileName), emf));
     EXPECT_EQ(std::vector<std::int32_t>(emf.Bounds, emf.Bounds + 4),
-              (std::vector<std::int32_t>{0, 0, 399, 299}));
+              (std::vector<std::int32_t>{0, 0, 1099, 449}));
 
     const auto line = std::find_if(emf.Lines.begin(), emf.Lines.end(), [](const DrawnLine& l) {
         return l.PenColor == 0x0000FFu && l.Points.size() == 3;
@@ -303,9 +303,9 @@ TEST(EmfPaintDevice, ChartMetafileHoldsItsLines)
     EXPECT_LT(p[2].y(), p[0].y());  // and 4 above 0
     for (const QPoint& point : p) {
         EXPECT_GE(point.x(), 0);
-        EXPECT_LT(point.x(), 400);
+        EXPECT_LT(point.x(), 1100);
         EXPECT_GE(point.y(), 0);
-        EXPECT_LT(point.y(), 300);
+        EXPECT_LT(point.y(), 450);
     }
     const auto hasText = [&](const QString& text) {
         return std::any_of(emf.Texts.begin(), emf.Texts.end(),

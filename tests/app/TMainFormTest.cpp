@@ -17,6 +17,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QImage>
 #include <QLineEdit>
 #include <QPointer>
@@ -26,11 +27,14 @@
 #include <QStatusBar>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <QTreeWidgetItemIterator>
+#include <QTreeWidget>
 #include <gtest/gtest.h>
 
 #include "app/TMainForm.h"
 #include "app/TMuscleTestForm.h"
 #include "app/TSaveResultsForm.h"
+#include "app/TUClassRegistryFrame.h"
 #include "app/TShowProgressBarForm.h"
 #include "app/TWatchFrame.h"
 #include "app/platform/Application.h"
@@ -457,7 +461,8 @@ TEST_F(MainWindowTest, TicksAdvanceTimeChartsAndEnsembles)
     EXPECT_EQ(refreshes, (std::vector<int>{10, 20, 30}));
     EXPECT_EQ(Activity.Updates, 3);
     EXPECT_NEAR(GLIMO::ModelTime(), 3.0001, 1e-4);
-    EXPECT_EQ(Sources.Watches, 30);
+    // The sources' series come with the network, and then at every tick for new ones.
+    EXPECT_EQ(Sources.Watches, 31);
     EXPECT_EQ(Sources.Samples, 30);
     for (const ChartSeriesCount& chart : DefaultSeries)
         EXPECT_GT(PointCount(chart.Chart, 0), 0) << chart.Chart;
@@ -465,23 +470,80 @@ TEST_F(MainWindowTest, TicksAdvanceTimeChartsAndEnsembles)
     EXPECT_TRUE(Errors.isEmpty());
 }
 
-TEST_F(MainWindowTest, HiddenResultsWindowTakesNoSamples)
+// Closing the results window only hides it: its charts go on holding the run, without a hole
+// for the time it was closed, and render when it is shown again.
+TEST_F(MainWindowTest, HiddenResultsWindowKeepsItsChartsSampled)
 {
     AttachFakes();
     Main->Button1Click();
     Main->Tick();
     Results.hide();
     std::vector<std::int32_t> before;
-    for (const ChartSeriesCount& chart : DefaultSeries)
+    std::vector<int> renders;
+    for (const ChartSeriesCount& chart : DefaultSeries) {
         before.push_back(PointCount(chart.Chart, 0));
+        renders.push_back(Chart(chart.Chart).Chart1->ReplotCount());
+    }
     const float time = GLIMO::ModelTime();
     for (int i = 0; i < 10; ++i)
         Main->Tick();
+    QCoreApplication::processEvents();
     EXPECT_NEAR(GLIMO::ModelTime() - time, 1.0, 1e-4);
-    for (std::size_t i = 0; i < before.size(); ++i)
-        EXPECT_EQ(PointCount(DefaultSeries[i].Chart, 0), before[i]) << DefaultSeries[i].Chart;
+    for (std::size_t i = 0; i < before.size(); ++i) {
+        SCOPED_TRACE(DefaultSeries[i].Chart);
+        // Two points for each of the ten ticks, the last at the model's time.
+        EXPECT_EQ(PointCount(DefaultSeries[i].Chart, 0), before[i] + 20);
+        const Platform::ChartSeries& series = *Chart(DefaultSeries[i].Chart).Chart1->Series(0);
+        EXPECT_FLOAT_EQ(static_cast<float>(series.XValue(series.Count() - 1)), GLIMO::ModelTime());
+        EXPECT_EQ(Chart(DefaultSeries[i].Chart).Chart1->ReplotCount(), renders[i]);
+    }
     EXPECT_EQ(Sources.Samples, 11);
     EXPECT_EQ(Statistics.Updates, 1);
+}
+
+// While a run goes the parameter rows show what the model holds, refreshed with the charts,
+// and "Stop" shows the last values; a value the user is typing stays as typed.
+TEST_F(MainWindowTest, ParameterRowsFollowTheModelWhileItRuns)
+{
+    Main->Button1Click();
+    TUClassRegistryFrame& frame = *Main->RegistryFrame;
+    const auto item = [](QTreeWidget* list, const QString& prefix) -> QTreeWidgetItem* {
+        for (QTreeWidgetItemIterator it(list); *it != nullptr; ++it)
+            if ((*it)->childCount() == 0 && (*it)->text(0).startsWith(prefix))
+                return *it;
+        return nullptr;
+    };
+    frame.ComponentsListViewDblClick();  // into the model
+    QTreeWidgetItem* network = item(frame.ComponentsListView, QStringLiteral("LifeControl"));
+    ASSERT_NE(network, nullptr);
+    frame.ComponentsListView->setCurrentItem(network);
+    QTreeWidgetItem* row = item(frame.ListView, QStringLiteral("EnsembleThreshold"));
+    ASSERT_NE(row, nullptr);
+    frame.ListView->setCurrentItem(row);
+    const QString before = row->text(1);
+
+    Net().EnsembleThreshold = 0.25f;
+    Main->Button4Click();
+    row = item(frame.ListView, QStringLiteral("EnsembleThreshold"));
+    ASSERT_NE(row, nullptr);
+    EXPECT_EQ(row->text(1), QStringLiteral("0.25")) << before.toStdString();
+    EXPECT_EQ(frame.LabeledEdit->text(), QStringLiteral("0.25"));
+
+    // Running: the rows take the model's values within a chart frame's time.
+    Main->Button3Click();
+    frame.LabeledEdit->setText(QStringLiteral("0.7"));
+    Net().EnsembleThreshold = 0.125f;
+    QElapsedTimer clock;
+    clock.start();
+    while (row->text(1) != QStringLiteral("0.125") &&
+           clock.elapsed() < 4 * Platform::Chart::MaxReplotIntervalMs) {
+        Main->Tick();
+        QCoreApplication::processEvents();
+    }
+    EXPECT_EQ(row->text(1), QStringLiteral("0.125"));
+    EXPECT_EQ(frame.LabeledEdit->text(), QStringLiteral("0.7"));
+    Main->Button4Click();
+    EXPECT_TRUE(Errors.isEmpty()) << Errors.join('\n').toStdString();
 }
 
 TEST_F(MainWindowTest, BadSettingsLeaveTheNetworkAsItWas)
@@ -758,6 +820,70 @@ TEST_F(MainWindowTest, SavingThroughTheDialogStopsFirst)
     Main->SaveResultsButton->click();
     EXPECT_FALSE(Main->IsRunning());
     EXPECT_EQ(Files(Folder.filePath(QStringLiteral("run"))).size(), 17);
+    EXPECT_TRUE(Errors.isEmpty()) << Errors.join('\n').toStdString();
+}
+
+// OK with no folder name says so and leaves the dialog open with what was typed; OK into a
+// folder that holds pictures of these names asks first, and "No" keeps them and the dialog.
+TEST_F(MainWindowTest, TheSaveDialogKeepsWhatWasTypedAndAsksBeforeReplacing)
+{
+    Main->Button1Click();
+    QStringList questions;
+    bool answer = false;
+    App()->SetQuestionDisplay([&](const QString& question) {
+        questions << question;
+        return answer;
+    });
+    SaveDialog.DirEdit->setText(Folder.path());
+    SaveDialog.ImageTypeComboBox->setCurrentIndex(TSaveResultsForm::BitmapImages);
+    for (const char* name : {"", "  "}) {
+        SaveDialog.ResultsNameComboBox->setEditText(QString::fromLatin1(name));
+        bool open = false;
+        QTimer::singleShot(0, &SaveDialog, [&] {
+            SaveDialog.OkButton->click();
+            open = SaveDialog.isVisible();
+            SaveDialog.reject();
+        });
+        Main->SaveResultsButton->click();
+        EXPECT_TRUE(open) << name;
+        EXPECT_EQ(SaveDialog.DirEdit->text(), Folder.path());
+        EXPECT_EQ(SaveDialog.ResultsNameComboBox->currentText(), QString::fromLatin1(name));
+    }
+    ASSERT_EQ(Errors.size(), 2);
+    EXPECT_EQ(Errors[0], QStringLiteral("Не задано имя папки с результатами."));
+    Errors.clear();
+
+    // A first save into a new folder asks nothing.
+    SaveDialog.ResultsNameComboBox->setEditText(QStringLiteral("run"));
+    QTimer::singleShot(0, &SaveDialog, [&] { SaveDialog.OkButton->click(); });
+    Main->SaveResultsButton->click();
+    const QDir run(Folder.filePath(QStringLiteral("run")));
+    ASSERT_EQ(Files(run.path()).size(), 17);
+    EXPECT_TRUE(questions.isEmpty());
+
+    // Again: "No" leaves the pictures as they were and the dialog open; "Yes" replaces them.
+    const QString gd = run.filePath(QStringLiteral("Gd.bmp"));
+    QFile(gd).resize(0);
+    bool open = false;
+    QTimer::singleShot(0, &SaveDialog, [&] {
+        SaveDialog.OkButton->click();
+        open = SaveDialog.isVisible();
+        answer = true;
+        SaveDialog.OkButton->click();
+    });
+    Main->SaveResultsButton->click();
+    EXPECT_TRUE(open);
+    ASSERT_EQ(questions.size(), 2);
+    EXPECT_NE(questions[0].indexOf(QStringLiteral("17 из 17")), -1) << questions[0].toStdString();
+    EXPECT_NE(questions[0].indexOf(QDir::toNativeSeparators(run.path())), -1);
+    EXPECT_GT(QFileInfo(gd).size(), 54);
+    // Pictures of the other type are not asked about.
+    SaveDialog.ImageTypeComboBox->setCurrentIndex(TSaveResultsForm::MetafileImages);
+    QTimer::singleShot(0, &SaveDialog, [&] { SaveDialog.OkButton->click(); });
+    Main->SaveResultsButton->click();
+    EXPECT_EQ(questions.size(), 2);
+    EXPECT_EQ(Files(run.path()).size(), 34);
+    App()->SetQuestionDisplay(nullptr);
     EXPECT_TRUE(Errors.isEmpty()) << Errors.join('\n').toStdString();
 }
 

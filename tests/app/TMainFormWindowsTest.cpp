@@ -28,6 +28,9 @@
 #include "app/TUClassRegistryFrame.h"
 #include "app/TWatchFrame.h"
 #include "app/platform/Application.h"
+#include "app/platform/Chart.h"
+#include "app/platform/ChartSeries.h"
+#include "kernel/NModelTime.h"
 #include "app/platform/StringGrid.h"
 #include "kernel/NSource.h"
 #include "models/pulse/NPulseGenerator.h"
@@ -148,6 +151,10 @@ TEST_F(MainWindowWithWindowsTest, ButtonsShowTheWindowsAndTheSavedChartsAreTheir
 // ever shown: a fresh network's seventeen pictures keep their sizes once everything was seen.
 TEST_F(MainWindowWithWindowsTest, PicturesHaveTheirWindowsSizesShownOrNot)
 {
+    // No picture is smaller than a chart reads at.
+    const auto Pictured = [](const QSize& size) {
+        return size.expandedTo(QSize(Platform::Chart::MinPictureWidth, Platform::Chart::MinPictureHeight));
+    };
     Main->Button1Click();
     const auto sizes = [&](const QString& name) {
         Main->SaveResults(Folder.path(), name, TSaveResultsForm::BitmapImages);
@@ -171,11 +178,11 @@ TEST_F(MainWindowWithWindowsTest, PicturesHaveTheirWindowsSizesShownOrNot)
         SCOPED_TRACE(TMainForm::PictureNames()[i]);
         EXPECT_EQ(fresh[i], seen[i]);
         if (i < 15) {
-            EXPECT_EQ(seen[i], page);
+            EXPECT_EQ(seen[i], Pictured(page));
         }
     }
-    EXPECT_EQ(seen[15], Sources.Chart()->size());
-    EXPECT_EQ(seen[16], Activity.Chart()->size());
+    EXPECT_EQ(seen[15], Pictured(Sources.Chart()->size()));
+    EXPECT_EQ(seen[16], Pictured(Activity.Chart()->size()));
     EXPECT_TRUE(Errors.isEmpty()) << Errors.join(QLatin1Char('\n')).toStdString();
 }
 
@@ -252,6 +259,67 @@ TEST_F(MainWindowWithWindowsTest, SourcesEditsShowTheNewNetworksGeneratorAfterRe
     EXPECT_EQ(frame.FrequencyTrackBar->value(), 0);
     EXPECT_EQ(frame.AmplitudeEdit->text().toStdString(), "1.000");
     EXPECT_EQ(frame.AmplitudeTrackBar->value(), 1);
+    EXPECT_TRUE(Errors.isEmpty()) << Errors.join(QLatin1Char('\n')).toStdString();
+}
+
+// A 10 Hz train of 1 ms pulses, charted with a 5 s interval (a tick of 5 ms): every pulse
+// between two samples is drawn, at the generator's rate, shown or hidden.
+TEST_F(MainWindowWithWindowsTest, PulseTrainsAreChartedAtTheirRate)
+{
+    Main->WatchIntervalLabeledEdit->setText(QStringLiteral("5"));
+    Main->Button1Click();
+    ASSERT_EQ(Main->BatchSize(), 50);
+    GLIMO::NPulseGenerator* generator = nullptr;
+    for (GLIMO::NSource* source : Sources.NSourceControlFrame->GetSources())
+        if ((generator = dynamic_cast<GLIMO::NPulseGenerator*>(source)) != nullptr)
+            break;
+    ASSERT_NE(generator, nullptr);
+    generator->FrequencyDeviation = 0.0f;
+    generator->Frequency = 10.0f;
+    const float start = GLIMO::ModelTime();
+    while (GLIMO::ModelTime() < start + 2.0f)
+        Main->Tick();
+    TWatchFrame& chart = *Sources.Chart();
+    std::int32_t index = -1;
+    for (std::int32_t i = 0; i < chart.GetWatchCount(); ++i)
+        if (chart.GetWatch(i)->Item == generator && chart.GetWatch(i)->Output == 0)
+            index = i;
+    ASSERT_GE(index, 0);
+    const Platform::ChartSeries& series = *chart.Chart1->Series(index);
+    // A pulse is a run of points at the amplitude; the next one comes 0.1 s later.
+    std::vector<double> pulses;
+    for (int k = 0; k < series.Count(); ++k)
+        if (series.YValue(k) == 1.0 && (pulses.empty() || series.XValue(k) - pulses.back() > 0.05))
+            pulses.push_back(series.XValue(k));
+    ASSERT_GE(pulses.size(), 19u);
+    EXPECT_LE(pulses.size(), 21u);
+    for (std::size_t k = 1; k < pulses.size(); ++k)
+        EXPECT_NEAR(pulses[k] - pulses[k - 1], 0.1, 0.006) << k;
+    EXPECT_TRUE(Errors.isEmpty()) << Errors.join(QLatin1Char('\n')).toStdString();
+}
+
+// After "Reset" or "Создать сеть" the sources chart starts empty, as the result charts do: its
+// legend names the new sources at once, and its time axis is not the old run's.
+TEST_F(MainWindowWithWindowsTest, TheSourcesChartStartsEmptyWithEachNetwork)
+{
+    Main->Button3Click();
+    Ticks(300);
+    ASSERT_GT(Sources.Chart()->Chart1->AxisMaximum(Platform::ChartAxis::Bottom), 2.0);
+    for (void (TMainForm::*command)() : {&TMainForm::Button6Click, &TMainForm::Button1Click}) {
+        (Main.get()->*command)();
+        TWatchFrame& chart = *Sources.Chart();
+        ASSERT_EQ(chart.GetWatchCount(), 6);
+        EXPECT_EQ(chart.Chart1->SeriesCount(), 6);
+        for (std::int32_t i = 0; i < chart.GetWatchCount(); ++i) {
+            EXPECT_EQ(chart.GetWatch(i)->Item->GetOwner(), Main->LifeNet());
+            EXPECT_EQ(chart.Chart1->Series(i)->Count(), 0);
+        }
+        EXPECT_LE(chart.Chart1->AxisMaximum(Platform::ChartAxis::Bottom), 1.0);
+        for (const TMuscleTestForm::Page& page : TMuscleTestForm::Pages())
+            EXPECT_LE((Results.*page.Frame)->Chart1->AxisMaximum(Platform::ChartAxis::Bottom), 1.0);
+        Ticks(1);
+    }
+    Main->Button4Click();
     EXPECT_TRUE(Errors.isEmpty()) << Errors.join(QLatin1Char('\n')).toStdString();
 }
 

@@ -164,20 +164,59 @@ TEST_F(WatchFrameTest, EnvelopeDrawsTheExtremesAtTheirTimes)
         TWatchFrame f;
         f.SetTimeSource(&time);
         float value = 0;
-        ASSERT_TRUE(f.SetUpdateInterval(static_cast<std::int32_t>(c.Samples.size())));
         time = static_cast<float>(c.Samples[0].X);
         value = static_cast<float>(c.Samples[0].Y);
-        // Adding a watch takes its first sample.
+        // Adding a watch takes its first value into the envelope, and the model's steps the
+        // others; the sample that closes the interval draws the extremes.
         ASSERT_TRUE(AddVariableWatch(&f, "v", &value, -1, c.YShift, Platform::PenSolid, 0));
+        f.StartStepFolding();
         for (std::size_t k = 1; k < c.Samples.size(); ++k) {
-            EXPECT_EQ(f.Chart1->Series(0)->Count(), 0);
             time = static_cast<float>(c.Samples[k].X);
             value = static_cast<float>(c.Samples[k].Y);
-            f.SampleAndDraw(true);
+            f.FoldStep();
         }
+        EXPECT_EQ(f.Chart1->Series(0)->Count(), 0);
+        f.SampleAndDraw(true);
         EXPECT_TRUE(SamePoints(Points(f, 0), c.Expected));
         EXPECT_TRUE(f.GetModified());
     }
+}
+
+// A pulse of one step every 20 steps, sampled every 5 steps, never at a pulse: every sampling
+// interval keeps its highest value, so each pulse is drawn, at its own time.
+TEST_F(WatchFrameTest, PulsesBetweenSamplesAreDrawnAtTheirRate)
+{
+    ASSERT_TRUE(frame.SetUpdateInterval(100));
+    AddSeries(1, 1000);
+    frame.ClearPoints();
+    constexpr int Steps = 200;
+    constexpr int StepsPerSample = 5;
+    std::vector<double> pulses;
+    for (int step = 1; step <= Steps; ++step) {
+        if (step % StepsPerSample == 1)
+            frame.StartStepFolding();
+        time = static_cast<float>(step);
+        values[0] = step % 20 == 3 ? 1.0f : 0.0f;
+        frame.FoldStep();
+        if (step % StepsPerSample == 0)
+            frame.SampleAndDraw(true);
+    }
+    for (const Point& p : Points(frame, 0))
+        if (p.Y == 1)
+            pulses.push_back(p.X);
+    std::vector<double> expected;
+    for (int step = 3; step <= Steps; step += 20)
+        expected.push_back(step);
+    EXPECT_EQ(pulses, expected);
+    // Two points per sample, though the chart was drawn only once its interval came.
+    EXPECT_EQ(Points(frame, 0).size(), 2u * Steps / StepsPerSample);
+
+    // A change of the series drops what the folding found: no stale pointer is read.
+    frame.ClearWatches();
+    frame.FoldStep();
+    AddSeries(1, 1000);
+    frame.FoldStep();
+    EXPECT_EQ(frame.Chart1->Series(0)->Count(), 0);
 }
 
 TEST_F(WatchFrameTest, ThrottledDrawingCountsOneSamplePerSeries)
@@ -194,17 +233,24 @@ TEST_F(WatchFrameTest, ThrottledDrawingCountsOneSamplePerSeries)
         f.SetTimeSource(&time);
         ASSERT_TRUE(f.SetUpdateInterval(c.Interval));
         for (int i = 0; i < c.Series; ++i)
-            ASSERT_TRUE(AddVariableWatch(&f, "S", &values[static_cast<std::size_t>(i)], -1, 0,
+            ASSERT_TRUE(AddVariableWatch(&f, "S", &values[static_cast<std::size_t>(i)], 1000, 0,
                                          0, 0));
         f.ClearPoints();
         EXPECT_EQ(f.GetStepCounter(), 0);
         for (int call = 1; call <= 20; ++call) {
             time = static_cast<float>(call);
             const int before = f.Chart1->Series(0)->Count();
+            const double shownUntil = f.Chart1->AxisMaximum(ChartAxis::Bottom);
             f.SampleAndDraw(true);
-            EXPECT_EQ(f.Chart1->Series(0)->Count() > before, call % c.DrawEvery == 0) << call;
+            // Every sample keeps its points; the drawing (the time axis, the render) waits.
+            EXPECT_EQ(f.Chart1->Series(0)->Count(), before + 2) << call;
+            EXPECT_EQ(f.Chart1->AxisMaximum(ChartAxis::Bottom),
+                      call % c.DrawEvery == 0 ? call : shownUntil)
+                << call;
             // Throttled drawings may merge points on one pixel.
-            EXPECT_FALSE(f.Chart1->Series(0)->DrawAllPoints());
+            if (call > 1) {
+                EXPECT_FALSE(f.Chart1->Series(0)->DrawAllPoints());
+            }
         }
     }
 
@@ -214,10 +260,10 @@ TEST_F(WatchFrameTest, ThrottledDrawingCountsOneSamplePerSeries)
     frame.ClearPoints();
     frame.SampleAndDraw(true);
     EXPECT_EQ(frame.GetStepCounter(), 1);
-    EXPECT_EQ(frame.Chart1->Series(0)->Count(), 0);
+    EXPECT_EQ(frame.Chart1->Series(0)->Count(), 2);
     frame.SampleAndDraw(false);  // draws at once
     EXPECT_EQ(frame.GetStepCounter(), 0);
-    EXPECT_EQ(frame.Chart1->Series(0)->Count(), 2);
+    EXPECT_EQ(frame.Chart1->Series(0)->Count(), 4);
     EXPECT_TRUE(frame.Chart1->Series(0)->DrawAllPoints());
 }
 
@@ -248,7 +294,7 @@ TEST_F(WatchFrameTest, TimeAxisScrollsAndDropsPointsOutsideTheWindow)
         time = static_cast<float>(t);
         frame.SampleAndDraw(true);
     }
-    EXPECT_EQ(Points(frame, 0).size(), 52u);
+    EXPECT_EQ(Points(frame, 0).size(), 50u);  // two for each of the 25 samples
     EXPECT_TRUE(frame.Chart1->AxisAutomaticMinimum(ChartAxis::Bottom));
 }
 
@@ -524,7 +570,7 @@ TEST_F(WatchFrameTest, LoadingRestylesExistingSeriesAndAppendsTheRest)
         TWatchFrame f;
         f.SetTimeSource(&time);
         for (int i = 0; i < 5; ++i)
-            ASSERT_TRUE(AddVariableWatch(&f, "S", &values[static_cast<std::size_t>(i)], -1, 0,
+            ASSERT_TRUE(AddVariableWatch(&f, "S", &values[static_cast<std::size_t>(i)], 1000, 0,
                                          0, 0));
         ASSERT_TRUE(f.LoadSettingsText("[0]\nLegend=A\n\n[1]\nLegend=B\nVisible=0\n\n", false));
         EXPECT_EQ(f.GetWatchCount(), 5);
@@ -793,7 +839,7 @@ struct MetafileLine {
 
 TEST_F(WatchFrameTest, PicturesHoldTheChart)
 {
-    frame.resize(320, 240);
+    frame.resize(1101, 450);
     ASSERT_TRUE(frame.SetUpdateInterval(1));
     AddSeries(1);
     frame.SetWatchColor(0, RgbColor(255, 0, 0));
@@ -811,7 +857,7 @@ TEST_F(WatchFrameTest, PicturesHoldTheChart)
     ASSERT_TRUE(frame.SavePictureAs(dir.filePath("graph"), TWatchFrame::BitmapPicture));
     const QImage image(dir.filePath("graph.bmp"));
     ASSERT_FALSE(image.isNull());
-    EXPECT_EQ(image.size(), QSize(320, 240));
+    EXPECT_EQ(image.size(), QSize(1101, 450));
 
     ASSERT_TRUE(frame.SavePictureAs(dir.filePath("graph"), TWatchFrame::MetafilePicture));
     std::vector<MetafileLine> lines;
@@ -821,6 +867,50 @@ TEST_F(WatchFrameTest, PicturesHoldTheChart)
         return l.PenColor == 0x0000FFu && l.Points >= 2;
     });
     EXPECT_TRUE(seriesLine);
+}
+
+// A chart squeezed in its window (the sources chart of a small window) is saved at the size at
+// which it and its legend read, and wide enough for its longest legend entry, whichever side
+// the legend is on.
+TEST_F(WatchFrameTest, PicturesAreNeverTooSmallToReadNorCutTheLegend)
+{
+    QTemporaryDir dir;
+    const QString file = dir.filePath("graph.bmp");
+    std::string members = "N";
+    for (int n = 2; n <= 60; ++n)
+        members += "+N" + std::to_string(n);
+    struct Case {
+        const char* Name;
+        QSize Window;
+        std::string Legend;
+        std::int32_t Position;
+        QSize Least;  // at least; the legend may ask for more
+    };
+    const Case cases[] = {
+        {"squeezed", {800, 95}, "LifeControl.PGenerator[0:0]", 5, {1001, 415}},
+        {"large stays", {1300, 600}, "LifeControl.PGenerator[0:0]", 5, {1300, 600}},
+        {"long entry below", {800, 470}, members, 5, {1001, 470}},
+        {"long entry beside", {800, 470}, members, 2, {1001, 470}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        TWatchFrame f;
+        f.SetTimeSource(&time);
+        f.resize(c.Window);
+        ASSERT_TRUE(AddVariableWatch(&f, c.Legend, &values[0], 100, 0, 0, 0));
+        f.SetLegendPosition(c.Position);
+        f.SampleAndDraw(false);
+        ASSERT_TRUE(f.SaveToBitmap(file.toStdString()));
+        const QImage image(file);
+        EXPECT_GE(image.width(), c.Least.width());
+        EXPECT_GE(image.height(), c.Least.height());
+        const int entry = f.Chart1->LegendEntryWidth();
+        EXPECT_GE(image.width(), c.Position == 5 ? entry : entry + Platform::Chart::MinPictureWidth / 2);
+        if (c.Legend.size() < 40) {
+            EXPECT_EQ(image.width(), c.Least.width());
+        }
+        EXPECT_EQ(image.height(), std::max(c.Window.height(), Platform::Chart::MinPictureHeight));
+    }
 }
 
 TEST_F(WatchFrameTest, DrawingOnlyQueuesARenderOfAVisibleChart)

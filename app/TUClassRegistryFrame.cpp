@@ -231,7 +231,12 @@ std::string TUClassRegistryFrame::ClassOf(const UClassRegistry* node) const
     // A node the storage knows no class of is like no other.
     const std::string& name = node->GetName();
     const std::size_t colon = name.find(": ");
-    return colon == std::string::npos ? "\n" + PathOf(node) : name.substr(colon + 2);
+    if (colon != std::string::npos)
+        return name.substr(colon + 2);
+    // Built by appends: a literal plus a temporary string draws a false -Wrestrict from g++ 12.
+    std::string unknown(1, '\n');
+    unknown += PathOf(node);
+    return unknown;
 }
 
 void TUClassRegistryFrame::ShowComponents()

@@ -271,7 +271,7 @@ class NCProperty : public detail::NCPropertyOf<T, OwnerT, NTableKind::Parameters
     using Base = detail::NCPropertyOf<T, OwnerT, NTableKind::Parameters>;
 
 public:
-    using Base::NCPropertyOf;
+    using Base::Base;
     using Base::operator=;
 
     // Read only, as in NProperty: a write goes through the assignment.

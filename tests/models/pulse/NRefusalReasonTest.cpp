@@ -1,14 +1,15 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <limits>
 #include <locale>
 #include <map>
 #include <memory>
-#include <regex>
 #include <set>
 #include <sstream>
 #include <string>
+#include <string_view>
 #include <typeindex>
 #include <vector>
 
@@ -230,13 +231,37 @@ TEST(RefusalReasons, EveryRefusalInTheDefaultNetworkNamesItsReason)
     EXPECT_TRUE(findings.Faults.empty());
 }
 
+// The numbers a reason names as closed bounds: each after "от ", "не меньше ", "не больше " or
+// "до ", as the message writes it.
+std::vector<std::string> BoundsNamed(const std::string& reason)
+{
+    static const std::string_view markers[] = {"от ", "не меньше ", "не больше ", "до "};
+    std::vector<std::string> bounds;
+    std::size_t at = 0;
+    while (at < reason.size()) {
+        std::size_t next = at + 1;
+        for (std::string_view marker : markers) {
+            if (reason.compare(at, marker.size(), marker) != 0)
+                continue;
+            const std::size_t first = at + marker.size();
+            const std::size_t last = std::min(reason.find_first_not_of("-+0123456789.e", first), reason.size());
+            if (last > first) {
+                bounds.push_back(reason.substr(first, last - first));
+                next = last;
+            }
+            break;
+        }
+        at = next;
+    }
+    return bounds;
+}
+
 // A bound that a refusal names is taken when typed as the message writes it: the float nearest
 // 5e-05, 1e-06 or 1e+30 lies just outside the number, and ten such bounds were refused.
 TEST(RefusalReasons, EveryBoundAReasonNamesIsTakenWhenTyped)
 {
     LoadedProgram program;
     ASSERT_TRUE(program.Loaded);
-    const std::regex closed("(?:от |не меньше |не больше |до )([-+0-9.e]+)");
     std::vector<std::string> faults;
     int bounds = 0;
     for (const std::string& className : program.Environment.GetLoadedClassNames()) {
@@ -253,9 +278,7 @@ TEST(RefusalReasons, EveryBoundAReasonNamesIsTakenWhenTyped)
             nan << std::numeric_limits<float>::quiet_NaN();
             object->LoadParameter(variable.Id, nan);
             const std::string domain = object->RefusalReason(variable.Name);
-            for (auto m = std::sregex_iterator(domain.begin(), domain.end(), closed);
-                 m != std::sregex_iterator(); ++m) {
-                const std::string bound = (*m)[1];
+            for (const std::string& bound : BoundsNamed(domain)) {
                 ++bounds;
                 ImportText(*object, variable.Name, bound);
                 if (object->RefusalReason(variable.Name) == domain)

@@ -454,7 +454,10 @@ TEST_F(UBitmapFontTest, ANameSwappedWithAPipeIsNeverWaitedFor)
     });
     int held = 0;
     int loaded = 0;
-    for (int i = 0; i < 2000 && held == 0; ++i) {
+    // Until some load has met the file too: on a busy machine the swapper may not run at all
+    // for the first few thousand loads, which then all meet the pipe.
+    const Clock::time_point deadline = Clock::now() + std::chrono::seconds(20);
+    for (int i = 0; (i < 2000 || loaded == 0) && held == 0 && Clock::now() < deadline; ++i) {
         const Clock::time_point began = Clock::now();
         loading = began.time_since_epoch().count();
         if (Font.LoadSymbol('s', name))

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <limits>
+#include <unordered_map>
 
 #include "kernel/NAStorage.h"
 #include "kernel/NFlagScope.h"
@@ -200,6 +201,37 @@ std::int32_t RegisterNamedProperty(NAContainer* owner, std::string_view name, UI
         return InvalidId;
     return table == NTableKind::Parameters ? owner->RegisterParameter(name, property)
                                            : owner->RegisterState(name, property);
+}
+
+namespace {
+thread_local NDeclarationRecord* LiveRecord = nullptr;
+}  // namespace
+
+struct NDeclarationRecord::NEntries {
+    std::unordered_map<const UIProperty*, NDeclaration> ByProperty;
+};
+
+NDeclarationRecord::NDeclarationRecord()
+    : Entries(std::make_unique<NEntries>()), Outer(LiveRecord)
+{
+    LiveRecord = this;
+}
+
+NDeclarationRecord::~NDeclarationRecord()
+{
+    LiveRecord = Outer;
+}
+
+NDeclaration NDeclarationRecord::Of(const UIProperty& property) const
+{
+    const auto it = Entries->ByProperty.find(&property);
+    return it == Entries->ByProperty.end() ? NDeclaration{} : it->second;
+}
+
+void NoteDeclaration(const UIProperty* property, std::string_view line, const NDomain* domain)
+{
+    if (LiveRecord)
+        LiveRecord->Entries->ByProperty[property] = NDeclaration{line, domain};
 }
 
 void NotifyParameterWritten(NAContainer* owner, const UIProperty& property)

@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string_view>
 #include <type_traits>
 
@@ -26,6 +27,40 @@ void NotifyParameterWritten(NAContainer* owner, const Utilities::UIProperty& pro
 // parameter that changed un-readies its owner. Defined with NAContainer.
 void NoteParameterWrite(NAContainer* owner, const Utilities::UIProperty& property,
                         const NDomain& domain, bool admitted, bool taken, bool changed);
+
+// What a parameter's declaration says of it beyond its value: a line of what it is (with its
+// unit where it has one) and the values it takes.
+struct NDeclaration {
+    std::string_view Line;
+    const NDomain* Domain = nullptr;
+};
+
+// While one lives on a thread, the declarations of the properties made there meanwhile are kept
+// in it, for the tool that writes the parameter reference; otherwise no component carries them.
+class NDeclarationRecord {
+public:
+    NDeclarationRecord();
+    ~NDeclarationRecord();
+    NDeclarationRecord(const NDeclarationRecord&) = delete;
+    NDeclarationRecord& operator=(const NDeclarationRecord&) = delete;
+
+    // Of a property made while this record lived; an empty line and no domain otherwise.
+    NDeclaration Of(const Utilities::UIProperty& property) const;
+
+private:
+    friend void NoteDeclaration(const Utilities::UIProperty* property, std::string_view line,
+                                const NDomain* domain);
+    struct NEntries;
+    std::unique_ptr<NEntries> Entries;
+    NDeclarationRecord* Outer;
+};
+// Tells the record that lives on this thread, if any, of a declaration; defined with NAContainer.
+void NoteDeclaration(const Utilities::UIProperty* property, std::string_view line,
+                     const NDomain* domain);
+
+// What a parameter's declaration may hand a value to: an owner's setter that has work to do.
+template <typename SetterT>
+concept NSetterForm = std::is_member_function_pointer_v<SetterT> || std::is_null_pointer_v<SetterT>;
 
 namespace detail {
 // Converted where the owner class is complete, so the forms can be members of NAContainer itself.
@@ -57,7 +92,7 @@ public:
         RegisterNamedProperty(detail::AsContainer(owner), name, this, NTableKind::Parameters);
     }
     // With a domain, checked before the setter runs: a value outside it is refused.
-    template <typename SetterT>
+    template <NSetterForm SetterT>
     NProperty(std::string_view name, OwnerT* owner, NDomain domain, SetterT setter)
         : NProperty(name, owner, setter)
     {
@@ -65,7 +100,7 @@ public:
     }
     // With a domain and the default that the owner's SetDefaults gives it before the class's
     // own OnSetDefaults runs (numbers only).
-    template <typename SetterT>
+    template <NSetterForm SetterT>
         requires std::is_arithmetic_v<T>
     NProperty(std::string_view name, OwnerT* owner, NDomain domain, T defaultValue,
               SetterT setter)
@@ -74,6 +109,57 @@ public:
         Domain = domain;
         Default = defaultValue;
         HasDefault = true;
+    }
+
+    // The declaration of a parameter: its name, the values it takes (checked before anything
+    // else sees a value), its default (numbers; the owner's SetDefaults gives it before the
+    // class's own OnSetDefaults runs), where an accepted value goes, and a line of what it is.
+    // An accepted value stays in the property, or is kept in the owner's field as well (the
+    // field that the step reads), or goes to the owner's setter, for a setter with work to do
+    // (a derived value, a bound on other parameters, a restart); the setter may refuse it.
+    NProperty(std::string_view name, OwnerT* owner, NDomain domain, T defaultValue,
+              std::string_view line)
+        requires std::is_arithmetic_v<T>
+        : NProperty(name, owner, nullptr)
+    {
+        Declare(domain, defaultValue, line);
+    }
+    NProperty(std::string_view name, OwnerT* owner, NDomain domain, T defaultValue, T& field,
+              std::string_view line)
+        requires std::is_arithmetic_v<T>
+        : NProperty(name, owner, nullptr)
+    {
+        Field = &field;
+        Declare(domain, defaultValue, line);
+    }
+    template <NSetterForm SetterT>
+        requires std::is_arithmetic_v<T>
+    NProperty(std::string_view name, OwnerT* owner, NDomain domain, T defaultValue,
+              SetterT setter, std::string_view line)
+        : NProperty(name, owner, setter)
+    {
+        Declare(domain, defaultValue, line);
+    }
+    // Without a default: a value that is not a number, or one the class's OnSetDefaults
+    // derives.
+    NProperty(std::string_view name, OwnerT* owner, NDomain domain, std::string_view line)
+        : NProperty(name, owner, nullptr)
+    {
+        Declare(domain, line);
+    }
+    NProperty(std::string_view name, OwnerT* owner, NDomain domain, T& field,
+              std::string_view line)
+        : NProperty(name, owner, nullptr)
+    {
+        Field = &field;
+        Declare(domain, line);
+    }
+    template <NSetterForm SetterT>
+    NProperty(std::string_view name, OwnerT* owner, NDomain domain, SetterT setter,
+              std::string_view line)
+        : NProperty(name, owner, setter)
+    {
+        Declare(domain, line);
     }
     bool TakeDefault() override
     {
@@ -89,6 +175,8 @@ public:
     {
         const bool admitted = Domain.AdmitsValue(value);
         const bool changed = admitted && Base::Store(value);
+        if (changed && Field)
+            *Field = this->StoredValue;
         // Store keeps the old value unless it changed, so an equal value still compares equal.
         const bool taken = changed || (admitted && value == this->StoredValue);
         NoteParameterWrite(detail::AsContainer(this->Owner), *this, Domain, admitted, taken,
@@ -124,10 +212,25 @@ private:
         return this->StoredValue;
     }
 
+    void Declare(NDomain domain, std::string_view line)
+    {
+        Domain = domain;
+        NoteDeclaration(this, line, &Domain);
+    }
+    void Declare(NDomain domain, T defaultValue, std::string_view line)
+        requires std::is_arithmetic_v<T>
+    {
+        Default = defaultValue;
+        HasDefault = true;
+        Declare(domain, line);
+    }
+
     struct NoDefault {};
     NDomain Domain = NDomain::DefaultFor<T>();
     [[no_unique_address]] std::conditional_t<std::is_arithmetic_v<T>, T, NoDefault> Default{};
     bool HasDefault = false;
+    // The owner's field that keeps a copy of every accepted value, if the declaration named one.
+    T* Field = nullptr;
 };
 
 // A live parameter: read through the owner's getter, written through its setter.
@@ -148,12 +251,21 @@ public:
     {
         RegisterNamedProperty(detail::AsContainer(owner), name, this, NTableKind::Parameters);
     }
-    template <typename SetterT>
+    template <NSetterForm SetterT>
     NVProperty(std::string_view name, OwnerT* owner, NDomain domain, SetterT setter,
                typename Base::GetterT getter)
         : NVProperty(name, owner, setter, getter)
     {
         Domain = domain;
+    }
+    // The declaration of a live parameter: as NProperty's, with the getter it is read through.
+    template <NSetterForm SetterT>
+    NVProperty(std::string_view name, OwnerT* owner, NDomain domain, SetterT setter,
+               typename Base::GetterT getter, std::string_view line)
+        : NVProperty(name, owner, setter, getter)
+    {
+        Domain = domain;
+        NoteDeclaration(this, line, &Domain);
     }
     using Base::operator=;
     NVProperty& operator=(const T& value)
@@ -208,7 +320,7 @@ public:
         RegisterNamedProperty(AsContainer(owner), name, this, Table);
     }
     // With a domain for every element, checked before the check or setter runs.
-    template <typename SetterT>
+    template <NSetterForm SetterT>
     NCPropertyOf(std::string_view name, OwnerT* owner, NDomain domain, SetterT setter)
         : NCPropertyOf(name, owner, setter)
     {
@@ -216,12 +328,29 @@ public:
     }
     // With a domain and the default that the owner's SetDefaults gives it before the class's
     // own OnSetDefaults runs; made when taken, so that no copy of it lives in every owner.
-    template <typename SetterT>
+    template <NSetterForm SetterT>
     NCPropertyOf(std::string_view name, OwnerT* owner, NDomain domain, T (*makeDefault)(),
                  SetterT setter)
         : NCPropertyOf(name, owner, domain, setter)
     {
         MakeDefault = makeDefault;
+    }
+    // The declaration of a container parameter, as NProperty's: its name, the domain of every
+    // element, its default if it has one (made when taken), the owner's setter or element check
+    // if it has work to do (nullptr: none), and a line of what it is.
+    template <NSetterForm SetterT>
+    NCPropertyOf(std::string_view name, OwnerT* owner, NDomain domain, SetterT setter,
+                 std::string_view line)
+        : NCPropertyOf(name, owner, domain, setter)
+    {
+        NoteDeclaration(this, line, &Domain);
+    }
+    template <NSetterForm SetterT>
+    NCPropertyOf(std::string_view name, OwnerT* owner, NDomain domain, T (*makeDefault)(),
+                 SetterT setter, std::string_view line)
+        : NCPropertyOf(name, owner, domain, makeDefault, setter)
+    {
+        NoteDeclaration(this, line, &Domain);
     }
     bool TakeDefault() override
     {
@@ -302,6 +431,12 @@ public:
     {
         RegisterNamedProperty(detail::AsContainer(owner), name, this, NTableKind::States);
     }
+    // With a line of what it is, for the parameter reference.
+    NStateProperty(std::string_view name, OwnerT* owner, std::nullptr_t, std::string_view line)
+        : NStateProperty(name, owner, nullptr)
+    {
+        NoteDeclaration(this, line, nullptr);
+    }
     using Base::operator=;
 
 protected:
@@ -326,6 +461,12 @@ public:
     NStateField(std::string_view name, OwnerT* owner, T& field) : Base(owner, nullptr), Field(&field)
     {
         RegisterNamedProperty(detail::AsContainer(owner), name, this, NTableKind::States);
+    }
+    // With a line of what it is, for the parameter reference.
+    NStateField(std::string_view name, OwnerT* owner, T& field, std::string_view line)
+        : NStateField(name, owner, field)
+    {
+        NoteDeclaration(this, line, nullptr);
     }
 
     NStateField& operator=(const T& value)

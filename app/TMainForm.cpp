@@ -81,7 +81,6 @@ constexpr std::int32_t SolidPen = 0;
 constexpr std::int32_t NextColor = 0;
 
 using Page = TMuscleTestForm::Page;
-using Form = TMuscleTestForm;
 
 constexpr const char* SourcesPicture = "Источники сигналов";
 constexpr const char* EnsemblesPicture = "Ансамбли";
@@ -434,7 +433,7 @@ TWatchFrame* TMainForm::EnsembleActivityChart() const
     return ChartOrBlank(EnsembleActivityWindow ? EnsembleActivityWindow->Chart() : nullptr);
 }
 
-std::vector<TWatchFrame*> TMainForm::Charts(std::int32_t Page::*pass) const
+std::vector<TWatchFrame*> TMainForm::Charts(TMuscleTestForm::Pass pass) const
 {
     std::vector<TWatchFrame*> charts;
     if (!ResultsForm)
@@ -446,14 +445,14 @@ std::vector<TWatchFrame*> TMainForm::Charts(std::int32_t Page::*pass) const
 
 std::vector<TWatchFrame*> TMainForm::ResultCharts() const
 {
-    return Charts(&Page::Cleared);
+    return Charts(TMuscleTestForm::Pass::Cleared);
 }
 
 const std::vector<std::string>& TMainForm::PictureNames()
 {
     static const std::vector<std::string> names = [] {
         std::vector<std::string> list;
-        for (const Page* page : TMuscleTestForm::InOrder(&Page::Cleared))
+        for (const Page* page : TMuscleTestForm::InOrder(TMuscleTestForm::Pass::Cleared))
             list.emplace_back(page->Picture);
         list.emplace_back(SourcesPicture);
         list.emplace_back(EnsemblesPicture);
@@ -466,7 +465,7 @@ const std::vector<std::string>& TMainForm::SettingsChartNames()
 {
     static const std::vector<std::string> names = [] {
         std::vector<std::string> list;
-        for (const Page* page : TMuscleTestForm::InOrder(&Page::Settings))
+        for (const Page* page : TMuscleTestForm::InOrder(TMuscleTestForm::Pass::Settings))
             list.emplace_back(page->Name);
         return list;
     }();
@@ -532,7 +531,7 @@ void TMainForm::FormClose()
     Timer->stop();
 
     QStringList failures;
-    for (TWatchFrame* chart : Charts(&Page::Settings))
+    for (TWatchFrame* chart : Charts(TMuscleTestForm::Pass::Settings))
         if (!chart->SaveToIni(chart->objectName(), false))
             failures << chart->objectName() + QStringLiteral(": ") +
                             QString::fromStdString(chart->GetLastError());
@@ -739,8 +738,8 @@ QStringList TMainForm::RestoreChartSettings()
     // A file that stays as it was would be reported at every network creation: each problem
     // is told once while the program runs, and again only when it changes.
     QStringList failures;
-    for (const Page* page : TMuscleTestForm::InOrder(&Page::Settings)) {
-        if (!ResultsForm || !page->Restored)
+    for (const Page* page : TMuscleTestForm::InOrder(TMuscleTestForm::Pass::Settings)) {
+        if (!ResultsForm || !page->Restored())
             continue;
         TWatchFrame* chart = ResultsForm->*page->Frame;
         if (chart->LoadFromIni(chart->objectName(), false))
@@ -779,90 +778,40 @@ void TMainForm::RefreshRegistry()
 
 namespace {
 
-struct SeriesOf {
-    TWatchFrame* TMuscleTestForm::*Chart;
-    std::int32_t Output;
-};
+using SeriesOf = TMuscleTestForm::SeriesOf;
 
-using namespace GLIMO;
-
-const SeriesOf ControllerSeries[] = {
-    {&Form::EnergyWatchFrame, VesplinOutput::Energy},
-    {&Form::WearOutWatchFrame, VesplinOutput::WearOut},
-    {&Form::QualityWatchFrame, VesplinOutput::Feel},
-};
-const SeriesOf NeuronSeries[] = {
-    {&Form::OutputsWatchFrame, PulseNeuronOutput::ActiveOutputs},
-    {&Form::InputsWatchFrame, PulseNeuronOutput::ActivePosInputs},
-    {&Form::InputsWatchFrame, PulseNeuronOutput::ActiveNegInputs},
-    {&Form::GdWatchFrame, LifeNeuronOutput::PosGd},
-    {&Form::GdAvgWatchFrame, LifeNeuronOutput::PosGdMean},
-    {&Form::GsWatchFrame, LifeNeuronOutput::PosGs},
-    {&Form::GsAvgWatchFrame, LifeNeuronOutput::PosGsMean},
-    {&Form::GSumWatchFrame, LifeNeuronOutput::PosG},
-    {&Form::GSumAvgWatchFrame, LifeNeuronOutput::PosGMean},
-    {&Form::GdWatchFrame, LifeNeuronOutput::NegGd},
-    {&Form::GdAvgWatchFrame, LifeNeuronOutput::NegGdMean},
-    {&Form::GsWatchFrame, LifeNeuronOutput::NegGs},
-    {&Form::GsAvgWatchFrame, LifeNeuronOutput::NegGsMean},
-    {&Form::GSumWatchFrame, LifeNeuronOutput::NegG},
-    {&Form::GSumAvgWatchFrame, LifeNeuronOutput::NegGMean},
-};
-const SeriesOf ZoneSeries[] = {
-    {&Form::OutFrequencyWatchFrame, LTZoneOutput::AvgFrequency},
-};
-const SeriesOf NetworkSeries[] = {
-    {&Form::NetworkWatchFrame, LifeNetOutput::SummaryFeeling},
-    {&Form::NetworkWatchFrame, LifeNetOutput::IncomePerNeuron},
-    {&Form::NetworkWatchFrame, LifeNetOutput::SummaryWearOut},
-    {&Form::NetworkWatchFrame, LifeNetOutput::SummaryEnergy},
-    {&Form::NetworkWatchFrame, LifeNetOutput::LiveNeurons},
-    {&Form::FNetworkWatchFrame, LifeNetOutput::LiveNeurons},
-    {&Form::FNetworkWatchFrame, LifeNetOutput::MeanFrequency},
-    {&Form::AverageNetworkWatchFrame, LifeNetOutput::MeanFeeling},
-    {&Form::AverageNetworkWatchFrame, LifeNetOutput::MeanWearOut},
-    {&Form::AverageNetworkWatchFrame, LifeNetOutput::MeanEnergy},
-};
-
-}  // namespace
-
-namespace {
-
-template <std::size_t N>
-void AddSeries(const TMuscleTestForm& form, GLIMO::NAContainer* component,
-               const SeriesOf (&series)[N], float window)
+// Every chart of the group gets a series for each of its outputs of the component.
+void AddSeries(const TMuscleTestForm& form, GLIMO::NAContainer* component, SeriesOf group,
+               float window)
 {
     if (component == nullptr)
         return;
-    for (const SeriesOf& s : series)
-        AddOutputWatch(form.*s.Chart, component, s.Output, 0, window, 0, SolidPen,
-                       NextColor);
+    for (const Page& page : TMuscleTestForm::Pages())
+        if (page.Of == group)
+            for (const std::int32_t output : page.Plotted)
+                AddOutputWatch(form.*page.Frame, component, output, 0, window, 0, SolidPen,
+                               NextColor);
 }
 
 // The series of one controller, its neuron and the neuron's zone; those that exist already
 // are ignored by the charts.
 void AddControllerSeries(const TMuscleTestForm& form, GLIMO::NVesplin* controller, float window)
 {
-    AddSeries(form, controller, ControllerSeries, window);
+    AddSeries(form, controller, SeriesOf::Controller, window);
     auto* neuron = dynamic_cast<GLIMO::NPulseLifeNeuron*>(controller->GetOwner());
     if (neuron == nullptr)
         return;
-    AddSeries(form, neuron, NeuronSeries, window);
-    AddSeries(form, neuron->GetLTZone(), ZoneSeries, window);
+    AddSeries(form, neuron, SeriesOf::Neuron, window);
+    AddSeries(form, neuron->GetLTZone(), SeriesOf::Zone, window);
 }
 
-// The charts whose series belong to one controller, its neuron and the neuron's zone.
-std::vector<TWatchFrame*> PerNeuronCharts(const TMuscleTestForm& form)
+std::vector<TWatchFrame*> ChartsOf(const TMuscleTestForm& form,
+                                   std::initializer_list<SeriesOf> groups)
 {
     std::vector<TWatchFrame*> charts;
-    auto add = [&](const auto& series) {
-        for (const SeriesOf& s : series)
-            if (std::find(charts.begin(), charts.end(), form.*s.Chart) == charts.end())
-                charts.push_back(form.*s.Chart);
-    };
-    add(ControllerSeries);
-    add(NeuronSeries);
-    add(ZoneSeries);
+    for (const Page& page : TMuscleTestForm::Pages())
+        if (std::find(groups.begin(), groups.end(), page.Of) != groups.end())
+            charts.push_back(form.*page.Frame);
     return charts;
 }
 
@@ -880,7 +829,7 @@ void TMainForm::AddPopulationSeries(GLIMO::NLifeNet& net)
 void TMainForm::AddNetworkSeries(GLIMO::NLifeNet& net)
 {
     if (ResultsForm)
-        AddSeries(*ResultsForm, &net, NetworkSeries, WatchInterval);
+        AddSeries(*ResultsForm, &net, SeriesOf::Network, WatchInterval);
 }
 
 // Neurons that were born get their series; a dead one loses all of its series before it is
@@ -889,20 +838,23 @@ void TMainForm::UpdatePopulation(GLIMO::NLifeNet& net)
 {
     if (!(net.SummaryLiveNeurons.Value() > static_cast<float>(NeuronCount)))
         return;
-    const std::vector<TWatchFrame*> perNeuron = PerNeuronCharts(*ResultsForm);
+    // The charts whose series belong to one controller, its neuron and the neuron's zone.
+    const std::vector<TWatchFrame*> perNeuron =
+        ChartsOf(*ResultsForm, {SeriesOf::Controller, SeriesOf::Neuron, SeriesOf::Zone});
+    const std::vector<TWatchFrame*> perController = ChartsOf(*ResultsForm, {SeriesOf::Controller});
     for (std::int32_t j = 0; j < net.VesplinCount(); ++j) {
         GLIMO::NVesplin* controller = net.VesplinAt(j);
         if (controller == nullptr)
             continue;
-        AddSeries(*ResultsForm, controller, ControllerSeries, WatchInterval);
+        AddSeries(*ResultsForm, controller, SeriesOf::Controller, WatchInterval);
         if (!controller->Activity.Value())
-            for (const SeriesOf& s : ControllerSeries)
-                DeleteWatchesOf(*(ResultsForm->*s.Chart), {controller});
+            for (TWatchFrame* chart : perController)
+                DeleteWatchesOf(*chart, {controller});
         auto* neuron = dynamic_cast<GLIMO::NPulseLifeNeuron*>(controller->GetOwner());
         if (neuron == nullptr)
             continue;
-        AddSeries(*ResultsForm, neuron, NeuronSeries, WatchInterval);
-        AddSeries(*ResultsForm, neuron->GetLTZone(), ZoneSeries, WatchInterval);
+        AddSeries(*ResultsForm, neuron, SeriesOf::Neuron, WatchInterval);
+        AddSeries(*ResultsForm, neuron->GetLTZone(), SeriesOf::Zone, WatchInterval);
         if (neuron->Activity.Value())
             continue;
         for (TWatchFrame* chart : perNeuron)
@@ -980,7 +932,7 @@ void TMainForm::SampleResultCharts()
 {
     if (!ResultsForm)
         return;
-    for (const Page* page : TMuscleTestForm::InOrder(&Page::Sampled))
+    for (const Page* page : TMuscleTestForm::InOrder(TMuscleTestForm::Pass::Sampled))
         (ResultsForm->*page->Frame)->SampleAndDraw(true);
 }
 
@@ -1084,7 +1036,7 @@ void TMainForm::Button4Click()
     const Platform::BusyCursor busy;
     Timer->stop();
     ShowModelParameters();
-    std::vector<TWatchFrame*> charts = Charts(&Page::Sampled);
+    std::vector<TWatchFrame*> charts = Charts(TMuscleTestForm::Pass::Sampled);
     charts.push_back(EnsembleActivityChart());
     charts.push_back(SourcesChart());
     for (TWatchFrame* chart : charts)
@@ -1271,7 +1223,7 @@ void TMainForm::SaveResults(const QString& parent, const QString& name, std::int
 
     const bool bitmaps = imageType == TSaveResultsForm::BitmapImages;
     const QString extension = bitmaps ? QStringLiteral(".bmp") : QStringLiteral(".emf");
-    std::vector<TWatchFrame*> charts = Charts(&Page::Cleared);
+    std::vector<TWatchFrame*> charts = Charts(TMuscleTestForm::Pass::Cleared);
     charts.push_back(SourcesChart());
     charts.push_back(EnsembleActivityChart());
     const std::vector<std::string>& pictures = PictureNames();

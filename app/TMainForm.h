@@ -231,7 +231,7 @@ private:
     // The chart, or the blank stand-in when there is none.
     TWatchFrame* ChartOrBlank(TWatchFrame* chart) const;
     // The result charts in the order of one pass over them.
-    std::vector<TWatchFrame*> Charts(std::int32_t TMuscleTestForm::Page::*pass) const;
+    std::vector<TWatchFrame*> Charts(TMuscleTestForm::Pass pass) const;
     void BuildControls();
     void BuildNetworkSettings();
     void BuildCommandButtons();

@@ -9,6 +9,8 @@
 #include "app/TWatchFrame.h"
 #include "app/platform/Chart.h"
 #include "app/platform/PageControl.h"
+#include "models/pulse/NLifeNames.h"
+#include "models/pulse/NPulseNames.h"
 
 namespace {
 
@@ -24,45 +26,83 @@ const std::array<TMuscleTestForm::Page, TMuscleTestForm::PageCount>& TMuscleTest
 {
     // The passes' orders are the program's fixed behaviour: the settings files are written,
     // and the pictures saved, in these orders, and a failure lists the charts in them.
-    // Only the network charts read their settings back at creation: the per-neuron charts gain
-    // series as neurons divide, and restyling them by index would fit the wrong neurons.
+    using F = TMuscleTestForm;
+    using S = SeriesOf;
+    using namespace GLIMO::VesplinOutput;
+    using namespace GLIMO::PulseNeuronOutput;
+    using namespace GLIMO::LifeNeuronOutput;
+    using GLIMO::LTZoneOutput::AvgFrequency;
+    using namespace GLIMO::LifeNetOutput;
     // clang-format off
-    static const std::array<Page, PageCount> pages = {{
-        // Frame, caption, name, picture,                                      Sampled, Cleared, Settings, Restored
-        {&TMuscleTestForm::EnergyWatchFrame, "Запас энергии", "EnergyWatchFrame", "Запас энергии", 0, 0, 0, false},
-        {&TMuscleTestForm::WearOutWatchFrame, "Износ", "WearOutWatchFrame", "Износ",               1, 1, 1, false},
-        {&TMuscleTestForm::QualityWatchFrame, "Самочувствие", "QualityWatchFrame", "Самочувствие", 2, 2, 2, false},
-        {&TMuscleTestForm::OutFrequencyWatchFrame, "Частоты нейронов", "OutFrequencyWatchFrame",
-         "Частоты нейронов",                                                                      14, 14, 14, false},
-        {&TMuscleTestForm::InputsWatchFrame, "Входы (число)", "InputsWatchFrame", "Число входов",  6, 6, 6, false},
-        {&TMuscleTestForm::OutputsWatchFrame, "Выходы (число)", "OutputsWatchFrame",
-         "Число выходов",                                                                          7, 7, 7, false},
-        {&TMuscleTestForm::GdWatchFrame, "Gd", "GdWatchFrame", "Gd",                               8, 8, 8, false},
-        {&TMuscleTestForm::GsWatchFrame, "Gs", "GsWatchFrame", "Gs",                               9, 9, 9, false},
-        {&TMuscleTestForm::GSumWatchFrame, "G_sum", "GSumWatchFrame", "Gsum",                     10, 10, 10, false},
-        {&TMuscleTestForm::GdAvgWatchFrame, "Gd (Сред)", "GdAvgWatchFrame", "Gd среднее",         11, 11, 11, false},
-        {&TMuscleTestForm::GsAvgWatchFrame, "Gs (Сред)", "GsAvgWatchFrame", "Gs среднее",         12, 12, 12, false},
-        {&TMuscleTestForm::GSumAvgWatchFrame, "G_sum (Сред)", "GSumAvgWatchFrame",
-         "Gsum среднее",                                                                          13, 13, 13, false},
-        {&TMuscleTestForm::NetworkWatchFrame, "Вся сеть", "NetworkWatchFrame", "Вся сеть",         4, 3, 3, true},
-        {&TMuscleTestForm::AverageNetworkWatchFrame, "Вся сеть (средние)",
-         "AverageNetworkWatchFrame", "Вся сеть средние",                                           5, 4, 5, true},
-        {&TMuscleTestForm::FNetworkWatchFrame, "Вся сеть (частоты)", "FNetworkWatchFrame",
-         "Вся сеть частоты",                                                                       3, 5, 4, true},
+    static constexpr std::array<Page, PageCount> pages = {{
+        // Frame, caption, name, picture,
+        //  series of, outputs[, sampled place, settings place]
+        {&F::EnergyWatchFrame, "Запас энергии", "EnergyWatchFrame", "Запас энергии",
+         S::Controller, {Energy}},
+        {&F::WearOutWatchFrame, "Износ", "WearOutWatchFrame", "Износ",
+         S::Controller, {WearOut}},
+        {&F::QualityWatchFrame, "Самочувствие", "QualityWatchFrame", "Самочувствие",
+         S::Controller, {Feel}},
+        {&F::OutFrequencyWatchFrame, "Частоты нейронов", "OutFrequencyWatchFrame",
+         "Частоты нейронов",
+         S::Zone, {AvgFrequency}},
+        {&F::InputsWatchFrame, "Входы (число)", "InputsWatchFrame", "Число входов",
+         S::Neuron, {ActivePosInputs, ActiveNegInputs}},
+        {&F::OutputsWatchFrame, "Выходы (число)", "OutputsWatchFrame", "Число выходов",
+         S::Neuron, {ActiveOutputs}},
+        {&F::GdWatchFrame, "Gd", "GdWatchFrame", "Gd",
+         S::Neuron, {PosGd, NegGd}},
+        {&F::GsWatchFrame, "Gs", "GsWatchFrame", "Gs",
+         S::Neuron, {PosGs, NegGs}},
+        {&F::GSumWatchFrame, "G_sum", "GSumWatchFrame", "Gsum",
+         S::Neuron, {PosG, NegG}},
+        {&F::GdAvgWatchFrame, "Gd (Сред)", "GdAvgWatchFrame", "Gd среднее",
+         S::Neuron, {PosGdMean, NegGdMean}},
+        {&F::GsAvgWatchFrame, "Gs (Сред)", "GsAvgWatchFrame", "Gs среднее",
+         S::Neuron, {PosGsMean, NegGsMean}},
+        {&F::GSumAvgWatchFrame, "G_sum (Сред)", "GSumAvgWatchFrame", "Gsum среднее",
+         S::Neuron, {PosGMean, NegGMean}},
+        {&F::NetworkWatchFrame, "Вся сеть", "NetworkWatchFrame", "Вся сеть",
+         S::Network, {SummaryFeeling, IncomePerNeuron, SummaryWearOut, SummaryEnergy, LiveNeurons},
+         1, 0},
+        {&F::AverageNetworkWatchFrame, "Вся сеть (средние)", "AverageNetworkWatchFrame",
+         "Вся сеть средние",
+         S::Network, {MeanFeeling, MeanWearOut, MeanEnergy}, 2, 2},
+        {&F::FNetworkWatchFrame, "Вся сеть (частоты)", "FNetworkWatchFrame", "Вся сеть частоты",
+         S::Network, {LiveNeurons, MeanFrequency}, 0, 1},
     }};
     // clang-format on
     return pages;
 }
 
-std::array<const TMuscleTestForm::Page*, TMuscleTestForm::PageCount>
-TMuscleTestForm::InOrder(std::int32_t Page::*pass)
+const std::array<const TMuscleTestForm::Page*, TMuscleTestForm::PageCount>&
+TMuscleTestForm::InOrder(Pass pass)
 {
-    std::array<const Page*, PageCount> pages{};
-    for (std::size_t i = 0; i < PageCount; ++i)
-        pages[i] = &Pages()[i];
-    std::sort(pages.begin(), pages.end(),
-              [pass](const Page* a, const Page* b) { return a->*pass < b->*pass; });
-    return pages;
+    const auto order = [](Pass of) {
+        std::array<const Page*, PageCount> pages{};
+        for (std::size_t i = 0; i < PageCount; ++i)
+            pages[i] = &Pages()[i];
+        const auto place = [of](const Page* page) {
+            switch (of) {
+            case Pass::Sampled:
+                return page->SampledPlace;
+            case Pass::Settings:
+                return page->SettingsPlace;
+            case Pass::Cleared:
+                break;
+            }
+            return 0;
+        };
+        std::stable_sort(pages.begin(), pages.end(), [&](const Page* a, const Page* b) {
+            if (a->Of != b->Of)
+                return a->Of < b->Of;
+            return place(a) < place(b);
+        });
+        return pages;
+    };
+    static const std::array<std::array<const Page*, PageCount>, 3> orders = {
+        order(Pass::Sampled), order(Pass::Cleared), order(Pass::Settings)};
+    return orders[static_cast<std::size_t>(pass)];
 }
 
 TMuscleTestForm::TMuscleTestForm(QWidget* parent)

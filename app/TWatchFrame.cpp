@@ -984,6 +984,27 @@ std::string OutputLegend(const GLIMO::NADItem& item, std::int32_t output, std::i
            Platform::IntToStr(output) + ":" + Platform::IntToStr(element) + "]";
 }
 
+namespace {
+
+// What the two helpers' series share: one value sampled at the frame's model time, shown
+// from the start as a line 3 pixels wide.
+bool AddSampledWatch(TWatchFrame& frame, OutGateWatchData watch, float xWindow, float yShift,
+                     std::int32_t style, std::int32_t color)
+{
+    watch.XData = frame.GetTimeSource();
+    watch.DataSize = 1;
+    watch.FullRedraw = false;
+    watch.XWindow = xWindow;
+    watch.YShift = yShift;
+    watch.Style = style;
+    watch.Color = color != 0 ? color : frame.Chart1->FreeSeriesColor();
+    watch.Visible = true;
+    watch.LineWidth = 3;
+    return frame.AddWatch(watch);
+}
+
+}  // namespace
+
 bool AddOutputWatch(TWatchFrame* frame, GLIMO::NAContainer* component, std::int32_t output,
                     std::int32_t element, float xWindow, float yShift, std::int32_t style,
                     std::int32_t color)
@@ -997,17 +1018,8 @@ bool AddOutputWatch(TWatchFrame* frame, GLIMO::NAContainer* component, std::int3
     watch.Item = item;
     watch.Output = output;
     watch.Element = element;
-    watch.XData = frame->GetTimeSource();
-    watch.DataSize = 1;
-    watch.FullRedraw = false;
-    watch.XWindow = xWindow;
-    watch.YShift = yShift;
-    watch.Style = style;
-    watch.Color = color != 0 ? color : frame->Chart1->FreeSeriesColor();
-    watch.Visible = true;
-    watch.LineWidth = 3;
     watch.Legend = watch.SourceLegend = OutputLegend(*item, output, element);
-    return frame->AddWatch(watch);
+    return AddSampledWatch(*frame, std::move(watch), xWindow, yShift, style, color);
 }
 
 bool AddVariableWatch(TWatchFrame* frame, const std::string& legend, const float* data,
@@ -1016,17 +1028,7 @@ bool AddVariableWatch(TWatchFrame* frame, const std::string& legend, const float
     if (frame == nullptr || data == nullptr || frame->GetTimeSource() == nullptr)
         return false;
     OutGateWatchData watch;
-    watch.Item = nullptr;
-    watch.XData = frame->GetTimeSource();
     watch.YData = data;
-    watch.DataSize = 1;
-    watch.FullRedraw = false;
-    watch.XWindow = xWindow;
-    watch.YShift = yShift;
-    watch.Style = style;
-    watch.Color = color != 0 ? color : frame->Chart1->FreeSeriesColor();
-    watch.Visible = true;
-    watch.LineWidth = 3;
     watch.Legend = legend;
-    return frame->AddWatch(watch);
+    return AddSampledWatch(*frame, std::move(watch), xWindow, yShift, style, color);
 }

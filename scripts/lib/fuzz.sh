@@ -3,11 +3,13 @@
 
 FUZZ_TARGETS=$(sed -n 's/^set(LIFENET_FUZZ_TARGETS \(.*\))$/\1/p' "$ROOT/fuzz/CMakeLists.txt")
 
-# build_fuzz_targets DIR: clang 14, every library instrumented; fails on a build error.
+# build_fuzz_targets DIR: clang 14, every library instrumented; fails on a build error or a
+# warning.
 build_fuzz_targets() {
   local dir="$1"
   CC=clang-14 CXX=clang++-14 configure_build "$dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-    -DLIFENET_BUILD_FUZZ=ON -DLIFENET_BUILD_TESTS=OFF -DLIFENET_BUILD_APP=OFF -DLIFENET_BUILD_BENCH=OFF
+    -DLIFENET_BUILD_FUZZ=ON -DLIFENET_BUILD_TESTS=OFF -DLIFENET_BUILD_APP=OFF -DLIFENET_BUILD_BENCH=OFF \
+    -DLIFENET_WARNINGS_AS_ERRORS=ON
   # shellcheck disable=SC2086
   cmake --build "$dir" -j "$JOBS" --target $FUZZ_TARGETS
 }

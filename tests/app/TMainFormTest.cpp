@@ -372,6 +372,55 @@ TEST_F(MainWindowTest, DefaultNetworkHasItsNeuronsGeneratorsAndSeries)
     EXPECT_TRUE(Errors.isEmpty());
 }
 
+// Each chart plots the same outputs of every component it watches, in one fixed order: the
+// series of one component stand together, and the next component starts the list again.
+TEST_F(MainWindowTest, EveryChartPlotsItsOutputsOfEachComponentInOrder)
+{
+    Main->Button1Click();
+    const struct {
+        const char* Chart;
+        std::vector<std::int32_t> Outputs;
+        const char* Class;  // of the components watched
+    } cases[] = {
+        {"EnergyWatchFrame", {4}, "NVesplin"},
+        {"WearOutWatchFrame", {2}, "NVesplin"},
+        {"QualityWatchFrame", {1}, "NVesplin"},
+        {"OutFrequencyWatchFrame", {2}, "NPLTZone"},
+        {"InputsWatchFrame", {1, 2}, "NSPLifeHebbNeuron"},
+        {"OutputsWatchFrame", {0}, "NSPLifeHebbNeuron"},
+        {"GdWatchFrame", {3, 9}, "NSPLifeHebbNeuron"},
+        {"GsWatchFrame", {5, 11}, "NSPLifeHebbNeuron"},
+        {"GSumWatchFrame", {7, 13}, "NSPLifeHebbNeuron"},
+        {"GdAvgWatchFrame", {4, 10}, "NSPLifeHebbNeuron"},
+        {"GsAvgWatchFrame", {6, 12}, "NSPLifeHebbNeuron"},
+        {"GSumAvgWatchFrame", {8, 14}, "NSPLifeHebbNeuron"},
+        {"NetworkWatchFrame", {0, 1, 2, 3, 5}, "NLifeNet"},
+        {"AverageNetworkWatchFrame", {6, 7, 8}, "NLifeNet"},
+        {"FNetworkWatchFrame", {5, 9}, "NLifeNet"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Chart);
+        const TWatchFrame& chart = Chart(c.Chart);
+        const std::int32_t per = static_cast<std::int32_t>(c.Outputs.size());
+        ASSERT_GT(chart.GetWatchCount(), 0);
+        EXPECT_EQ(chart.GetWatchCount() % per, 0);
+        std::vector<const GLIMO::NADItem*> components;
+        for (std::int32_t i = 0; i < chart.GetWatchCount(); ++i) {
+            const OutGateWatchData& watch = *chart.GetWatch(i);
+            EXPECT_EQ(watch.Output, c.Outputs[static_cast<std::size_t>(i % per)]) << i;
+            EXPECT_EQ(watch.Element, 0) << i;
+            EXPECT_EQ(watch.Item->Class.Value(), c.Class) << i;
+            if (i % per == 0)
+                components.push_back(watch.Item);
+            else
+                EXPECT_EQ(watch.Item, components.back()) << i;
+        }
+        // One block per component: no component is watched twice.
+        EXPECT_EQ(std::set<const GLIMO::NADItem*>(components.begin(), components.end()).size(),
+                  components.size());
+    }
+}
+
 TEST_F(MainWindowTest, SettingsShapeTheNetwork)
 {
     struct Case {

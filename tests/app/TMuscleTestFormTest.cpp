@@ -60,14 +60,14 @@ TEST(ResultsWindow, EachPassVisitsTheFifteenChartsInItsOrder)
         return names;
     };
     const struct {
-        std::int32_t Page::*Pass;
+        TMuscleTestForm::Pass Pass;
         std::vector<std::string> Names;
     } cases[] = {
-        {&Page::Sampled,
+        {TMuscleTestForm::Pass::Sampled,
          order({"FNetworkWatchFrame", "NetworkWatchFrame", "AverageNetworkWatchFrame"})},
-        {&Page::Cleared,
+        {TMuscleTestForm::Pass::Cleared,
          order({"NetworkWatchFrame", "AverageNetworkWatchFrame", "FNetworkWatchFrame"})},
-        {&Page::Settings,
+        {TMuscleTestForm::Pass::Settings,
          order({"NetworkWatchFrame", "FNetworkWatchFrame", "AverageNetworkWatchFrame"})},
     };
     for (const auto& c : cases) {
@@ -77,8 +77,8 @@ TEST(ResultsWindow, EachPassVisitsTheFifteenChartsInItsOrder)
         EXPECT_EQ(names, c.Names);
     }
     std::vector<std::string> restored;
-    for (const Page* page : TMuscleTestForm::InOrder(&Page::Settings))
-        if (page->Restored)
+    for (const Page* page : TMuscleTestForm::InOrder(TMuscleTestForm::Pass::Settings))
+        if (page->Restored())
             restored.emplace_back(page->Name);
     EXPECT_EQ(restored, (std::vector<std::string>{"NetworkWatchFrame", "FNetworkWatchFrame",
                                                   "AverageNetworkWatchFrame"}));

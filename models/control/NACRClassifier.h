@@ -122,9 +122,11 @@ public:
         "ScaledResult", this, NDomain::Finite(), nullptr, "the scaled scores of the last step"};
     NProperty<bool, NACRClassifier> IsSuccessed{
         "IsSuccessed", this, NDomain::Any(), "whether the last step's result counts as a success"};
+    // Defaults are something to save, whichever of the values were new.
     NProperty<bool, NACRClassifier> ModifiedFlag{
-        "ModifiedFlag", this, NDomain::Any(),
-        "whether parameters or learned data changed since the last save or load"};
+        "ModifiedFlag", this, NDomain::Any(), true,
+        "whether parameters or learned data changed since the last save or load; set when the "
+        "defaults are set"};
 
 protected:
     bool OnSetDefaults() final;

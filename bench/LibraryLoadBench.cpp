@@ -4,7 +4,7 @@
 // Counters: classes registered, components held by the samples and their parts, storage_bytes
 // (heap and component arena the loaded storage holds) and teardown_ms (deleting the storage,
 // libraries and environment again, as closing the main window does).
-// Result: see the README's Performance section.
+// Result: see docs/performance.md, "Loading the libraries".
 #include <benchmark/benchmark.h>
 
 #include <malloc.h>

@@ -24,8 +24,9 @@ class NVesplinBatch;
 // batch that steps its controllers together over arrays (NVesplinBatch) and the benchmark all
 // call these, so they cannot drift apart. The formulas around an exponential take it computed
 // (an *Argument function gives what to take it of), so that a caller may compute the
-// exponentials of many controllers in loops of their own; CenteredSigmoid and
-// ThresholdWearOut, whose exponentials sit behind their cut-offs, compute their own.
+// exponentials of many controllers in loops of their own. CenteredSigmoid and
+// ThresholdWearOut, whose exponentials sit behind their cut-offs, compute their own (the
+// latter asks its caller for the one of its constant, which callers remember).
 namespace VesplinMath {
 inline constexpr float Ln2 = std::numbers::ln2_v<float>;
 

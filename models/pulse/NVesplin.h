@@ -96,14 +96,14 @@ inline float ThresholdLife(float threshold, float wearOut, float feel)
 //   exponentials stay finite; a cost of 0 or next to it lets them climb until the exponential
 //   overflows, and the cost turns infinite or NaN.
 // - "Khp0": see NVesplin::MaxKhp0.
-#define LIFENET_VESPLIN_PARAMETERS(KEEP, RESTART, DERIVED)                                          \
-    KEEP(Threshold, NDomain::Within(-1e6, 1e6), 0.001f, "base firing threshold")                    \
-    KEEP(CriticalEnergy, NDomain::Within(-1e6, 1e6), 0.5f,                                        \
+#define LIFENET_VESPLIN_PARAMETERS(KEEP, RESTART, DERIVED)                                         \
+    KEEP(Threshold, NDomain::Within(-1e6, 1e6), 0.001f, "base firing threshold")                   \
+    KEEP(CriticalEnergy, NDomain::Within(-1e6, 1e6), 0.5f,                                         \
          "energy below which the energy deficit (output 6) is positive")                           \
     RESTART(MaxPotentialGradient, NDomain::AboveUpTo(0.0, 1e6), 1.0f,                              \
             "read only when the defaults are set, to derive \"Kw\"")                               \
     KEEP(WearOutConstPositive, NDomain::Within(-1e3, 1e3), 0.5f, "wear-out growth per second")     \
-    KEEP(WearOutConstNegative, NDomain::Within(0.0, 2e4), 1000.0f,                                \
+    KEEP(WearOutConstNegative, NDomain::Within(0.0, 2e4), 1000.0f,                                 \
          "rate of wear-out repair by activity")                                                    \
     DERIVED(Kw, NDomain::AtLeast(0.0),                                                             \
             "slope of the repair sigmoid; derived as ln 2 / \"MaxPotentialGradient\" once, when "  \
@@ -294,7 +294,8 @@ private:
     }
 };
 
-static_assert(sizeof(NVesplinParamsT<float>) == NVesplin::ParamFields<float>().size() * sizeof(float),
+static_assert(sizeof(NVesplinParamsT<float>) ==
+                  NVesplin::ParamFields<float>().size() * sizeof(float),
               "every parameter has its field");
 
 #undef LIFENET_VESPLIN_PARAMETERS

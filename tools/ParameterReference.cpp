@@ -219,9 +219,10 @@ How to read it:
   names (the assemblies of the pulse-neuron and motion-control libraries are neurons and nets
   built of parts) appears under each, with that sample's values.
 - An assembly lists its own parameters only; its parts are listed under their own classes.
-- *Declared by*: the class that declares the parameter, which is also the section the
-  parameter tree files it under. Parameters come in the order of their ids, a base class's
-  first.
+- *Section*: the section of the parameter tree that files the parameter, named after the class
+  whose property it is (a base class's for what every class of that base has). Parameters come
+  in the order of their ids, a base class's first. *not declared* in the values: the declaration
+  is of an older form that records neither values nor a line.
 - *Default*: the value of the class's registered sample once its defaults are set (and, for an
   assembly, once it is built), written as the parameter tree writes it.
 - *Values*: what a write must be to be taken; any other value is refused and the old one stays.
@@ -308,7 +309,7 @@ std::string ClassSection(std::string_view className, std::string_view typeName,
     section += "C++ type `" + std::string(typeName) + "`, sample \"" + Cell(sample.Name.Value()) +
                "\".\n\n";
 
-    section += "| Parameter | Declared by | Type | Default | Values | What it is |\n";
+    section += "| Parameter | Section | Type | Default | Values | What it is |\n";
     section += "|---|---|---|---|---|---|\n";
     for (const GLIMO::NVariable* variable : ById(sample.GetParameters())) {
         const UIProperty& property = *variable->Property;
@@ -323,7 +324,7 @@ std::string ClassSection(std::string_view className, std::string_view typeName,
 
     const auto states = ById(sample.GetStates());
     if (!states.empty()) {
-        section += "\n| State | Declared by | Type | What it is |\n";
+        section += "\n| State | Section | Type | What it is |\n";
         section += "|---|---|---|---|\n";
         for (const GLIMO::NVariable* variable : states) {
             const UIProperty& property = *variable->Property;

@@ -1,13 +1,18 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include <sys/wait.h>
+
 #include <gtest/gtest.h>
 
 #include "kernel/NADItem.h"
+#include "tests/TempFolder.h"
 #include "tools/ParameterReference.h"
 #include "utilities/URegularFile.h"
 
@@ -57,6 +62,44 @@ TEST(ParameterReference, EveryParameterAndStateHasALine)
     for (std::size_t i = 0; i < gaps.size() && i < 40; ++i)
         listed += "\n  " + gaps[i];
     EXPECT_TRUE(gaps.empty()) << gaps.size() << " gaps; give each declaration a line" << listed;
+}
+
+// The program's exit status for the arguments, its standard error dropped.
+int RunGenerator(const std::string& arguments)
+{
+    const int status =
+        std::system(("\"" LIFENET_PARAMETER_REFERENCE "\" " + arguments + " 2>/dev/null").c_str());
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+TEST(ParameterReference, ProgramWritesThePageAndFailsItsCheckOnAGap)
+{
+    const Tools::ParameterReference reference = Tools::MakeParameterReference();
+    const GLIMO::test::TempFolder folder;
+    const std::string file = folder.File("parameters.md");
+    const struct {
+        std::string Arguments;
+        int Status;
+        bool Writes;
+    } cases[] = {
+        {"'" + file + "'", 0, true},
+        {"--check '" + file + "'", reference.Gaps.empty() ? 0 : 1, true},
+        {"--check --check '" + file + "'", 2, false},
+        {"--force '" + file + "'", 2, false},
+        {"'" + file + "' '" + file + "'", 2, false},
+        {"'" + folder.File("missing/parameters.md") + "'", 1, false},
+        {"--check > /dev/null", reference.Gaps.empty() ? 0 : 1, false},
+    };
+    for (const auto& c : cases) {
+        std::filesystem::remove(file);
+        EXPECT_EQ(RunGenerator(c.Arguments), c.Status) << c.Arguments;
+        std::string written;
+        EXPECT_EQ(static_cast<bool>(Utilities::ReadRegularFile(file, 16u << 20, written)), c.Writes)
+            << c.Arguments;
+        if (c.Writes) {
+            EXPECT_TRUE(written == reference.Page) << c.Arguments;
+        }
+    }
 }
 
 TEST(ParameterReference, DomainsReadInPlainTerms)

@@ -86,11 +86,10 @@ float PositivePart(float v)
 // controller's own formulas (VesplinMath).
 struct Batch {
     int Lanes = 0;
-    // Parameters.
-    float Ts[MaxLanes], Threshold[MaxLanes], CriticalEnergy[MaxLanes], WearOutConstPositive[MaxLanes],
-        WearOutConstNegative[MaxLanes], Kw[MaxLanes], En[MaxLanes], Kq[MaxLanes], Ee0[MaxLanes],
-        Eh0[MaxLanes], Ecr[MaxLanes], WearOutcr[MaxLanes], EyConst[MaxLanes], Kdp[MaxLanes],
-        Pdmax[MaxLanes], Qd[MaxLanes], Khp0[MaxLanes], Khp1[MaxLanes];
+    // Parameters: "TimeStep", and every one of the controller's, as its declarations list them.
+    using ParamsT = NVesplinParamsT<std::array<float, MaxLanes>>;
+    float Ts[MaxLanes];
+    ParamsT P;
     // State, in StateOf's order.
     float S[StateCount][MaxLanes];
     // The two remembered exponentials, as the controller keeps them.
@@ -122,18 +121,20 @@ struct Batch {
     void WearOutPart(int i)
     {
         using namespace VesplinMath;
-        const float w = WearOutRise(S[WearOut][i], WearOutConstPositive[i], Ts[i]);
+        const float w = WearOutRise(S[WearOut][i], P.WearOutConstPositive[i], Ts[i]);
         S[WearOut][i] = WearOutFall(
-            w, Memo(WearOutArg[i], WearOutRes[i], SigmoidArgument(Kw[i], S[Usum][i])),
-            WearOutConstNegative[i], Ts[i]);
+            w, Memo(WearOutArg[i], WearOutRes[i], SigmoidArgument(P.Kw[i], S[Usum][i])),
+            P.WearOutConstNegative[i], Ts[i]);
     }
     void EnergyPart(int i)
     {
         using namespace VesplinMath;
         const float ts = Ts[i];
-        S[Ey][i] = SpikeCost(EyConst[i], S[Usum][i], ts);
-        S[Ee][i] = HoldingCost(Ee0[i], PulseMath::Exp(HoldingArgument(S[Energy][i], Ecr[i])), ts);
-        S[Eh][i] = WearCost(Eh0[i], PulseMath::Exp(WearArgument(S[WearOut][i], WearOutcr[i])), ts);
+        S[Ey][i] = SpikeCost(P.EyConst[i], S[Usum][i], ts);
+        S[Ee][i] =
+            HoldingCost(P.Ee0[i], PulseMath::Exp(HoldingArgument(S[Energy][i], P.Ecr[i])), ts);
+        S[Eh][i] =
+            WearCost(P.Eh0[i], PulseMath::Exp(WearArgument(S[WearOut][i], P.WearOutcr[i])), ts);
         S[Energy][i] = AfterCosts(S[Energy][i], S[Ey][i], S[Ee][i], S[Eh][i]);
     }
     void FeelingPart(int i)
@@ -141,22 +142,24 @@ struct Batch {
         using namespace VesplinMath;
         S[EsumProizv][i] = EnergyRate(S[Energy][i], S[EsumOld][i], Ts[i]);
         S[EsumOld][i] = S[Energy][i];
-        S[Feel][i] = VesplinMath::Feeling(S[Energy][i], En[i], CenteredSigmoid(Kq[i], S[EsumProizv][i], En[i]));
+        S[Feel][i] = VesplinMath::Feeling(S[Energy][i], P.En[i],
+                                          CenteredSigmoid(P.Kq[i], S[EsumProizv][i], P.En[i]));
     }
     void WearOutThresholdPart(int i)
     {
         S[ThresholdWearOut][i] = VesplinMath::ThresholdWearOut(
-            S[WearOut][i], WearOutcr[i], Khp0[i], Khp1[i],
+            S[WearOut][i], P.WearOutcr[i], P.Khp0[i], P.Khp1[i],
             [this, i](float x) { return Memo(CriticalArg[i], CriticalRes[i], x); });
     }
     void ThresholdsPart(int i)
     {
         using namespace VesplinMath;
         S[ThresholdFeel][i] =
-            VesplinMath::ThresholdFeel(Pdmax[i], PulseMath::Exp(FeelArgument(Kdp[i], S[Qsum][i], Qd[i])));
+            VesplinMath::ThresholdFeel(P.Pdmax[i],
+                                       PulseMath::Exp(FeelArgument(P.Kdp[i], S[Qsum][i], P.Qd[i])));
         WearOutThresholdPart(i);
         S[ThresholdLife][i] =
-            VesplinMath::ThresholdLife(Threshold[i], S[ThresholdWearOut][i], S[ThresholdFeel][i]);
+            VesplinMath::ThresholdLife(P.Threshold[i], S[ThresholdWearOut][i], S[ThresholdFeel][i]);
     }
     void OutputsPart(int i)
     {
@@ -165,7 +168,7 @@ struct Batch {
         if (S[Energy][i] < 0.0f)
             Died = true;
         const float costs = S[Ey][i] + S[Ee][i] + S[Eh][i];
-        const float values[OutputCount] = {Threshold[i],
+        const float values[OutputCount] = {P.Threshold[i],
                                            S[ThresholdWearOut][i],
                                            S[ThresholdFeel][i],
                                            S[ThresholdLife][i],
@@ -176,8 +179,8 @@ struct Batch {
                                            S[Eh][i],
                                            costs,
                                            S[Energy][i],
-                                           PositivePart(S[WearOut][i] - WearOutcr[i]),
-                                           PositivePart(CriticalEnergy[i] - S[Energy][i])};
+                                           PositivePart(S[WearOut][i] - P.WearOutcr[i]),
+                                           PositivePart(P.CriticalEnergy[i] - S[Energy][i])};
         for (int k = 0; k < OutputCount; ++k)
             *Out[k][i] = values[k];
     }
@@ -273,23 +276,8 @@ struct Setup {
         for (int i = 0; i < b.Lanes; ++i) {
             NVesplin& c = *Controllers[i];
             b.Ts[i] = static_cast<float>(c.TimeStep.Value());
-            b.Threshold[i] = c.Threshold.Value();
-            b.CriticalEnergy[i] = c.CriticalEnergy.Value();
-            b.WearOutConstPositive[i] = c.WearOutConstPositive.Value();
-            b.WearOutConstNegative[i] = c.WearOutConstNegative.Value();
-            b.Kw[i] = c.Kw.Value();
-            b.En[i] = c.En.Value();
-            b.Kq[i] = c.Kq.Value();
-            b.Ee0[i] = c.Ee0.Value();
-            b.Eh0[i] = c.Eh0.Value();
-            b.Ecr[i] = c.Ecr.Value();
-            b.WearOutcr[i] = c.WearOutcr.Value();
-            b.EyConst[i] = c.EyConst.Value();
-            b.Kdp[i] = c.Kdp.Value();
-            b.Pdmax[i] = c.Pdmax.Value();
-            b.Qd[i] = c.Qd.Value();
-            b.Khp0[i] = c.Khp0.Value();
-            b.Khp1[i] = c.Khp1.Value();
+            for (const auto& entry : NVesplin::ParamFields<std::array<float, MaxLanes>>())
+                (b.P.*entry.Field)[i] = (c.*entry.Owner).Value();
             b.WearOutArg[i] = 0.0f;
             b.WearOutRes[i] = 1.0f;
             b.CriticalArg[i] = 0.0f;

@@ -81,12 +81,15 @@ protected:
     CItemListT Inputs;
 
 public:
-    NVProperty<std::uint32_t, NAConnector> NumInputs{"NumInputs", this, NDomain::Count(0, MaxInputs),
-                                                     &NAConnector::SetNumInputs,
-                                                     &NAConnector::GetNumInputs};
+    NVProperty<std::uint32_t, NAConnector> NumInputs{
+        "NumInputs", this, NDomain::Count(0, MaxInputs), &NAConnector::SetNumInputs,
+        &NAConnector::GetNumInputs,
+        "number of inputs; fewer disconnect the items the dropped inputs read"};
     // Declared here but filed under NAContainer, and free of setters.
-    NProperty<bool, NAContainer> AutoNumInputs{"AutoNumInputs", this, NDomain::Any(), true,
-                                               nullptr};
+    NProperty<bool, NAContainer> AutoNumInputs{
+        "AutoNumInputs", this, NDomain::Any(), true,
+        "whether attaching an input past the last one adds inputs; false until the defaults are "
+        "set"};
 
 protected:
     std::uint32_t InputCount = 0;

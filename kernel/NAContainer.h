@@ -400,12 +400,23 @@ private:
 public:
     // Parameter ids 1 to 5 in every component. "Activity" and "TimeStep" change through their
     // setters only (not through Value()): the setters keep the step plan current.
-    NProperty<std::int32_t, NAContainer> TimeStep{"TimeStep", this, NDomain::AtLeast(1),
-                                                  DefaultTimeStep, &NAContainer::SetTimeStep};
-    NProperty<bool, NAContainer> Activity{"Activity", this, &NAContainer::SetActivity};
-    NProperty<std::string, NAContainer> Name{"Name", this, &NAContainer::SetName};
-    NProperty<std::string, NAContainer> Class{"Class", this, nullptr};
-    NProperty<std::int32_t, NAContainer> Id{"Id", this, &NAContainer::SetId};
+    NProperty<std::int32_t, NAContainer> TimeStep{
+        "TimeStep", this, NDomain::AtLeast(1), DefaultTimeStep, &NAContainer::SetTimeStep,
+        "steps per second of model time; the component's own step runs when it equals its "
+        "owner's"};
+    NProperty<bool, NAContainer> Activity{
+        "Activity", this, NDomain::Any(), &NAContainer::SetActivity,
+        "whether the component and its subtree step; passed to every child, then the component "
+        "restarts"};
+    NProperty<std::string, NAContainer> Name{
+        "Name", this, NDomain::Any(), &NAContainer::SetName,
+        "the component's name, not empty and unique among its owner's children"};
+    NProperty<std::string, NAContainer> Class{
+        "Class", this, NDomain::Any(), nullptr,
+        "the registered class name, written by the storage when it hands the object out"};
+    NProperty<std::int32_t, NAContainer> Id{
+        "Id", this, NDomain::Any(), &NAContainer::SetId,
+        "the id among the owner's children, above every id the owner gave before"};
 
 private:
     // Under the step rule: whole owner steps not yet used up by a component slower or faster

@@ -167,9 +167,13 @@ private:
 
 public:
     NVProperty<std::vector<std::uint32_t>, NADItem> OutputSize{
-        "OutputSize", this, &NADItem::SetOutputSize, &NADItem::GetOutputSize};
+        "OutputSize", this, NDomain::Any(), &NADItem::SetOutputSize, &NADItem::GetOutputSize,
+        "element count of every output; a longer list adds outputs, a shorter one drops none"};
     NVProperty<std::vector<std::uint32_t>, NADItem> DataOutputSize{
-        "DataOutputSize", this, &NADItem::SetDataOutputSize, &NADItem::GetDataOutputSize};
+        "DataOutputSize", this, NDomain::Any(), &NADItem::SetDataOutputSize,
+        &NADItem::GetDataOutputSize,
+        "element size of every output, in bytes; a longer list adds outputs, a shorter one drops "
+        "none"};
 
 private:
     const NIOData** InputDataTable = InlineInputData;

@@ -79,7 +79,8 @@ private:
 
 public:
     NVProperty<std::uint32_t, NAItem> NumOutputs{"NumOutputs", this, NDomain::Count(0, MaxOutputs),
-                                                 &NAItem::SetNumOutputs, &NAItem::GetNumOutputs};
+                                                 &NAItem::SetNumOutputs, &NAItem::GetNumOutputs,
+                                                 "number of outputs"};
 
 private:
     std::uint32_t OutputCount = 0;

@@ -117,7 +117,8 @@ public:
     // An accepted value stays in the property, or is kept in the owner's field as well (the
     // field that the step reads), or goes to the owner's setter, for a setter with work to do
     // (a derived value, a bound on other parameters, a restart); the setter may refuse it.
-    NProperty(std::string_view name, OwnerT* owner, NDomain domain, T defaultValue,
+    // (By reference, so that a field, an lvalue, picks the form without a default below.)
+    NProperty(std::string_view name, OwnerT* owner, NDomain domain, const T& defaultValue,
               std::string_view line)
         requires std::is_arithmetic_v<T>
         : NProperty(name, owner, nullptr)

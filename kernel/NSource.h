@@ -25,9 +25,12 @@ protected:
 
 public:
     // Parameter ids 11 and 12.
-    NProperty<std::int32_t, NSource> ActionPeriod{"ActionPeriod", this, NDomain::AtLeast(0), 0,
-                                                  nullptr};
-    NProperty<std::int32_t, NSource> ActionCounter{"ActionCounter", this, nullptr};
+    NProperty<std::int32_t, NSource> ActionPeriod{
+        "ActionPeriod", this, NDomain::AtLeast(0), 0,
+        "period that a derived source counts down; the counter takes it at every restart"};
+    NProperty<std::int32_t, NSource> ActionCounter{
+        "ActionCounter", this, NDomain::Any(),
+        "what is left of the period; set to \"ActionPeriod\" at every restart"};
 };
 
 }  // namespace GLIMO

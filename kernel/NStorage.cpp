@@ -1,6 +1,7 @@
 #include "kernel/NStorage.h"
 
 #include <limits>
+#include <optional>
 #include <utility>
 
 namespace GLIMO {
@@ -228,47 +229,41 @@ std::int32_t NStorage::ForgetObject(NAContainer* object)
     return classId;
 }
 
+namespace {
+// Takes out of the pools the first instance, in class and object order, that pick chooses;
+// none when it chooses none. The caller deletes or releases it once no pool is being walked.
+template <typename PickT>
+std::optional<NStorageInstance> TakeFirst(ObjectsStorageT& objects, PickT pick)
+{
+    for (auto& [id, pool] : objects) {
+        for (auto pos = pool.begin(); pos != pool.end(); ++pos) {
+            if (pick(pos->second)) {
+                std::optional<NStorageInstance> taken(std::move(pos->second));
+                pool.erase(pos);
+                return taken;
+            }
+        }
+    }
+    return std::nullopt;
+}
+}  // namespace
+
 void NStorage::DeleteAllObjects()
 {
     // Ownerless objects first: each takes its subtree with it, and every storage object in that
     // subtree leaves its pool as it dies, so nothing is deleted twice.
-    for (;;) {
-        std::unique_ptr<NAContainer> victim;
-        for (auto& [id, pool] : Objects) {
-            for (auto pos = pool.begin(); pos != pool.end(); ++pos) {
-                if (pos->second.Held) {
-                    victim = std::move(pos->second.Held);
-                    pool.erase(pos);
-                    break;
-                }
-            }
-            if (victim)
-                break;
-        }
-        if (!victim)
-            break;
-        victim.reset();
-    }
+    const auto held = [](const NStorageInstance& instance) { return instance.Held != nullptr; };
+    while (std::optional<NStorageInstance> victim = TakeFirst(Objects, held))
+        victim->Held.reset();
 
     // Then objects whose owners came from elsewhere (a sample, a component made directly): they
     // are taken from their owners and deleted, whatever the owners' hooks say.
-    for (;;) {
-        NAContainer* victim = nullptr;
-        for (auto& [id, pool] : Objects) {
-            for (auto pos = pool.begin(); pos != pool.end(); ++pos) {
-                if (pos->second.Object->GetOwner()) {
-                    victim = pos->second.Object;
-                    pool.erase(pos);
-                    break;
-                }
-            }
-            if (victim)
-                break;
-        }
-        if (!victim)
-            break;
-        victim->SetStorage(nullptr);
-        victim->Release();
+    const auto owned = [](const NStorageInstance& instance) {
+        return instance.Object->GetOwner() != nullptr;
+    };
+    while (std::optional<NStorageInstance> victim = TakeFirst(Objects, owned)) {
+        victim->Object->SetStorage(nullptr);
+        victim->Object->Release();
     }
 
     // What is left was taken by a caller and not yet adopted: the caller holds it, so it only

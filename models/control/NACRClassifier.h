@@ -63,43 +63,68 @@ public:
     bool SetTrainFileName(const std::string& value);
 
     // The defaults here are every classifier's; a kind's own OnClassifierDefaults changes some.
-    NProperty<float, NACRClassifier> TrainEpsilon{"TrainEpsilon", this, NDomain::Positive(), 0.01f,
-                                                  nullptr};
+    NProperty<float, NACRClassifier> TrainEpsilon{
+        "TrainEpsilon", this, NDomain::Positive(), 0.01f,
+        "training on a class stops once a step's error is below it"};
     NProperty<std::uint32_t, NACRClassifier> TrainMaxStepsNum{
-        "TrainMaxStepsNum", this, NDomain::Any(), 1u, nullptr};
-    NProperty<float, NACRClassifier> MinInputValue{"MinInputValue", this, NDomain::Finite(), -0.5f,
-                                                   nullptr};
-    NProperty<float, NACRClassifier> MaxInputValue{"MaxInputValue", this, NDomain::Finite(), 0.5f,
-                                                   nullptr};
-    NProperty<float, NACRClassifier> MinOutputValue{"MinOutputValue", this,
-                                                    NDomain::Within(-1e15, 1e15), -0.5f,
-                                                    &NACRClassifier::SetMinOutputValue};
-    NProperty<float, NACRClassifier> MaxOutputValue{"MaxOutputValue", this,
-                                                    NDomain::Within(-1e15, 1e15), 0.5f,
-                                                    &NACRClassifier::SetMaxOutputValue};
+        "TrainMaxStepsNum", this, NDomain::Any(), 1u, "the most training steps of one training"};
+    NProperty<float, NACRClassifier> MinInputValue{
+        "MinInputValue", this, NDomain::Finite(), -0.5f,
+        "lower end of the expected input values; the input range scales thresholds of the kinds"};
+    NProperty<float, NACRClassifier> MaxInputValue{
+        "MaxInputValue", this, NDomain::Finite(), 0.5f,
+        "upper end of the expected input values; the input range scales thresholds of the kinds"};
+    NProperty<float, NACRClassifier> MinOutputValue{
+        "MinOutputValue", this, NDomain::Within(-1e15, 1e15), -0.5f,
+        &NACRClassifier::SetMinOutputValue,
+        "lower end of the raw scores, which stretching fills and scaling maps from"};
+    NProperty<float, NACRClassifier> MaxOutputValue{
+        "MaxOutputValue", this, NDomain::Within(-1e15, 1e15), 0.5f,
+        &NACRClassifier::SetMaxOutputValue,
+        "upper end of the raw scores, which stretching fills and scaling maps from"};
     NProperty<float, NACRClassifier> DesiredMinOutputValue{
-        "DesiredMinOutputValue", this, NDomain::Within(-1e15, 1e15), -0.5f, nullptr};
+        "DesiredMinOutputValue", this, NDomain::Within(-1e15, 1e15), -0.5f,
+        "lower end of the range the raw scores are mapped into for output 1 and "
+        "\"ScaledResult\""};
     NProperty<float, NACRClassifier> DesiredMaxOutputValue{
-        "DesiredMaxOutputValue", this, NDomain::Within(-1e15, 1e15), 0.5f, nullptr};
+        "DesiredMaxOutputValue", this, NDomain::Within(-1e15, 1e15), 0.5f,
+        "upper end of the range the raw scores are mapped into for output 1 and "
+        "\"ScaledResult\""};
     NCProperty<std::vector<float>, NACRClassifier> MinQualityRate{
-        "MinQualityRate", this, &NACRClassifier::SetMinQualityRate};
+        "MinQualityRate", this, NDomain::Finite(), &NACRClassifier::SetMinQualityRate,
+        "per class, the margin a result must exceed to count as a success (none counts while "
+        "it is not positive), within 0 to 100 and below \"MaxQualityRate\"; a tenth of "
+        "\"DesiredMinOutputValue\" when the defaults are set, unless the kind gives its own"};
     NCProperty<std::vector<float>, NACRClassifier> MaxQualityRate{
-        "MaxQualityRate", this, &NACRClassifier::SetMaxQualityRate};
-    NProperty<std::string, NACRClassifier> TrainFileName{"TrainFileName", this,
-                                                         &NACRClassifier::SetTrainFileName};
-    NProperty<bool, NACRClassifier> AutoQualityRate{"AutoQualityRate", this, NDomain::Any(),
-                                                    false, nullptr};
-    NProperty<bool, NACRClassifier> AutoAlignmentOutput{"AutoAlignmentOutput", this,
-                                                        NDomain::Any(), false, nullptr};
-    NProperty<float, NACRClassifier> TrainingError{"TrainingError", this, nullptr};
+        "MaxQualityRate", this, NDomain::Finite(), &NACRClassifier::SetMaxQualityRate,
+        "per class, the largest margin seen in training while \"AutoQualityRate\" is on, "
+        "within 0 to 100 and above \"MinQualityRate\"; nine tenths of "
+        "\"DesiredMaxOutputValue\" when the defaults are set, unless the kind gives its own"};
+    NProperty<std::string, NACRClassifier> TrainFileName{
+        "TrainFileName", this, NDomain::Any(), &NACRClassifier::SetTrainFileName,
+        "a name kept with the classifier and written into its file, never opened"};
+    NProperty<bool, NACRClassifier> AutoQualityRate{
+        "AutoQualityRate", this, NDomain::Any(), false,
+        "whether training also classifies and raises \"MaxQualityRate\""};
+    NProperty<bool, NACRClassifier> AutoAlignmentOutput{
+        "AutoAlignmentOutput", this, NDomain::Any(), false,
+        "whether each step stretches the raw scores to fill \"MinOutputValue\" to "
+        "\"MaxOutputValue\""};
+    NProperty<float, NACRClassifier> TrainingError{"TrainingError", this, NDomain::Finite(),
+                                                   "the error of the last training step"};
     // A count: below 0 it would be no count of presentations.
-    NProperty<std::int32_t, NACRClassifier> NumTrainSamples{"NumTrainSamples", this,
-                                                            NDomain::AtLeast(0), nullptr};
-    // (margin, winner) of the last step.
-    NProperty<Utilities::FloatIntPair, NACRClassifier> QualityRate{"QualityRate", this, nullptr};
-    NCProperty<std::vector<float>, NACRClassifier> ScaledResult{"ScaledResult", this, nullptr};
-    NProperty<bool, NACRClassifier> IsSuccessed{"IsSuccessed", this, nullptr};
-    NProperty<bool, NACRClassifier> ModifiedFlag{"ModifiedFlag", this, nullptr};
+    NProperty<std::int32_t, NACRClassifier> NumTrainSamples{
+        "NumTrainSamples", this, NDomain::AtLeast(0),
+        "training presentations of class 0 since the last reset"};
+    NProperty<Utilities::FloatIntPair, NACRClassifier> QualityRate{
+        "QualityRate", this, NDomain::Finite(), "margin and winning class of the last step"};
+    NCProperty<std::vector<float>, NACRClassifier> ScaledResult{
+        "ScaledResult", this, NDomain::Finite(), nullptr, "the scaled scores of the last step"};
+    NProperty<bool, NACRClassifier> IsSuccessed{
+        "IsSuccessed", this, NDomain::Any(), "whether the last step's result counts as a success"};
+    NProperty<bool, NACRClassifier> ModifiedFlag{
+        "ModifiedFlag", this, NDomain::Any(),
+        "whether parameters or learned data changed since the last save or load"};
 
 protected:
     bool OnSetDefaults() final;

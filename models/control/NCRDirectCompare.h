@@ -49,20 +49,29 @@ public:
     // Per class, the samples trained so far.
     const std::vector<std::vector<std::vector<float>>>& GetSamples() const { return Samples; }
 
-    NProperty<float, NCRDirectCompare> MaxRecThreshold{"MaxRecThreshold", this, NDomain::Finite(),
-                                                       0.975f, nullptr};
-    NProperty<float, NCRDirectCompare> MinRecThreshold{"MinRecThreshold", this, NDomain::Finite(),
-                                                       0.9f, nullptr};
-    NProperty<float, NCRDirectCompare> MiddleRecThreshold{"MiddleRecThreshold", this,
-                                                          NDomain::Finite(), 0.95f, nullptr};
-    NProperty<float, NCRDirectCompare> AbsoluteRecThreshold{"AbsoluteRecThreshold", this,
-                                                            NDomain::Finite(), 0.988f, nullptr};
-    NProperty<float, NCRDirectCompare> ReliabilityDistance{"ReliabilityDistance", this,
-                                                           NDomain::Finite(), 0.03f, nullptr};
-    NProperty<float, NCRDirectCompare> ReliabilityValue{"ReliabilityValue", this,
-                                                        NDomain::Finite(), 4.2f, nullptr};
-    NProperty<std::int32_t, NCRDirectCompare> RecognitionType{"RecognitionType", this,
-                                                              NDomain::Any(), FiveBest, nullptr};
+    NProperty<float, NCRDirectCompare> MaxRecThreshold{
+        "MaxRecThreshold", this, NDomain::Finite(), 0.975f,
+        "fraction of the input range or of the largest value that the rules count values above"};
+    NProperty<float, NCRDirectCompare> MinRecThreshold{
+        "MinRecThreshold", this, NDomain::Finite(), 0.9f,
+        "fraction of the input range that the largest value must exceed for rules 1 to 5 to "
+        "score"};
+    NProperty<float, NCRDirectCompare> MiddleRecThreshold{
+        "MiddleRecThreshold", this, NDomain::Finite(), 0.95f,
+        "fraction of the input range or of the largest value for the middle passes of rules 4 "
+        "and 5"};
+    NProperty<float, NCRDirectCompare> AbsoluteRecThreshold{
+        "AbsoluteRecThreshold", this, NDomain::Finite(), 0.988f,
+        "fraction of the input range above which rule 4 gives one class alone the win"};
+    NProperty<float, NCRDirectCompare> ReliabilityDistance{
+        "ReliabilityDistance", this, NDomain::Finite(), 0.03f,
+        "the least lead of the best class over the runner-up that rule 6 scores"};
+    NProperty<float, NCRDirectCompare> ReliabilityValue{
+        "ReliabilityValue", this, NDomain::Finite(), 4.2f,
+        "the least best score, a sum of five values, that rule 6 scores"};
+    NProperty<std::int32_t, NCRDirectCompare> RecognitionType{
+        "RecognitionType", this, NDomain::Any(), FiveBest,
+        "the scoring rule, 0 to 6 or 10; any other scores nothing"};
 
 protected:
     bool OnClassifierDefaults() override;

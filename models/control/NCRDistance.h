@@ -60,20 +60,24 @@ public:
     // The name is the connector's input count in the parameter table, so this one stays out
     // of it: the parameter tree does not show it.
     Utilities::UProperty<std::uint32_t, NCRDistance> NumInputs{this, &NCRDistance::SetNumInputs};
-    NProperty<std::int32_t, NCRDistance> DispersionCroppingFlag{"DispersionCroppingFlag", this,
-                                                                NDomain::Any(), 1, nullptr};
-    NProperty<float, NCRDistance> MaxDispersionValue{"MaxDispersionValue", this,
-                                                     NDomain::Finite(), 50.0f, nullptr};
-    NCProperty<std::vector<std::uint32_t>, NCRDistance> NumMaxElements{"NumMaxElements", this,
-                                                                       nullptr};
-    NProperty<float, NCRDistance> MinElementsDistance{"MinElementsDistance", this,
-                                                      NDomain::Finite(), 1000.0f, nullptr};
+    NProperty<std::int32_t, NCRDistance> DispersionCroppingFlag{
+        "DispersionCroppingFlag", this, NDomain::Any(), 1, "kept, but no operation reads it"};
+    NProperty<float, NCRDistance> MaxDispersionValue{
+        "MaxDispersionValue", this, NDomain::Finite(), 50.0f,
+        "coefficient of variation above which an element counts as dispersed in a class"};
+    NCProperty<std::vector<std::uint32_t>, NCRDistance> NumMaxElements{
+        "NumMaxElements", this, NDomain::Any(), nullptr,
+        "one count per class, sized to the classes by the ranking; no operation reads it"};
+    NProperty<float, NCRDistance> MinElementsDistance{
+        "MinElementsDistance", this, NDomain::Finite(), 1000.0f,
+        "kept, but no operation reads it"};
     NProperty<float, NCRDistance> MaxRecThreshold{"MaxRecThreshold", this, NDomain::Finite(),
-                                                  0.98f, nullptr};
-    NProperty<float, NCRDistance> MinRecThreshold{"MinRecThreshold", this, NDomain::Finite(), 0.7f,
-                                                  nullptr};
-    NProperty<std::int32_t, NCRDistance> RecognitionType{"RecognitionType", this, NDomain::Any(),
-                                                         NoRule, nullptr};
+                                                  0.98f, "kept, but no operation reads it"};
+    NProperty<float, NCRDistance> MinRecThreshold{"MinRecThreshold", this, NDomain::Finite(),
+                                                  0.7f, "kept, but no operation reads it"};
+    NProperty<std::int32_t, NCRDistance> RecognitionType{
+        "RecognitionType", this, NDomain::Any(), NoRule,
+        "the scoring rule, 0 to 4; any other (the default 5 among them) scores nothing"};
 
 protected:
     bool OnClassifierDefaults() override;

@@ -51,15 +51,18 @@ public:
     // Fused results with a non-zero element since the last restart, oldest first.
     const std::deque<std::vector<float>>& GetStoredResults() const { return Stored; }
 
-    NProperty<std::int32_t, NCRFusion> FusionMode{"FusionMode", this,
-                                                  NDomain::Count(FuseWinnerMargins, FusePeakSum),
-                                                  FuseMeanScore, nullptr};
-    NProperty<std::int32_t, NCRFusion> NumAttempts{"NumAttempts", this, NDomain::Any(), 10,
-                                                   nullptr};
-    NProperty<std::int32_t, NCRFusion> AccumulateMode{"AccumulateMode", this, NDomain::Any(),
-                                                      AccumulatePeakVotes, nullptr};
+    NProperty<std::int32_t, NCRFusion> FusionMode{
+        "FusionMode", this, NDomain::Count(FuseWinnerMargins, FusePeakSum), FuseMeanScore,
+        "how the classifiers' current results are merged into one score per class, 0 to 6"};
+    NProperty<std::int32_t, NCRFusion> NumAttempts{
+        "NumAttempts", this, NDomain::Any(), 10,
+        "how many recent fused results are accumulated; 1 accumulates none, 0 or less keeps "
+        "them all"};
+    NProperty<std::int32_t, NCRFusion> AccumulateMode{
+        "AccumulateMode", this, NDomain::Any(), AccumulatePeakVotes,
+        "how the stored results make the output, 1 to 3; any other leaves it all 0"};
     NStateProperty<std::vector<Utilities::Real>, NCRFusion> PreResultsWeigths{
-        "PreResultsWeigths", this, nullptr};
+        "PreResultsWeigths", this, nullptr, "kept, but no operation reads or writes it"};
 
 protected:
     bool OnClassifierDefaults() override;

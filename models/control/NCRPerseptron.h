@@ -51,17 +51,22 @@ public:
     const std::vector<float>& GetInputVector() const { return InputVector; }
 
     // Its bounds stay in the setter, as even a refused count prepares the layers anew.
-    NProperty<std::uint32_t, NCRPerseptron> NumLayers{"NumLayers", this, NDomain::Any(), 2u,
-                                                      &NCRPerseptron::SetNumLayers};
+    NProperty<std::uint32_t, NCRPerseptron> NumLayers{
+        "NumLayers", this, NDomain::Any(), 2u, &NCRPerseptron::SetNumLayers,
+        "number of layers, at least 2; the layer inputs take as many entries"};
     // The inputs of each layer. The name is the connector's input count in the parameter
     // table, so this one stays out of it: the parameter tree does not show it.
     Utilities::UCProperty<std::vector<std::uint32_t>, NCRPerseptron> NumInputs{
         this, &NCRPerseptron::SetNumInputs};
     NProperty<float, NCRPerseptron> TrainingRate{"TrainingRate", this, NDomain::Positive(), 0.1f,
-                                                 nullptr};
-    NProperty<float, NCRPerseptron> Moment{"Moment", this, NDomain::Positive(), 0.5f, nullptr};
-    NProperty<bool, NCRPerseptron> AutoSetLayerInputs{"AutoSetLayerInputs", this, NDomain::Any(),
-                                                      true, &NCRPerseptron::SetAutoSetLayerInputs};
+                                                 "learning rate of back-propagation"};
+    NProperty<float, NCRPerseptron> Moment{
+        "Moment", this, NDomain::Positive(), 0.5f,
+        "momentum: share of a weight's last change added to its next"};
+    NProperty<bool, NCRPerseptron> AutoSetLayerInputs{
+        "AutoSetLayerInputs", this, NDomain::Any(), true, &NCRPerseptron::SetAutoSetLayerInputs,
+        "whether the prepare derives the inputs of every layer after the first from the first's "
+        "and the class count; switching it on prepares the layers anew"};
 
 protected:
     bool OnClassifierDefaults() override;

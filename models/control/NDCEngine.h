@@ -35,15 +35,20 @@ public:
     double GetAngle() const { return A; }
 
     // In this order, so that each default meets the ones it is checked against.
-    NProperty<float, NDCEngine> EMFactor{"EMFactor", this, NDomain::Positive(), 1.0f, nullptr};
+    NProperty<float, NDCEngine> EMFactor{
+        "EMFactor", this, NDomain::Positive(), 1.0f,
+        "constant of the EMF: the motor speed is the EMF divided by it"};
     NProperty<float, NDCEngine> Inductance{"Inductance", this, NDomain::Positive(), 0.1f,
-                                           &NDCEngine::SetInductance};
+                                           &NDCEngine::SetInductance, "armature inductance, H"};
     NProperty<float, NDCEngine> Resistance{"Resistance", this, NDomain::Positive(), 1.0f,
-                                           &NDCEngine::SetResistance};
-    NProperty<float, NDCEngine> Tm{"Tm", this, NDomain::Positive(), 0.1f, &NDCEngine::SetTm};
+                                           &NDCEngine::SetResistance, "armature resistance"};
+    NProperty<float, NDCEngine> Tm{"Tm", this, NDomain::Positive(), 0.1f, &NDCEngine::SetTm,
+                                   "electromechanical time constant, s"};
     NProperty<float, NDCEngine> ReductionRate{"ReductionRate", this, NDomain::Positive(), 1.0f,
-                                              nullptr};
-    NProperty<float, NDCEngine> OutMoment{"OutMoment", this, NDomain::Within(-1e30, 1e30), nullptr};
+                                              "gear ratio from the motor to the output shaft"};
+    NProperty<float, NDCEngine> OutMoment{"OutMoment", this, NDomain::Within(-1e30, 1e30),
+                                          "load moment on the output shaft; 0 when made, and the "
+                                          "defaults leave it"};
 
 protected:
     bool OnSetDefaults() override;

@@ -53,9 +53,12 @@ public:
 
     // "PredictionTime" first: its default bounds the history before "NumLevels" takes its own.
     NProperty<std::int32_t, NMExtrapolator> PredictionTime{
-        "PredictionTime", this, NDomain::AtLeast(1), 1, &NMExtrapolator::SetPredictionTime};
+        "PredictionTime", this, NDomain::AtLeast(1), 1, &NMExtrapolator::SetPredictionTime,
+        "how far ahead the input is predicted, s"};
     NProperty<std::uint32_t, NMExtrapolator> NumLevels{
-        "NumLevels", this, NDomain::Count(2, MaxNumLevels), 4u, &NMExtrapolator::SetNumLevels};
+        "NumLevels", this, NDomain::Count(2, MaxNumLevels), 4u, &NMExtrapolator::SetNumLevels,
+        "degree of the polynomial the prediction is exact for; a new value recomputes the "
+        "binomial coefficients"};
 
 protected:
     // A rate at which the history would exceed MaxHistory could never step.

@@ -30,12 +30,14 @@ public:
 
     float GetCurrent() const { return I; }
 
-    // Validated but not used by the step.
-    NProperty<float, NManipulator> EMFactor{"EMFactor", this, NDomain::Positive(), 1.0f, nullptr};
+    NProperty<float, NManipulator> EMFactor{
+        "EMFactor", this, NDomain::Positive(), 1.0f,
+        "constant of the EMF; checked, but the step does not read it"};
     NProperty<float, NManipulator> Inductance{"Inductance", this, NDomain::Positive(), 1.0f,
-                                              &NManipulator::SetInductance};
+                                              &NManipulator::SetInductance,
+                                              "armature inductance, H"};
     NProperty<float, NManipulator> Resistance{"Resistance", this, NDomain::Positive(), 1.0f,
-                                              &NManipulator::SetResistance};
+                                              &NManipulator::SetResistance, "armature resistance"};
 
 protected:
     bool OnPrepare() override;

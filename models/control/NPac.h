@@ -26,15 +26,21 @@ public:
 
     NCProperty<MatrixT, NPac> PulseAmplitude{"PulseAmplitude", this, NDomain::Finite(),
                                              [] { return MatrixT(4, Utilities::Real{1.0f, 1.0f}); },
-                                             nullptr};
+                                             nullptr,
+                                             "per input and element, the pulse amplitude that "
+                                             "normalises the input"};
     // Refuse a positive time constant shorter than a step (see TimeConstantsFit).
     bool SetTimeConstants(const MatrixT& value);
     NCProperty<MatrixT, NPac> SecretionTC{"SecretionTC", this, NDomain::Finite(),
                                           [] { return MatrixT(4, Utilities::Real{0.05f, 0.05f}); },
-                                          &NPac::SetTimeConstants};
+                                          &NPac::SetTimeConstants,
+                                          "per input and element, the time constant of the rise "
+                                          "while the input is positive, s"};
     NCProperty<MatrixT, NPac> DissociationTC{"DissociationTC", this, NDomain::Finite(),
                                              [] { return MatrixT(4, Utilities::Real{0.5f, 0.5f}); },
-                                             &NPac::SetTimeConstants};
+                                             &NPac::SetTimeConstants,
+                                             "per input and element, the time constant of the "
+                                             "fall while the input is not positive, s"};
     NCProperty<MatrixT, NPac> Gain{"Gain", this, NDomain::Finite(),
                                    [] {
                                        return MatrixT{{30.0f, 30.0f},
@@ -42,9 +48,11 @@ public:
                                                       {-30.0f, -30.0f},
                                                       {-30.0f, -30.0f}};
                                    },
-                                   nullptr};
+                                   nullptr,
+                                   "per input and element, the weight of its trace in the output"};
     // The traces: state, but a parameter, so that copies and the parameter tree carry it.
-    NCProperty<MatrixT, NPac> PreOutput{"PreOutput", this, nullptr};
+    NCProperty<MatrixT, NPac> PreOutput{"PreOutput", this, NDomain::Finite(), nullptr,
+                                        "per input and element, the trace; emptied at restart"};
 
 protected:
     bool OnPrepare() override;

@@ -25,8 +25,9 @@ public:
 
     bool SetAmplitude(float value);
 
-    NProperty<float, NConstGenerator> Amplitude{"Amplitude", this, NDomain::Within(-1e6, 1e6),
-                                                100.0f, &NConstGenerator::SetAmplitude};
+    NProperty<float, NConstGenerator> Amplitude{
+        "Amplitude", this, NDomain::Within(-1e6, 1e6), 100.0f, &NConstGenerator::SetAmplitude,
+        "value held on every element of output 0; a change is written at the next step"};
 
 protected:
     bool OnSetDefaults() override;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <initializer_list>
 
 #include "models/pulse/NPulseIO.h"
 
@@ -44,25 +45,27 @@ bool NEyeMuscle::OnSetDefaults()
     return true;
 }
 
-bool NEyeMuscle::OnPrepare()
+void NEyeMuscle::FitState(bool keepStages)
 {
     const std::size_t n = OutputSizeAt(0);
-    S1.resize(n, 0.0f);
-    S2.resize(n, 0.0f);
-    S3.resize(n, 0.0f);
-    S.resize(n, 0.0f);
+    for (std::vector<float>* stage : {&S1, &S2, &S3, &S}) {
+        if (keepStages)
+            stage->resize(n, 0.0f);
+        else
+            stage->assign(n, 0.0f);
+    }
     A.assign(n, 0.5f);
+}
+
+bool NEyeMuscle::OnPrepare()
+{
+    FitState(true);
     return true;
 }
 
 bool NEyeMuscle::OnRestart()
 {
-    const std::size_t n = OutputSizeAt(0);
-    S1.assign(n, 0.0f);
-    S2.assign(n, 0.0f);
-    S3.assign(n, 0.0f);
-    S.assign(n, 0.0f);
-    A.assign(n, 0.5f);
+    FitState(false);
     return true;
 }
 

@@ -28,15 +28,15 @@ public:
     const std::vector<float>& GetLastOutput() const { return S; }
     const std::vector<float>& GetGainFactor() const { return A; }
 
-    // M0 to M2.
     NCProperty<std::vector<float>, NEyeMuscle> MulCoeffs{
         "MulCoeffs", this, NDomain::Finite(),
-        [] { return std::vector<float>{0.4f, 0.12f, 0.0015f}; }, nullptr};
-    NProperty<float, NEyeMuscle> K{"K", this, NDomain::Finite(), 0.2f, nullptr};
-    // TC0 to TC2, the divisors of the three stages.
+        [] { return std::vector<float>{0.4f, 0.12f, 0.0015f}; }, nullptr,
+        "coefficients M0 to M2 by which the three filter stages feed back"};
+    NProperty<float, NEyeMuscle> K{"K", this, NDomain::Finite(), 0.2f,
+                                   "factor from the last filter stage to the output"};
     NCProperty<std::vector<float>, NEyeMuscle> TC{
         "TC", this, NDomain::Finite(), [] { return std::vector<float>{1.0f, 1.0f, 1.0f}; },
-        nullptr};
+        nullptr, "divisors TC0 to TC2 of the three filter stages; one not above 0 gives 0"};
 
 protected:
     bool OnSetDefaults() override;
@@ -45,6 +45,10 @@ protected:
     bool OnStep() override;
 
 private:
+    // One value per element of output 0 in every list; a prepare keeps the stages' values
+    // where they reach, a restart clears them, and both start the gain factor afresh.
+    void FitState(bool keepStages);
+
     std::vector<float> S1;
     std::vector<float> S2;
     std::vector<float> S3;

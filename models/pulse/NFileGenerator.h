@@ -45,8 +45,10 @@ public:
         return NGeneratorTable::ReadTime(text);
     }
 
-    NProperty<std::string, NFileGenerator> FileName{"FileName", this,
-                                                    &NFileGenerator::SetFileName};
+    NProperty<std::string, NFileGenerator> FileName{
+        "FileName", this, NDomain::Any(), &NFileGenerator::SetFileName,
+        "file of the generator table (a relative name from the current folder), FileGenerator.ini "
+        "after the defaults; a change reloads the table"};
 
 protected:
     bool OnSetDefaults() override;

@@ -20,19 +20,7 @@ bool NFrequencyReceiver::AcceptsChild(const NAContainer*) const
     return false;
 }
 
-bool NFrequencyReceiver::SetLeftRange(float)
-{
-    SetReady(false);
-    return true;
-}
-
-bool NFrequencyReceiver::SetRightRange(float)
-{
-    SetReady(false);
-    return true;
-}
-
-bool NFrequencyReceiver::SetFrequencyStep(float)
+bool NFrequencyReceiver::SetBinShape(float)
 {
     SetReady(false);
     return true;

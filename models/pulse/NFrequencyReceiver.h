@@ -29,9 +29,8 @@ public:
     std::unique_ptr<NAContainer> CreateSame(const std::string& name) const override;
     bool AcceptsChild(const NAContainer* component) const override;
 
-    bool SetLeftRange(float value);
-    bool SetRightRange(float value);
-    bool SetFrequencyStep(float value);
+    // The limits and the step shape the bins, which the next restart rebuilds.
+    bool SetBinShape(float value);
 
     const std::vector<float>& GetBinEdges() const { return BinEdges; }
     const std::vector<float>& GetBinCounts() const { return BinCounts; }
@@ -40,14 +39,18 @@ public:
     // Seconds of the period being measured, -1 while none is.
     float GetPeriodTime() const { return PeriodTime; }
 
-    NProperty<float, NFrequencyReceiver> LeftRange{"LeftRange", this, NDomain::AtLeast(0.0), 0.0f,
-                                                   &NFrequencyReceiver::SetLeftRange};
-    NProperty<float, NFrequencyReceiver> RightRange{"RightRange", this, NDomain::AtLeast(0.0), 500.0f,
-                                                    &NFrequencyReceiver::SetRightRange};
-    NProperty<float, NFrequencyReceiver> FrequencyStep{"FrequencyStep", this, NDomain::AtLeast(0.0),
-                                                       1.0f, &NFrequencyReceiver::SetFrequencyStep};
-    // Frequencies measured within the limits.
-    NProperty<std::uint32_t, NFrequencyReceiver> PulseCounter{"PulseCounter", this, nullptr};
+    NProperty<float, NFrequencyReceiver> LeftRange{
+        "LeftRange", this, NDomain::AtLeast(0.0), 0.0f, &NFrequencyReceiver::SetBinShape,
+        "lowest frequency counted and left edge of the first bin; a change rebuilds the bins, Hz"};
+    NProperty<float, NFrequencyReceiver> RightRange{
+        "RightRange", this, NDomain::AtLeast(0.0), 500.0f, &NFrequencyReceiver::SetBinShape,
+        "highest frequency counted; a change rebuilds the bins, Hz"};
+    NProperty<float, NFrequencyReceiver> FrequencyStep{
+        "FrequencyStep", this, NDomain::AtLeast(0.0), 1.0f, &NFrequencyReceiver::SetBinShape,
+        "width of a bin; a change rebuilds the bins, Hz"};
+    NProperty<std::uint32_t, NFrequencyReceiver> PulseCounter{
+        "PulseCounter", this, NDomain::Any(),
+        "frequencies measured within the limits since the last restart"};
 
 protected:
     bool OnSetDefaults() override;

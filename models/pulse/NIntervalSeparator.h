@@ -32,16 +32,21 @@ public:
     static constexpr std::int32_t PassBelowMax = 3;
 
     NCProperty<std::vector<float>, NIntervalSeparator> MinRange{
-        "MinRange", this, NDomain::Finite(), [] { return std::vector<float>{0.0f}; }, nullptr};
+        "MinRange", this, NDomain::Finite(), [] { return std::vector<float>{0.0f}; }, nullptr,
+        "lower limit per element"};
     NCProperty<std::vector<float>, NIntervalSeparator> MaxRange{
-        "MaxRange", this, NDomain::Finite(), [] { return std::vector<float>{1.0f}; }, nullptr};
+        "MaxRange", this, NDomain::Finite(), [] { return std::vector<float>{1.0f}; }, nullptr,
+        "upper limit per element"};
     // Each element one of the four modes above.
     NCProperty<std::vector<std::int32_t>, NIntervalSeparator> Mode{
         "Mode", this, NDomain::Count(PassInside, PassBelowMax),
-        [] { return std::vector<std::int32_t>{PassAboveMin}; }, nullptr};
-    // Set by the network builders; no step reads it.
+        [] { return std::vector<std::int32_t>{PassAboveMin}; }, nullptr,
+        "rule per element: 0 passes values within the limits, 1 passes them less the lower "
+        "limit, both writing 0 outside; 2 passes values above the lower limit, 3 those below "
+        "the upper, both leaving the element as it was otherwise"};
     NCProperty<std::vector<float>, NIntervalSeparator> Gain{
-        "Gain", this, NDomain::Finite(), [] { return std::vector<float>{1.0f}; }, nullptr};
+        "Gain", this, NDomain::Finite(), [] { return std::vector<float>{1.0f}; }, nullptr,
+        "factor per element, set by the network builders; no step reads it"};
 
 protected:
     bool OnSetDefaults() override;

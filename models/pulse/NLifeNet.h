@@ -93,20 +93,25 @@ public:
     // Parameters, none with a setter. "CellDivisionEnergy" is above zero only: halving never
     // brings a positive energy to or below a threshold of zero or less, so every neuron would
     // divide at every step until memory ran out.
-    NProperty<float, NLifeNet> AvailableEnergy{"AvailableEnergy", this, NDomain::Within(0.0, 1e4),
-                                               10.0f, nullptr};
+    NProperty<float, NLifeNet> AvailableEnergy{
+        "AvailableEnergy", this, NDomain::Within(0.0, 1e4), 10.0f,
+        "energy per model second shared equally among the live neurons"};
     NProperty<bool, NLifeNet> CellDivisionFlag{"CellDivisionFlag", this, NDomain::Any(), true,
-                                               nullptr};
+                                               "whether neurons may divide"};
     NProperty<float, NLifeNet> CellDivisionEnergy{"CellDivisionEnergy", this, NDomain::Positive(),
-                                                  0.5f, nullptr};
-    NProperty<float, NLifeNet> EnsembleThreshold{"EnsembleThreshold", this, NDomain::Finite(), 0.0f,
-                                                 nullptr};
-    NProperty<float, NLifeNet> EnsembleLinkThreshold{"EnsembleLinkThreshold", this,
-                                                     NDomain::Finite(), 0.0f, nullptr};
+                                                  0.5f, "energy above which a neuron divides"};
+    NProperty<float, NLifeNet> EnsembleThreshold{
+        "EnsembleThreshold", this, NDomain::Finite(), 0.0f,
+        "static conductance by which a Hebbian synapse must exceed the offset of "
+        "\"EnsembleThresholdMode\" for its presynaptic neuron to join a candidate ensemble"};
+    NProperty<float, NLifeNet> EnsembleLinkThreshold{
+        "EnsembleLinkThreshold", this, NDomain::Finite(), 0.0f,
+        "static conductance that a Hebbian synapse must exceed to add to a link between ensembles"};
     // One of the ThresholdFrom values below.
-    NProperty<std::int32_t, NLifeNet> EnsembleThresholdMode{"EnsembleThresholdMode", this,
-                                                            NDomain::Any(), ThresholdFromZero,
-                                                            nullptr};
+    NProperty<std::int32_t, NLifeNet> EnsembleThresholdMode{
+        "EnsembleThresholdMode", this, NDomain::Any(), ThresholdFromZero,
+        "offset of the ensemble threshold: 0 none; 1 the neuron's own sum of GsGain × Gs over its "
+        "positive-channel Hebbian synapses; 2 that sum's mean over the live neurons"};
     // What a synapse's static conductance must exceed by "EnsembleThreshold": nothing more, the
     // neuron's own output 5, or that output's mean over the live neurons. The windows offer the
     // three in this order.
@@ -114,17 +119,26 @@ public:
     static constexpr std::int32_t ThresholdFromNeuronGs = 1;
     static constexpr std::int32_t ThresholdFromMeanGs = 2;
     static constexpr std::int32_t ThresholdModeCount = 3;
-    // Model seconds between searches; 0 switches them off.
-    NProperty<float, NLifeNet> EnsembleCalculationStep{"EnsembleCalculationStep", this,
-                                                       NDomain::Finite(), 0.1f, nullptr};
-    NProperty<float, NLifeNet> LinkDistance{"LinkDistance", this, NDomain::Finite(), 1.0f, nullptr};
+    NProperty<float, NLifeNet> EnsembleCalculationStep{
+        "EnsembleCalculationStep", this, NDomain::Finite(), 0.1f,
+        "model time between ensemble searches; 0 switches the searches off, s"};
+    NProperty<float, NLifeNet> LinkDistance{
+        "LinkDistance", this, NDomain::Finite(), 1.0f,
+        "neurons at most this far apart are linked when one of them joins"};
 
     // Recomputed from zero at every step.
-    NStateProperty<float, NLifeNet> SummaryFeeling{"SummaryFeeling", this, nullptr};
-    NStateProperty<float, NLifeNet> SummaryEnergy{"SummaryEnergy", this, nullptr};
-    NStateProperty<float, NLifeNet> SummaryWearOut{"SummaryWearOut", this, nullptr};
-    NStateProperty<float, NLifeNet> SummaryFrequency{"SummaryFrequency", this, nullptr};
-    NStateProperty<float, NLifeNet> SummaryLiveNeurons{"SummaryLiveNeurons", this, nullptr};
+    NStateProperty<float, NLifeNet> SummaryFeeling{
+        "SummaryFeeling", this, nullptr, "feeling summed over the live neurons' controllers"};
+    NStateProperty<float, NLifeNet> SummaryEnergy{
+        "SummaryEnergy", this, nullptr, "energy summed over the live neurons' controllers"};
+    NStateProperty<float, NLifeNet> SummaryWearOut{
+        "SummaryWearOut", this, nullptr, "wear-out summed over the live neurons' controllers"};
+    NStateProperty<float, NLifeNet> SummaryFrequency{
+        "SummaryFrequency", this, nullptr,
+        "average frequency of the live neurons' low-threshold zones, summed"};
+    NStateProperty<float, NLifeNet> SummaryLiveNeurons{
+        "SummaryLiveNeurons", this, nullptr,
+        "neurons whose controller is switched on, counted at the step"};
 
 protected:
     bool OnSetDefaults() override;

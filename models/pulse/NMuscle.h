@@ -34,25 +34,29 @@ public:
     const std::array<double, NodeCount>& GetNodes() const { return Y; }
     const std::array<double, FilterCount>& GetFilter() const { return H; }
 
-    // M0 to M17.
     NCProperty<std::vector<float>, NMuscle> MulCoeffs{
         "MulCoeffs", this, NDomain::Finite(),
         [] {
             return std::vector<float>{0.74f,  0.75f, 0.5f, 0.1f,   0.6f,  0.1f, 0.6f, 1.0f,  0.001f,
                                       0.005f, 0.5f,  1.0f, 0.005f, 0.01f, 0.1f, 0.1f, 22.0f, 1.0f};
         },
-        nullptr};
+        nullptr,
+        "coefficients M0 to M17 of the scheme's filter, lead-lag links and gain; the step reads "
+        "M0 to M9, M11 to M13 and M16"};
     NCProperty<std::vector<float>, NMuscle> Param{
         "Param", this, NDomain::Finite(),
-        [] { return std::vector<float>{0.039f, 2.127f, 0.153f, 1.719f}; }, nullptr};
-    // TC0 to TC2, in seconds.
+        [] { return std::vector<float>{0.039f, 2.127f, 0.153f, 1.719f}; }, nullptr,
+        "four values that no step reads"};
     NCProperty<std::vector<float>, NMuscle> TC{
         "TC", this, NDomain::Finite(), [] { return std::vector<float>{0.003f, 0.0055f, 0.0298f}; },
-        nullptr};
-    NProperty<float, NMuscle> Mass{"Mass", this, NDomain::Within(1e-6, 1e6), 1.0f, nullptr};
-    NProperty<float, NMuscle> Threshold{"Threshold", this, NDomain::Within(0.0, 1e6), 0.2f,
-                                        nullptr};
-    NProperty<float, NMuscle> G{"G", this, NDomain::Within(-1e6, 1e6), 9.8f, nullptr};
+        nullptr, "time constants TC0 to TC2 of the three-stage filter, s"};
+    NProperty<float, NMuscle> Mass{"Mass", this, NDomain::Within(1e-6, 1e6), 1.0f,
+                                   "mass; no step reads it"};
+    NProperty<float, NMuscle> Threshold{
+        "Threshold", this, NDomain::Within(0.0, 1e6), 0.2f,
+        "threshold of the summator's value; only its excess passes to the filter"};
+    NProperty<float, NMuscle> G{"G", this, NDomain::Within(-1e6, 1e6), 9.8f,
+                                "a constant that no step reads"};
 
 protected:
     bool OnSetDefaults() override;

@@ -27,12 +27,6 @@ bool NPulseChannel::AcceptsChild(const NAContainer* component) const
     return dynamic_cast<const NPulseSynapse*>(component) != nullptr;
 }
 
-bool NPulseChannel::SetCapacity(float value)
-{
-    Electrical.Params.Capacity = value;
-    return true;
-}
-
 bool NPulseChannel::SetResistance(float value)
 {
     Electrical.Params.Resistance = value;

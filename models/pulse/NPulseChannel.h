@@ -17,12 +17,17 @@ class NPulseMembrane;
 class NPulsePairRun;
 class NPulseSynapse;
 
-// The channel's parameters, declared once (see LIFENET_PULSE_PARAMETER).
+// The channel's parameters, declared once (see LIFENET_PULSE_RUN_PARAMETER).
 #define LIFENET_PULSE_CHANNEL_PARAMETERS(RUN, OWN)                                                 \
-    RUN(Capacity, NDomain::Positive(), 1e-9f, &NPulseChannel::SetCapacity, Capacity)               \
-    RUN(Resistance, NDomain::Positive(), 1e7f, &NPulseChannel::SetResistance, Resistance)          \
-    RUN(FBResistance, NDomain::Positive(), 1e8f, &NPulseChannel::SetFBResistance, FBResistance)    \
-    OWN(Type, NDomain::Finite(), 0.0f, &NPulseChannel::SetType)
+    RUN(Capacity, NDomain::Positive(), 1e-9f, Electrical.Params.Capacity, Capacity,                \
+        "capacity, which with the resistance and the synapses' conductance sets the time "        \
+        "constant")                                                                                \
+    RUN(Resistance, NDomain::Positive(), 1e7f, &NPulseChannel::SetResistance, Resistance,          \
+        "resistance while the membrane's feedback is 0")                                           \
+    RUN(FBResistance, NDomain::Positive(), 1e8f, &NPulseChannel::SetFBResistance, FBResistance,    \
+        "resistance while the membrane's feedback is not 0")                                       \
+    OWN(Type, NDomain::Finite(), 0.0f, &NPulseChannel::SetType,                                    \
+        "above 0 an excitatory channel, otherwise an inhibitory one")
 
 // An ion channel: a first-order element whose output relaxes towards the mean of its inputs,
 // with a time constant set by its capacity, its resistance and the summed conductance of its
@@ -66,13 +71,12 @@ public:
     // Called by the membrane before the channel leaves it.
     void LeaveMembrane();
 
-    bool SetCapacity(float value);
     bool SetResistance(float value);
     bool SetFBResistance(float value);
     bool SetType(float value);
 
 private:
-    // The parameters the step reads, side by side; the setters keep them as they accept them.
+    // The parameters the step reads, side by side, kept here as they are accepted.
     struct ElectricalT {
         PulseLanes::ChannelT<float> Params;
         float Type = 0.0f;
@@ -107,7 +111,7 @@ private:
 
 public:
     using ParamOwner = NPulseChannel;
-    LIFENET_PULSE_CHANNEL_PARAMETERS(LIFENET_PULSE_PARAMETER, LIFENET_PULSE_PARAMETER)
+    LIFENET_PULSE_CHANNEL_PARAMETERS(LIFENET_PULSE_RUN_PARAMETER, LIFENET_PULSE_PARAMETER)
 
 protected:
     bool OnSetDefaults() override;

@@ -39,21 +39,27 @@ public:
     bool SetFrequency(float value);
     bool SetFrequencyDeviation(float value);
 
-    NProperty<float, NPulseGenerator> Frequency{"Frequency", this, NDomain::AtLeast(0.0), 0.0f,
-                                                &NPulseGenerator::SetFrequency};
+    NProperty<float, NPulseGenerator> Frequency{
+        "Frequency", this, NDomain::AtLeast(0.0), 0.0f, &NPulseGenerator::SetFrequency,
+        "pulse frequency; 0 silences the generator and a change restarts it, Hz"};
     NProperty<float, NPulseGenerator> PulseLength{"PulseLength", this, NDomain::Positive(), 0.001f,
-                                                  nullptr};
+                                                  "pulse duration, s"};
     NProperty<float, NPulseGenerator> Amplitude{"Amplitude", this, NDomain::Within(-1e6, 1e6), 1.0f,
-                                                nullptr};
+                                                "pulse height"};
     // The draw computes 2 × "FrequencyDeviation" × r in floats, r up to RandomMax: from 1e38
     // that overflowed.
-    NProperty<float, NPulseGenerator> FrequencyDeviation{"FrequencyDeviation", this,
-                                                         NDomain::Within(0.0, 1e6), 0.0f,
-                                                         &NPulseGenerator::SetFrequencyDeviation};
+    NProperty<float, NPulseGenerator> FrequencyDeviation{
+        "FrequencyDeviation", this, NDomain::Within(0.0, 1e6), 0.0f,
+        &NPulseGenerator::SetFrequencyDeviation,
+        "half-width of the range from which every pause draws its frequency; 0 keeps the "
+        "frequency fixed and a change restarts the generator, Hz"};
 
-    // While positive, the steps left in the pulse; otherwise minus the steps left in the pause.
-    NStateProperty<std::int32_t, NPulseGenerator> PulseCounter{"PulseCounter", this, nullptr};
-    NStateProperty<float, NPulseGenerator> RandomFrequency{"RandomFrequency", this, nullptr};
+    NStateProperty<std::int32_t, NPulseGenerator> PulseCounter{
+        "PulseCounter", this, nullptr,
+        "while positive the steps left in the current pulse; otherwise minus the steps left in "
+        "the current pause"};
+    NStateProperty<float, NPulseGenerator> RandomFrequency{
+        "RandomFrequency", this, nullptr, "frequency drawn for the current pause, Hz"};
 
 protected:
     bool OnSetDefaults() override;

@@ -9,7 +9,7 @@
 
 namespace GLIMO {
 
-// The learning constants, declared once (see LIFENET_PULSE_PARAMETER). "PassiveMs" is
+// The learning constants, declared once (see LIFENET_PULSE_RUN_PARAMETER). "PassiveMs" is
 // stored, copied and shown like the others; no hook reads it. The gains multiply one another
 // and the inputs (up to 1e6) into the traces and "G": unbounded, ±FLT_MAX beside an input of
 // 1e6 overflowed "G" within a thousand steps.
@@ -17,18 +17,23 @@ inline constexpr NDomain HebbGainDomain = NDomain::Within(-1e6, 1e6);
 
 #define LIFENET_PULSE_HEBB_PARAMETERS(RUN, OWN)                                                    \
     RUN(Min, NDomain::AtLeast(0.0), 10.0f, &NPulseHebbSynapse::KeepDecayRate<&LearningT::Min>,     \
-        Min)                                                                                       \
+        Min, "decay rate of the presynaptic trace \"Win\"")                                        \
     RUN(Mout, NDomain::AtLeast(0.0), 10.0f, &NPulseHebbSynapse::KeepDecayRate<&LearningT::Mout>,   \
-        Mout)                                                                                      \
-    RUN(Md, NDomain::AtLeast(0.0), 10.0f, &NPulseHebbSynapse::KeepDecayRate<&LearningT::Md>, Md)   \
+        Mout, "decay rate of the postsynaptic trace \"Wout\"")                                     \
+    RUN(Md, NDomain::AtLeast(0.0), 10.0f, &NPulseHebbSynapse::KeepDecayRate<&LearningT::Md>, Md,   \
+        "decay rate of the short-term coincidence trace \"Gd\"")                                   \
     RUN(ActiveMs, NDomain::AtLeast(0.0), 0.001f,                                                   \
-        &NPulseHebbSynapse::KeepDecayRate<&LearningT::ActiveMs>, ActiveMs)                         \
-    OWN(PassiveMs, NDomain::Finite(), 0.001f, nullptr)                                             \
-    RUN(Kmot, HebbGainDomain, 1.0f, &NPulseHebbSynapse::Keep<&LearningT::Kmot>, Kmot)              \
-    RUN(Kin, HebbGainDomain, 100.0f, &NPulseHebbSynapse::Keep<&LearningT::Kin>, Kin)               \
-    RUN(Kout, HebbGainDomain, 100.0f, &NPulseHebbSynapse::Keep<&LearningT::Kout>, Kout)            \
-    RUN(GdGain, HebbGainDomain, 10.0f, &NPulseHebbSynapse::Keep<&LearningT::GdGain>, GdGain)       \
-    RUN(GsGain, HebbGainDomain, 10.0f, &NPulseHebbSynapse::Keep<&LearningT::GsGain>, GsGain)
+        &NPulseHebbSynapse::KeepDecayRate<&LearningT::ActiveMs>, ActiveMs,                         \
+        "decay rate of the long-term motivated trace \"Gs\"")                                      \
+    OWN(PassiveMs, NDomain::Finite(), 0.001f, "stored, copied and shown; no step reads it")        \
+    RUN(Kmot, HebbGainDomain, 1.0f, Learning.Kmot, Kmot, "gain of the motivation in \"Gs\"")       \
+    RUN(Kin, HebbGainDomain, 100.0f, Learning.Kin, Kin, "gain of the presynaptic input in \"Win\"") \
+    RUN(Kout, HebbGainDomain, 100.0f, Learning.Kout, Kout,                                         \
+        "gain of the postsynaptic pulse in \"Wout\"")                                              \
+    RUN(GdGain, HebbGainDomain, 10.0f, Learning.GdGain, GdGain,                                    \
+        "weight of \"Gd\" in the learned conductance \"G\"")                                       \
+    RUN(GsGain, HebbGainDomain, 10.0f, Learning.GsGain, GsGain,                                    \
+        "weight of \"Gs\" in the learned conductance \"G\"")
 
 // A pulse synapse with a learned conductance "G": it grows while presynaptic activity
 // (input 0), the neuron's own pulse (input 1) and a motivation signal (input 2, 1 when
@@ -46,19 +51,13 @@ public:
     std::unique_ptr<NAContainer> CreateSame(const std::string& name) const override;
 
 private:
-    // The learning constants the step reads, side by side with the learning state; every
-    // parameter is accepted as it is, and its setter keeps the value here.
+    // The learning constants the step reads, side by side with the learning state, kept here
+    // as they are accepted.
     using LearningT = PulseLanes::LearningT<float>;
     using LearningStateT = PulseLanes::LearningStateT<float>;
     LearningStateT LearningState;
     LearningT Learning;
 
-    template <float LearningT::*Field>
-    bool Keep(float value)
-    {
-        Learning.*Field = value;
-        return true;
-    }
     // A trace v steps as v := v (1 - m / TS) + drive / TS, which stays bounded only while
     // |1 - m / TS| <= 1, that is 0 <= m <= 2 TS; beyond, it swings wider at every step until
     // it overflows. So each decay rate is refused outside that range (NaN included), and so is
@@ -82,13 +81,17 @@ private:
 
 public:
     using ParamOwner = NPulseHebbSynapse;
-    LIFENET_PULSE_HEBB_PARAMETERS(LIFENET_PULSE_PARAMETER, LIFENET_PULSE_PARAMETER)
+    LIFENET_PULSE_HEBB_PARAMETERS(LIFENET_PULSE_RUN_PARAMETER, LIFENET_PULSE_PARAMETER)
 
-    NStateField<float, NPulseHebbSynapse> G{"G", this, LearningState.G};
-    NStateField<float, NPulseHebbSynapse> Gd{"Gd", this, LearningState.Gd};
-    NStateField<float, NPulseHebbSynapse> Gs{"Gs", this, LearningState.Gs};
-    NStateField<float, NPulseHebbSynapse> Win{"Win", this, LearningState.Win};
-    NStateField<float, NPulseHebbSynapse> Wout{"Wout", this, LearningState.Wout};
+    NStateField<float, NPulseHebbSynapse> G{"G", this, LearningState.G,
+                                            "learned conductance that scales the base output"};
+    NStateField<float, NPulseHebbSynapse> Gd{"Gd", this, LearningState.Gd,
+                                             "short-term coincidence trace"};
+    NStateField<float, NPulseHebbSynapse> Gs{"Gs", this, LearningState.Gs,
+                                             "long-term motivated trace"};
+    NStateField<float, NPulseHebbSynapse> Win{"Win", this, LearningState.Win, "presynaptic trace"};
+    NStateField<float, NPulseHebbSynapse> Wout{"Wout", this, LearningState.Wout,
+                                               "postsynaptic trace"};
 
     // What a run of membranes copies of the learning, for the lane type T, besides the
     // transmitter's and the time step.

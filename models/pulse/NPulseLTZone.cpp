@@ -62,30 +62,6 @@ void NPulseLTZone::UnbindCounter()
     StepData.ActiveOutputsCounter = nullptr;
 }
 
-bool NPulseLTZone::SetTimeConstant(float value)
-{
-    StepData.TimeConstant = value;
-    return true;
-}
-
-bool NPulseLTZone::SetThreshold(float value)
-{
-    StepData.Threshold = value;
-    return true;
-}
-
-bool NPulseLTZone::SetPulseAmplitude(float value)
-{
-    StepData.PulseAmplitude = value;
-    return true;
-}
-
-bool NPulseLTZone::SetAvgInterval(float value)
-{
-    StepData.AvgInterval = value;
-    return true;
-}
-
 bool NPulseLTZone::SetAvgFrequencyCounter(const Utilities::FloatList& value)
 {
     if (value.size() > MaxOnsets)

@@ -34,29 +34,24 @@ public:
     void BindCounter();
     void UnbindCounter();
 
-    bool SetTimeConstant(float value);
-    bool SetThreshold(float value);
-    bool SetPulseAmplitude(float value);
-    // Finite and above 0.
-    bool SetAvgInterval(float value);
     // The most onset times the zone holds, a second of onsets at one per step at the usual
     // rate; a longer list is refused.
     static constexpr std::size_t MaxOnsets = 10000;
     bool SetAvgFrequencyCounter(const Utilities::FloatList& value);
 
     // What assigning "Threshold" does, for the controller's threshold that a life neuron sets
-    // at every step: the setter takes every value, so it is not called through the property.
+    // at every step, without the property's checks and notice, which it would pay at every step.
     void SetThresholdFromStep(float value)
     {
         if (value == Threshold.Value())
             return;
-        SetThreshold(value);
+        StepData.Threshold = value;
         Threshold.UncheckedValue() = value;
     }
 
 private:
-    // What the step reads and writes, side by side: the state, and the parameters as their
-    // setters last accepted them.
+    // What the step reads and writes, side by side: the state, and the parameters as they were
+    // last accepted.
     struct StepT {
         float NeuralPotential = 0.0f;
         float PrePotential = 0.0f;
@@ -80,31 +75,41 @@ private:
 
 public:
     // Parameters.
-    NProperty<float, NPulseLTZone> TimeConstant{"TimeConstant", this, NDomain::Within(5e-5, 1e6),
-                                                0.005f, &NPulseLTZone::SetTimeConstant};
+    NProperty<float, NPulseLTZone> TimeConstant{
+        "TimeConstant", this, NDomain::Within(5e-5, 1e6), 0.005f, StepData.TimeConstant,
+        "time constant of the lag from the neural potential to the pre-potential, s"};
     // Only compared with the pre-potential, so every finite value steps; a life neuron writes
     // its controller's life threshold here, some 1e10 times the controller's "Threshold".
     NProperty<float, NPulseLTZone> Threshold{"Threshold", this, NDomain::Finite(), 0.001f,
-                                             &NPulseLTZone::SetThreshold};
+                                             StepData.Threshold,
+                                             "pre-potential above which the zone pulses"};
     NProperty<float, NPulseLTZone> PulseAmplitude{"PulseAmplitude", this,
                                                   NDomain::Within(1e-6, 1e6), 1.0f,
-                                                  &NPulseLTZone::SetPulseAmplitude};
+                                                  StepData.PulseAmplitude,
+                                                  "amplitude of the pulse output"};
     NProperty<float, NPulseLTZone> PulseLength{"PulseLength", this, NDomain::Finite(), 0.001f,
-                                               nullptr};
+                                               "stored, copied and shown; no step reads it, s"};
     // Above 0: an interval too long to pass would keep every onset for good.
-    NProperty<float, NPulseLTZone> AvgInterval{"AvgInterval", this, NDomain::Positive(), 1.0f,
-                                               &NPulseLTZone::SetAvgInterval};
+    NProperty<float, NPulseLTZone> AvgInterval{
+        "AvgInterval", this, NDomain::Positive(), 1.0f, StepData.AvgInterval,
+        "age beyond which an onset leaves the average frequency while more than 3 are held, s"};
 
     // State.
     NStateField<float, NPulseLTZone> NeuralPotential{"NeuralPotential", this,
-                                                     StepData.NeuralPotential};
-    NStateField<float, NPulseLTZone> PrePotential{"PrePotential", this, StepData.PrePotential};
-    NStateField<std::int32_t, NPulseLTZone> PulseCounter{"PulseCounter", this,
-                                                         StepData.PulseCounter};
+                                                     StepData.NeuralPotential,
+                                                     "mean input of the current step"};
+    NStateField<float, NPulseLTZone> PrePotential{
+        "PrePotential", this, StepData.PrePotential,
+        "lagged potential that is compared with \"Threshold\""};
+    NStateField<std::int32_t, NPulseLTZone> PulseCounter{
+        "PulseCounter", this, StepData.PulseCounter,
+        "set to 0 by a restart; no step changes it otherwise"};
     // Model times of recent onsets, oldest first.
     NCStateProperty<Utilities::FloatList, NPulseLTZone> AvgFrequencyCounter{
-        "AvgFrequencyCounter", this, &NPulseLTZone::SetAvgFrequencyCounter};
-    NStateField<bool, NPulseLTZone> PulseFlag{"PulseFlag", this, StepData.PulseFlag};
+        "AvgFrequencyCounter", this, NDomain::Any(), &NPulseLTZone::SetAvgFrequencyCounter,
+        "model times of recent pulse onsets, oldest first, s"};
+    NStateField<bool, NPulseLTZone> PulseFlag{"PulseFlag", this, StepData.PulseFlag,
+                                              "true while a pulse is in progress"};
 
 protected:
     bool OnSetDefaults() override;

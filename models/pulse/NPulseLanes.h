@@ -384,17 +384,22 @@ struct NRunField {
 };
 
 // A hot class declares its float parameters once, as the rows of a list macro taking two row
-// macros, in registration order: RUN(name, domain, default, setter, field) for a parameter whose
-// accepted writes change that field of the class's run struct, OWN(name, domain, default,
-// setter) for one that a run does not copy. Inside the class (whose ParamOwner names it) the
-// list with LIFENET_PULSE_PARAMETER for both declares the properties; in RunParams() the list
-// with LIFENET_PULSE_RUN_ENTRY and LIFENET_PULSE_NO_RUN_ENTRY gives the table's rows, with E the
-// table's entry type and P the run struct.
-#define LIFENET_PULSE_PARAMETER(name, domain, defaultValue, setter, ...) \
-    NProperty<float, ParamOwner> name{#name, this, domain, defaultValue, setter};
-#define LIFENET_PULSE_RUN_ENTRY(name, domain, defaultValue, setter, field) \
+// macros, in registration order: RUN(name, domain, default, target, field, line) for a parameter
+// whose accepted writes change that field of the class's run struct, OWN(name, domain, default,
+// [target,] line) for one that a run does not copy. The target is where an accepted value goes,
+// as in NProperty's declaration: the owner's field that the step reads, or a setter with work to
+// do (a derived value, a bound on other parameters); an OWN row without one keeps its value in
+// the property alone. Inside the class (whose ParamOwner names it) the list with
+// LIFENET_PULSE_RUN_PARAMETER and LIFENET_PULSE_PARAMETER declares the properties; in
+// RunParams() the list with LIFENET_PULSE_RUN_ENTRY and LIFENET_PULSE_NO_RUN_ENTRY gives the
+// table's rows, with E the table's entry type and P the run struct.
+#define LIFENET_PULSE_RUN_PARAMETER(name, domain, defaultValue, target, field, line) \
+    NProperty<float, ParamOwner> name{#name, this, domain, defaultValue, target, line};
+#define LIFENET_PULSE_PARAMETER(name, domain, defaultValue, ...) \
+    NProperty<float, ParamOwner> name{#name, this, domain, defaultValue, __VA_ARGS__};
+#define LIFENET_PULSE_RUN_ENTRY(name, domain, defaultValue, target, field, line) \
     E{&P::field, &ParamOwner::name},
-#define LIFENET_PULSE_NO_RUN_ENTRY(name, domain, defaultValue, setter)
+#define LIFENET_PULSE_NO_RUN_ENTRY(name, ...)
 
 // Whether property is one that an entry of table names.
 template <class Part, class Table, class Property>

@@ -39,7 +39,10 @@ public:
     std::optional<LinkSideT> MotivationSource(bool excitatory) const override;
 
     // Written as a plain value by whoever places the neuron; no defaults hook sets it.
-    NProperty<Math::MVector, NPulseLifeNeuron> Coord{"Coord", this, nullptr};
+    NProperty<Math::MVector, NPulseLifeNeuron> Coord{
+        "Coord", this, NDomain::DefaultFor<Math::MVector>(),
+        "position in space by which the life network decides whom it links the neuron with; "
+        "(0, 0, 0) from construction and not set by the defaults"};
 
 private:
     // The six sums side by side, as every Hebbian synapse adds to three of them in every step.
@@ -62,12 +65,26 @@ private:
 
 public:
     // Filled in place by the Hebbian synapses during a step, emptied by the neuron's step.
-    NStateField<float, NPulseLifeNeuron> SummaryPosGd{"SummaryPosGd", this, Summary.PosGd};
-    NStateField<float, NPulseLifeNeuron> SummaryPosGs{"SummaryPosGs", this, Summary.PosGs};
-    NStateField<float, NPulseLifeNeuron> SummaryPosG{"SummaryPosG", this, Summary.PosG};
-    NStateField<float, NPulseLifeNeuron> SummaryNegGd{"SummaryNegGd", this, Summary.NegGd};
-    NStateField<float, NPulseLifeNeuron> SummaryNegGs{"SummaryNegGs", this, Summary.NegGs};
-    NStateField<float, NPulseLifeNeuron> SummaryNegG{"SummaryNegG", this, Summary.NegG};
+    NStateField<float, NPulseLifeNeuron> SummaryPosGd{
+        "SummaryPosGd", this, Summary.PosGd,
+        "sum of GdGain × Gd over the Hebbian synapses of positive-type channels during the "
+        "step"};
+    NStateField<float, NPulseLifeNeuron> SummaryPosGs{
+        "SummaryPosGs", this, Summary.PosGs,
+        "sum of GsGain × Gs over the Hebbian synapses of positive-type channels during the "
+        "step"};
+    NStateField<float, NPulseLifeNeuron> SummaryPosG{
+        "SummaryPosG", this, Summary.PosG,
+        "sum of G over the Hebbian synapses of positive-type channels during the step"};
+    NStateField<float, NPulseLifeNeuron> SummaryNegGd{
+        "SummaryNegGd", this, Summary.NegGd,
+        "sum of GdGain × Gd over the Hebbian synapses of the other channels during the step"};
+    NStateField<float, NPulseLifeNeuron> SummaryNegGs{
+        "SummaryNegGs", this, Summary.NegGs,
+        "sum of GsGain × Gs over the Hebbian synapses of the other channels during the step"};
+    NStateField<float, NPulseLifeNeuron> SummaryNegG{
+        "SummaryNegG", this, Summary.NegG,
+        "sum of G over the Hebbian synapses of the other channels during the step"};
 
 protected:
     bool OnSetDefaults() override;

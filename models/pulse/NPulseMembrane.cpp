@@ -19,12 +19,6 @@ bool NPulseMembrane::AcceptsChild(const NAContainer* component) const
     return dynamic_cast<const NPulseChannel*>(component) != nullptr;
 }
 
-bool NPulseMembrane::SetFeedbackGain(float value)
-{
-    StepData.Params.Gain = value;
-    return true;
-}
-
 void NPulseMembrane::BindParts()
 {
     for (std::uint32_t i = 0; i < ChildCount(); ++i) {

@@ -13,11 +13,12 @@ namespace GLIMO {
 
 class NPulsePairRun;
 
-// The membrane's parameter, declared once (see LIFENET_PULSE_PARAMETER). The feedback it
+// The membrane's parameter, declared once (see LIFENET_PULSE_RUN_PARAMETER). The feedback it
 // gives is subtracted from every channel's input: at 3.4e38 two channels of a tiny capacity
 // settled at -3.4e38 each, and the zone's sum of them overflowed.
 #define LIFENET_PULSE_MEMBRANE_PARAMETERS(RUN, OWN)                                                \
-    RUN(FeedbackGain, NDomain::Within(0.0, 1e6), 2.0f, &NPulseMembrane::SetFeedbackGain, Gain)
+    RUN(FeedbackGain, NDomain::Within(0.0, 1e6), 2.0f, StepData.Params.Gain, Gain,                 \
+        "gain of the feedback from the summed inputs (the neuron's pulse)")
 
 // A membrane segment of a pulse neuron. It holds ion channels and computes, from the neuron's
 // own pulse output on its inputs, the feedback that its channels subtract from their input.
@@ -31,8 +32,6 @@ public:
     std::unique_ptr<NAContainer> CreateSame(const std::string& name) const override;
     bool AcceptsChild(const NAContainer* component) const override;
 
-    bool SetFeedbackGain(float value);
-
     // Has every channel and synapse below resolve its owner and its neuron again; called by
     // the neuron when the membrane joins it.
     void BindParts();
@@ -40,7 +39,7 @@ public:
     void UnbindNeuron();
 
 private:
-    // "FeedbackGain" as its setter last accepted it, and the feedback that the channels read.
+    // "FeedbackGain" as it was last accepted, and the feedback that the channels read.
     struct StepT {
         float Feedback = 0.0f;
         PulseLanes::MembraneT<float> Params;
@@ -60,9 +59,10 @@ private:
 
 public:
     using ParamOwner = NPulseMembrane;
-    LIFENET_PULSE_MEMBRANE_PARAMETERS(LIFENET_PULSE_PARAMETER, LIFENET_PULSE_PARAMETER)
+    LIFENET_PULSE_MEMBRANE_PARAMETERS(LIFENET_PULSE_RUN_PARAMETER, LIFENET_PULSE_PARAMETER)
 
-    NStateField<float, NPulseMembrane> Feedback{"Feedback", this, StepData.Feedback};
+    NStateField<float, NPulseMembrane> Feedback{"Feedback", this, StepData.Feedback,
+                                                "feedback that the channels subtract from their input"};
 
     // What a run copies of the membrane besides its feedback, which it holds while it lasts.
     template <class T>

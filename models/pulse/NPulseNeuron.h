@@ -91,12 +91,17 @@ private:
 
 public:
     // Counts that the parts add during a step, bypassing the setters.
-    NStateField<float, NPulseNeuron> NumActiveOutputs{"NumActiveOutputs", this,
-                                                      Counts.ActiveOutputs};
-    NStateField<float, NPulseNeuron> NumActivePosInputs{"NumActivePosInputs", this,
-                                                        Counts.ActivePosInputs};
-    NStateField<float, NPulseNeuron> NumActiveNegInputs{"NumActiveNegInputs", this,
-                                                        Counts.ActiveNegInputs};
+    NStateField<float, NPulseNeuron> NumActiveOutputs{
+        "NumActiveOutputs", this, Counts.ActiveOutputs,
+        "connectors that read the low-threshold zone's pulse output, counted during the step"};
+    NStateField<float, NPulseNeuron> NumActivePosInputs{
+        "NumActivePosInputs", this, Counts.ActivePosInputs,
+        "synapses with a linked input that stepped in channels of positive type, counted during "
+        "the step"};
+    NStateField<float, NPulseNeuron> NumActiveNegInputs{
+        "NumActiveNegInputs", this, Counts.ActiveNegInputs,
+        "synapses with a linked input that stepped in channels of type 0 or below, counted during "
+        "the step"};
 
 protected:
     bool OnSetDefaults() override;

@@ -52,12 +52,6 @@ std::string NPulseSynapse::TimeStepConflict(std::int32_t value) const
     return why.empty() ? HalfStepConflict("DissociationTC", DissociationTC.Value(), value) : why;
 }
 
-bool NPulseSynapse::SetPulseAmplitude(float value)
-{
-    StepData.Transmitter.Amplitude = value;
-    return true;
-}
-
 // The declared domain takes positive values; how short a one fits depends on "TimeStep".
 bool NPulseSynapse::TakeTimeConstant(float value)
 {
@@ -69,16 +63,6 @@ bool NPulseSynapse::TakeTimeConstant(float value)
     }
     SetReady(false);
     return true;
-}
-
-bool NPulseSynapse::SetSecretionTC(float value)
-{
-    return TakeTimeConstant(value);
-}
-
-bool NPulseSynapse::SetDissociationTC(float value)
-{
-    return TakeTimeConstant(value);
 }
 
 bool NPulseSynapse::SetInhibitionCoeff(float value)

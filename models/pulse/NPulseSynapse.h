@@ -18,17 +18,25 @@ class NPulseChannel;
 class NPulsePairRun;
 struct NHebbSumsT;
 
-// The synapse's parameters, declared once (see LIFENET_PULSE_PARAMETER); the time constants
-// reach the run as steps.
+// The synapse's parameters, declared once (see LIFENET_PULSE_RUN_PARAMETER); the time
+// constants reach the run as steps, and the output factor follows whichever of
+// "InhibitionCoeff" and "Resistance" last took a changed value.
 #define LIFENET_PULSE_SYNAPSE_PARAMETERS(RUN, OWN)                                                 \
-    RUN(PulseAmplitude, NDomain::Within(1e-6, 1e6), 1.0f, &NPulseSynapse::SetPulseAmplitude,      \
-        Amplitude)                                                                                 \
-    RUN(SecretionTC, NDomain::Positive(), 0.001f, &NPulseSynapse::SetSecretionTC, SecretionSteps)  \
-    RUN(DissociationTC, NDomain::Positive(), 0.01f, &NPulseSynapse::SetDissociationTC,             \
-        DissociationSteps)                                                                         \
+    RUN(PulseAmplitude, NDomain::Within(1e-6, 1e6), 1.0f, StepData.Transmitter.Amplitude,         \
+        Amplitude, "amplitude of a presynaptic pulse, which the input is divided by")             \
+    RUN(SecretionTC, NDomain::Positive(), 0.001f, &NPulseSynapse::TakeTimeConstant,                \
+        SecretionSteps, "time constant of transmitter secretion while the input is positive, s")   \
+    RUN(DissociationTC, NDomain::Positive(), 0.01f, &NPulseSynapse::TakeTimeConstant,              \
+        DissociationSteps,                                                                         \
+        "time constant of transmitter dissociation while the input is not positive, s")           \
     RUN(InhibitionCoeff, NDomain::Within(-1e6, 1e6), 1.0f, &NPulseSynapse::SetInhibitionCoeff,     \
-        Inhibition)                                                                                \
-    OWN(Resistance, NDomain::AtLeast(1e-6), 1e8f, &NPulseSynapse::SetResistance)
+        Inhibition,                                                                                \
+        "presynaptic inhibition coefficient k; a write sets the output factor to (k + 1) * 4 / "  \
+        "\"Resistance\" (0 while that is not above 0), so the factor follows whichever of the two " \
+        "was set last")                                                                            \
+    OWN(Resistance, NDomain::AtLeast(1e-6), 1e8f, &NPulseSynapse::SetResistance,                   \
+        "resistance R; a write sets the output factor to \"InhibitionCoeff\" * 4 / R, so the "     \
+        "factor follows whichever of the two was set last")
 
 // Turns the pulses on input 0 into a conductance on output 0: transmitter is released towards
 // the scaled input while it is positive and dissociates otherwise, and the output is damped by
@@ -69,9 +77,6 @@ public:
     // Why tau does not last half a step at timeStep; empty when it does.
     static std::string HalfStepConflict(const char* name, float tau, std::int32_t timeStep);
 
-    bool SetPulseAmplitude(float value);
-    bool SetSecretionTC(float value);
-    bool SetDissociationTC(float value);
     bool SetInhibitionCoeff(float value);
     bool SetResistance(float value);
 
@@ -81,7 +86,7 @@ protected:
 
     // What the step reads and writes, side by side rather than spread over the property
     // objects, as the last fields, so that a derived class's own step fields follow: the
-    // setters keep the parameters here as they accept them, prepare derives the rest.
+    // parameters are kept here as they are accepted, prepare derives the rest.
     struct StepT {
         PulseLanes::TransmitterStateT<float> State;
         PulseLanes::TransmitterT<float> Transmitter;
@@ -94,9 +99,10 @@ protected:
 
 public:
     using ParamOwner = NPulseSynapse;
-    LIFENET_PULSE_SYNAPSE_PARAMETERS(LIFENET_PULSE_PARAMETER, LIFENET_PULSE_PARAMETER)
+    LIFENET_PULSE_SYNAPSE_PARAMETERS(LIFENET_PULSE_RUN_PARAMETER, LIFENET_PULSE_PARAMETER)
 
-    NStateField<float, NPulseSynapse> PreOutput{"PreOutput", this, StepData.State.PreOutput};
+    NStateField<float, NPulseSynapse> PreOutput{"PreOutput", this, StepData.State.PreOutput,
+                                                "transmitter level"};
 
     // What a run of membranes copies of the transmitter, for the lane type T: one entry for
     // each field, with the property whose writes change it (the declared rows, then the factor).

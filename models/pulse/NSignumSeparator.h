@@ -23,9 +23,12 @@ public:
     bool AcceptsChild(const NAContainer* component) const override;
 
     NCProperty<std::vector<float>, NSignumSeparator> Sign{
-        "Sign", this, NDomain::Finite(), [] { return std::vector<float>{1.0f}; }, nullptr};
+        "Sign", this, NDomain::Finite(), [] { return std::vector<float>{1.0f}; }, nullptr,
+        "sign per element, by which the values passed are multiplied: a positive one passes "
+        "positive values, a negative one negative values, 0 gives 0"};
     NCProperty<std::vector<float>, NSignumSeparator> Gain{
-        "Gain", this, NDomain::Finite(), [] { return std::vector<float>{1.0f}; }, nullptr};
+        "Gain", this, NDomain::Finite(), [] { return std::vector<float>{1.0f}; }, nullptr,
+        "factor per element of the values passed"};
 
 protected:
     bool OnSetDefaults() override;

@@ -21,11 +21,13 @@ public:
     std::unique_ptr<NAContainer> CreateSame(const std::string& name) const override;
 
     NProperty<float, NSinusGenerator> Amplitude{"Amplitude", this, NDomain::Within(-1e6, 1e6), 1.0f,
-                                                nullptr};
+                                                "amplitude of the sine wave"};
     NProperty<float, NSinusGenerator> Frequency{"Frequency", this, NDomain::Positive(), 1.0f,
-                                                nullptr};
+                                                "frequency of the sine wave, Hz"};
     // A parameter, as it always was, though the step advances it.
-    NProperty<float, NSinusGenerator> TimeCounter{"TimeCounter", this, nullptr};
+    NProperty<float, NSinusGenerator> TimeCounter{
+        "TimeCounter", this, NDomain::Finite(),
+        "model time since the last restart, advanced by every step and kept by the defaults, s"};
 
 protected:
     bool OnSetDefaults() override;

@@ -84,9 +84,13 @@ bool NVesplin::OnSetDefaults()
     return true;
 }
 
-bool NVesplin::OnPrepare()
+void NVesplin::OnParameterWritten(const Utilities::UIProperty& property)
 {
-    return true;
+    if (!NamesProperty(*this, ParamFields<float>(), property))
+        return;
+    ++ParamsVersion;
+    if (NamesProperty(*this, RestartFields<float>(), property))
+        SetReady(false);
 }
 
 // It reads no part that a run moves, so its pointers change only when its links do.
@@ -150,8 +154,10 @@ bool NVesplin::OnStep()
         State.Qsum = feeling;
         State.Energy = State.Energy + income / ts;
 
-        if (!UpdateWearOut() || !UpdateEnergy() || !UpdateFeeling() || !UpdateThresholds())
-            return false;
+        UpdateWearOut();
+        UpdateEnergy();
+        UpdateFeeling();
+        UpdateThresholds();
     }
 
     if (State.Energy < 0.0f) {
@@ -172,17 +178,16 @@ bool NVesplin::OnStep()
     return true;
 }
 
-bool NVesplin::UpdateWearOut()
+void NVesplin::UpdateWearOut()
 {
     using namespace VesplinMath;
     const float ts = static_cast<float>(TimeStepValue());
     const float w = WearOutRise(State.WearOut, Params.WearOutConstPositive, ts);
     State.WearOut = WearOutFall(w, WearOutExp(SigmoidArgument(Params.Kw, State.Usum)),
                                 Params.WearOutConstNegative, ts);
-    return true;
 }
 
-bool NVesplin::UpdateEnergy()
+void NVesplin::UpdateEnergy()
 {
     using namespace VesplinMath;
     const float ts = static_cast<float>(TimeStepValue());
@@ -191,10 +196,9 @@ bool NVesplin::UpdateEnergy()
     State.Eh =
         WearCost(Params.Eh0, PulseMath::Exp(WearArgument(State.WearOut, Params.WearOutcr)), ts);
     State.Energy = AfterCosts(State.Energy, State.Ey, State.Ee, State.Eh);
-    return true;
 }
 
-bool NVesplin::UpdateFeeling()
+void NVesplin::UpdateFeeling()
 {
     using namespace VesplinMath;
     const float ts = static_cast<float>(TimeStepValue());
@@ -202,10 +206,9 @@ bool NVesplin::UpdateFeeling()
     State.EsumOld = State.Energy;
     State.Feel = Feeling(State.Energy, Params.En,
                          VesplinMath::CenteredSigmoid(Params.Kq, State.EsumProizv, Params.En));
-    return true;
 }
 
-bool NVesplin::UpdateThresholds()
+void NVesplin::UpdateThresholds()
 {
     using namespace VesplinMath;
     State.ThresholdFeel =
@@ -215,7 +218,6 @@ bool NVesplin::UpdateThresholds()
         [this](float x) { return CriticalWearOutExp(x); });
     State.ThresholdLife = VesplinMath::ThresholdLife(Params.Threshold, State.ThresholdWearOut,
                                                      State.ThresholdFeel);
-    return true;
 }
 
 void NVesplin::WriteOutputs()

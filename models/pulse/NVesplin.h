@@ -1,6 +1,7 @@
 #pragma once
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
@@ -10,6 +11,8 @@
 #include <string_view>
 
 #include "kernel/NADItem.h"
+#include "kernel/NProperty.h"
+#include "models/pulse/NPulseLanes.h"
 #include "models/pulse/NPulseMath.h"
 
 namespace GLIMO {
@@ -19,8 +22,10 @@ class NVesplinBatch;
 
 // The controller's step arithmetic, one formula each, in floats: its step, the life network's
 // batch that steps its controllers together over arrays (NVesplinBatch) and the benchmark all
-// call these, so they cannot drift apart. Formulas that take an exponential take it computed, so that a caller may compute the
-// exponentials of many controllers in loops of their own.
+// call these, so they cannot drift apart. The formulas around an exponential take it computed
+// (an *Argument function gives what to take it of), so that a caller may compute the
+// exponentials of many controllers in loops of their own; CenteredSigmoid and
+// ThresholdWearOut, whose exponentials sit behind their cut-offs, compute their own.
 namespace VesplinMath {
 inline constexpr float Ln2 = std::numbers::ln2_v<float>;
 
@@ -79,6 +84,69 @@ inline float ThresholdLife(float threshold, float wearOut, float feel)
 }
 }  // namespace VesplinMath
 
+// The controller's parameters, declared once, in registration order: KEEP(name, domain, default,
+// line) for one that is kept as it is accepted, RESTART(...) for one that restarts the
+// controller besides when it changes, DERIVED(name, domain, line) for one whose value
+// OnSetDefaults derives from others. Every one is kept in the field of its name of
+// NVesplinParamsT, which the step reads.
+// - "Kw": below 0 the repair sigmoid falls under one half, and the wear-out, instead of being
+//   repaired by activity, grows by a factor at every step with spikes until it overflows.
+// - "Ee0", "Eh0": the holding and the wear-out cost hold the energy and the wear-out where their
+//   exponentials stay finite; a cost of 0 or next to it lets them climb until the exponential
+//   overflows, and the cost turns infinite or NaN.
+// - "Khp0": see NVesplin::MaxKhp0.
+#define LIFENET_VESPLIN_PARAMETERS(KEEP, RESTART, DERIVED)                                          \
+    KEEP(Threshold, NDomain::Within(-1e6, 1e6), 0.001f, "base firing threshold")                    \
+    KEEP(CriticalEnergy, NDomain::Within(-1e6, 1e6), 0.5f,                                        \
+         "energy below which the energy deficit (output 6) is positive")                           \
+    RESTART(MaxPotentialGradient, NDomain::AboveUpTo(0.0, 1e6), 1.0f,                              \
+            "read only when the defaults are set, to derive \"Kw\"")                               \
+    KEEP(WearOutConstPositive, NDomain::Within(-1e3, 1e3), 0.5f, "wear-out growth per second")     \
+    KEEP(WearOutConstNegative, NDomain::Within(0.0, 2e4), 1000.0f,                                \
+         "rate of wear-out repair by activity")                                                    \
+    DERIVED(Kw, NDomain::AtLeast(0.0),                                                             \
+            "slope of the repair sigmoid; derived as ln 2 / \"MaxPotentialGradient\" once, when "  \
+            "the defaults are set; a write replaces it")                                           \
+    RESTART(Emax, NDomain::AboveUpTo(0.0, 1e6), 1.0f,                                              \
+            "read only when the defaults are set, to derive \"Kq\"")                               \
+    RESTART(En, NDomain::AboveUpTo(0.0, 1e6), 0.1f,                                                \
+            "feeling offset and amplitude of the feeling sigmoid")                                 \
+    DERIVED(Kq, NDomain::Finite(),                                                                 \
+            "slope of the feeling sigmoid; derived as -ln 0.1 / \"Emax\" once, when the "          \
+            "defaults are set; a write replaces it")                                               \
+    KEEP(Ee0, NDomain::Within(1e-6, 1e3), 0.1f, "cost of holding energy, per second")              \
+    KEEP(Es, NDomain::Finite(), 1.0f, "stored, copied and shown; no step reads it")                \
+    KEEP(Eh0, NDomain::Within(1e-6, 1e3), 0.1f, "cost of wear-out, per second")                    \
+    KEEP(Econst, NDomain::Finite(), 1.0f, "stored, copied and shown; no step reads it")            \
+    KEEP(Ecr, NDomain::Within(0.1, 1e6), 0.3f, "energy that doubles the holding cost")             \
+    KEEP(WearOutcr, NDomain::Within(0.05, 1e6), 2.0f, "critical wear-out")                         \
+    KEEP(EyConst, NDomain::Within(0.0, 1e6), 0.1f, "cost of firing, per second at unit input")     \
+    KEEP(Kdp, NDomain::Finite(), 5.0f, "slope of the feeling threshold")                           \
+    RESTART(Pdmax, NDomain::AboveUpTo(1.0, 1e6), 10.0f, "height of the feeling threshold")         \
+    KEEP(Qd, NDomain::Finite(), 3.0f, "centre of the feeling threshold")                           \
+    KEEP(Khp0, NDomain::AtMost(MaxKhp0), 0.1f,                                                     \
+         "wear-out threshold constant below \"WearOutcr\"")                                        \
+    KEEP(Khp1, NDomain::Within(-10.0, 10.0), 0.2f,                                                 \
+         "wear-out threshold constant above \"WearOutcr\"")                                        \
+    RESTART(Qsummax, NDomain::AboveUpTo(1.0, 1e6), 2.0f,                                           \
+            "stored, copied and shown; no step reads it")
+
+#define LIFENET_VESPLIN_FIELD(name, ...) T name{};
+#define LIFENET_VESPLIN_DERIVED_PROPERTY(name, domain, line) \
+    NProperty<float, NVesplin> name{#name, this, domain, Params.name, line};
+#define LIFENET_VESPLIN_KEPT_PROPERTY(name, domain, defaultValue, line) \
+    NProperty<float, NVesplin> name{#name, this, domain, defaultValue, Params.name, line};
+#define LIFENET_VESPLIN_ENTRY(name, ...) E{&P::name, &NVesplin::name},
+#define LIFENET_VESPLIN_NO_ENTRY(name, ...)
+
+// The controller's parameters as its step reads them, for the lane type T: a float in the
+// controller, a row of lanes where many are stepped side by side.
+template <class T>
+struct NVesplinParamsT {
+    using Lane = T;
+    LIFENET_VESPLIN_PARAMETERS(LIFENET_VESPLIN_FIELD, LIFENET_VESPLIN_FIELD, LIFENET_VESPLIN_FIELD)
+};
+
 // The energy and wear-out controller of a life neuron. Inputs: 0 the neuron's spike signal,
 // 1 the energy income per second, 2 the population's summed feeling (element 0 of each).
 // Outputs are numbered in models/pulse/NPulseNames.h (VesplinOutput). When its energy falls
@@ -95,10 +163,10 @@ public:
 
     // The four parts of one step, in the order UpdateWearOut, UpdateEnergy, UpdateFeeling,
     // UpdateThresholds; each works on the state the previous one left.
-    virtual bool UpdateWearOut();
-    virtual bool UpdateThresholds();
-    virtual bool UpdateEnergy();
-    virtual bool UpdateFeeling();
+    void UpdateWearOut();
+    void UpdateThresholds();
+    void UpdateEnergy();
+    void UpdateFeeling();
 
     // The largest "Khp0" that keeps the wear-out threshold finite. The threshold is
     // exp("Khp0" / w) less a constant for a wear-out w from 0.05 up to "WearOutcr", and 1e10
@@ -113,31 +181,8 @@ public:
 
 private:
     // What the step reads and writes, side by side rather than one property object apart: the
-    // parameters as their setters last accepted them, and the state.
-    struct ParamsT {
-        float Threshold = 0.0f;
-        float CriticalEnergy = 0.0f;
-        float MaxPotentialGradient = 0.0f;
-        float WearOutConstPositive = 0.0f;
-        float WearOutConstNegative = 0.0f;
-        float Kw = 0.0f;
-        float Emax = 0.0f;
-        float En = 0.0f;
-        float Kq = 0.0f;
-        float Ee0 = 0.0f;
-        float Es = 0.0f;
-        float Eh0 = 0.0f;
-        float Econst = 0.0f;
-        float Ecr = 0.0f;
-        float WearOutcr = 0.0f;
-        float EyConst = 0.0f;
-        float Kdp = 0.0f;
-        float Pdmax = 0.0f;
-        float Qd = 0.0f;
-        float Khp0 = 0.0f;
-        float Khp1 = 0.0f;
-        float Qsummax = 0.0f;
-    };
+    // parameters as they were last accepted, and the state.
+    using ParamsT = NVesplinParamsT<float>;
     struct StateT {
         float Energy = 0.0f;
         float WearOut = 0.0f;
@@ -167,108 +212,61 @@ private:
     ExpMemoT WearOutExp;
     ExpMemoT CriticalWearOutExp;
     std::uint64_t StepCount = 0;
-    // Accepted parameter writes, so that a step taken ahead knows the parameters it read.
+    // Accepted writes of its own parameters, so that a step taken ahead knows the parameters it
+    // read.
     std::uint32_t ParamsVersion = 0;
     // The batch of its network that steps it ahead (NVesplinBatch), and its place there.
     NVesplinBatch* Batch = nullptr;
     std::size_t BatchLane = 0;
     friend class NVesplinBatch;
 
-    template <float ParamsT::*Field>
-    bool Keep(float value)
-    {
-        Params.*Field = value;
-        ++ParamsVersion;
-        return true;
-    }
-    // For the parameters from which nothing derives per step but that restart the controller
-    // when they change.
-    template <float ParamsT::*Field>
-    bool KeepAndRestart(float value)
-    {
-        Params.*Field = value;
-        ++ParamsVersion;
-        SetReady(false);
-        return true;
-    }
-
 public:
     // Parameters.
-    NProperty<float, NVesplin> Threshold{"Threshold", this, NDomain::Within(-1e6, 1e6), 0.001f,
-                                         &NVesplin::Keep<&ParamsT::Threshold>};
-    NProperty<float, NVesplin> CriticalEnergy{"CriticalEnergy", this, NDomain::Within(-1e6, 1e6),
-                                              0.5f, &NVesplin::Keep<&ParamsT::CriticalEnergy>};
-    NProperty<float, NVesplin> MaxPotentialGradient{
-        "MaxPotentialGradient", this, NDomain::AboveUpTo(0.0, 1e6), 1.0f,
-        &NVesplin::KeepAndRestart<&ParamsT::MaxPotentialGradient>};
-    NProperty<float, NVesplin> WearOutConstPositive{
-        "WearOutConstPositive", this, NDomain::Within(-1e3, 1e3), 0.5f,
-        &NVesplin::Keep<&ParamsT::WearOutConstPositive>};
-    NProperty<float, NVesplin> WearOutConstNegative{
-        "WearOutConstNegative", this, NDomain::Within(0.0, 2e4), 1000.0f,
-        &NVesplin::Keep<&ParamsT::WearOutConstNegative>};
-    // Below 0 the repair sigmoid falls under one half, and the wear-out, instead of being
-    // repaired by activity, grows by a factor at every step with spikes until it overflows.
-    NProperty<float, NVesplin> Kw{"Kw", this, NDomain::AtLeast(0.0),
-                                  &NVesplin::Keep<&ParamsT::Kw>};
-    NProperty<float, NVesplin> Emax{"Emax", this, NDomain::AboveUpTo(0.0, 1e6), 1.0f,
-                                    &NVesplin::KeepAndRestart<&ParamsT::Emax>};
-    NProperty<float, NVesplin> En{"En", this, NDomain::AboveUpTo(0.0, 1e6), 0.1f,
-                                  &NVesplin::KeepAndRestart<&ParamsT::En>};
-    NProperty<float, NVesplin> Kq{"Kq", this, &NVesplin::Keep<&ParamsT::Kq>};
-    // The holding and the wear-out cost hold the energy and the wear-out where their
-    // exponentials stay finite; a cost of 0 or next to it lets them climb until the exponential
-    // overflows, and the cost turns infinite or NaN.
-    NProperty<float, NVesplin> Ee0{"Ee0", this, NDomain::Within(1e-6, 1e3), 0.1f,
-                                   &NVesplin::Keep<&ParamsT::Ee0>};
-    NProperty<float, NVesplin> Es{"Es", this, NDomain::Finite(), 1.0f,
-                                  &NVesplin::Keep<&ParamsT::Es>};
-    NProperty<float, NVesplin> Eh0{"Eh0", this, NDomain::Within(1e-6, 1e3), 0.1f,
-                                   &NVesplin::Keep<&ParamsT::Eh0>};
-    NProperty<float, NVesplin> Econst{"Econst", this, NDomain::Finite(), 1.0f,
-                                      &NVesplin::Keep<&ParamsT::Econst>};
-    NProperty<float, NVesplin> Ecr{"Ecr", this, NDomain::Within(0.1, 1e6), 0.3f,
-                                   &NVesplin::Keep<&ParamsT::Ecr>};
-    NProperty<float, NVesplin> WearOutcr{"WearOutcr", this, NDomain::Within(0.05, 1e6), 2.0f,
-                                         &NVesplin::Keep<&ParamsT::WearOutcr>};
-    NProperty<float, NVesplin> EyConst{"EyConst", this, NDomain::Within(0.0, 1e6), 0.1f,
-                                       &NVesplin::Keep<&ParamsT::EyConst>};
-    NProperty<float, NVesplin> Kdp{"Kdp", this, NDomain::Finite(), 5.0f,
-                                   &NVesplin::Keep<&ParamsT::Kdp>};
-    NProperty<float, NVesplin> Pdmax{"Pdmax", this, NDomain::AboveUpTo(1.0, 1e6), 10.0f,
-                                     &NVesplin::KeepAndRestart<&ParamsT::Pdmax>};
-    NProperty<float, NVesplin> Qd{"Qd", this, NDomain::Finite(), 3.0f,
-                                  &NVesplin::Keep<&ParamsT::Qd>};
-    NProperty<float, NVesplin> Khp0{"Khp0", this, NDomain::AtMost(MaxKhp0), 0.1f,
-                                    &NVesplin::Keep<&ParamsT::Khp0>};
-    NProperty<float, NVesplin> Khp1{"Khp1", this, NDomain::Within(-10.0, 10.0), 0.2f,
-                                    &NVesplin::Keep<&ParamsT::Khp1>};
-    NProperty<float, NVesplin> Qsummax{"Qsummax", this, NDomain::AboveUpTo(1.0, 1e6), 2.0f,
-                                       &NVesplin::KeepAndRestart<&ParamsT::Qsummax>};
+    LIFENET_VESPLIN_PARAMETERS(LIFENET_VESPLIN_KEPT_PROPERTY, LIFENET_VESPLIN_KEPT_PROPERTY,
+                               LIFENET_VESPLIN_DERIVED_PROPERTY)
+
+    // Every parameter with the field it is kept in, for the lane type T, in registration order.
+    template <class T>
+    static constexpr auto ParamFields()
+    {
+        using P = NVesplinParamsT<T>;
+        using E = NRunField<P, NProperty<float, NVesplin> NVesplin::*>;
+        return std::array{LIFENET_VESPLIN_PARAMETERS(LIFENET_VESPLIN_ENTRY, LIFENET_VESPLIN_ENTRY,
+                                                     LIFENET_VESPLIN_ENTRY)};
+    }
 
     // State. The life network reads and writes "Energy" directly when a neuron divides.
-    NStateField<float, NVesplin> Energy{"Energy", this, State.Energy};
-    NStateField<float, NVesplin> WearOut{"WearOut", this, State.WearOut};
-    NStateField<float, NVesplin> ThresholdLife{"ThresholdLife", this, State.ThresholdLife};
-    NStateField<float, NVesplin> ThresholdWearOut{"ThresholdWearOut", this, State.ThresholdWearOut};
-    NStateField<float, NVesplin> ThresholdFeel{"ThresholdFeel", this, State.ThresholdFeel};
-    NStateField<float, NVesplin> Feel{"Feel", this, State.Feel};
-    NStateField<float, NVesplin> Qsum{"Qsum", this, State.Qsum};
-    NStateField<float, NVesplin> Esum{"Esum", this, State.Esum};
-    NStateField<float, NVesplin> EsumOld{"EsumOld", this, State.EsumOld};
-    NStateField<float, NVesplin> EsumProizv{"EsumProizv", this, State.EsumProizv};
-    NStateField<float, NVesplin> Ey{"Ey", this, State.Ey};
-    NStateField<float, NVesplin> Ee{"Ee", this, State.Ee};
-    NStateField<float, NVesplin> Eh{"Eh", this, State.Eh};
-    NStateField<float, NVesplin> Usum{"Usum", this, State.Usum};
+    NStateField<float, NVesplin> Energy{"Energy", this, State.Energy, "current energy"};
+    NStateField<float, NVesplin> WearOut{"WearOut", this, State.WearOut, "current wear-out"};
+    NStateField<float, NVesplin> ThresholdLife{"ThresholdLife", this, State.ThresholdLife,
+                                               "firing threshold given to the neuron"};
+    NStateField<float, NVesplin> ThresholdWearOut{"ThresholdWearOut", this,
+                                                  State.ThresholdWearOut,
+                                                  "wear-out part of the threshold"};
+    NStateField<float, NVesplin> ThresholdFeel{"ThresholdFeel", this, State.ThresholdFeel,
+                                               "feeling part of the threshold"};
+    NStateField<float, NVesplin> Feel{"Feel", this, State.Feel, "feeling value"};
+    NStateField<float, NVesplin> Qsum{"Qsum", this, State.Qsum,
+                                      "summed feeling of the population, copied from input 2"};
+    NStateField<float, NVesplin> Esum{"Esum", this, State.Esum,
+                                      "set to 1 with the defaults; no step reads or writes it"};
+    NStateField<float, NVesplin> EsumOld{"EsumOld", this, State.EsumOld,
+                                         "energy at the previous feeling update"};
+    NStateField<float, NVesplin> EsumProizv{"EsumProizv", this, State.EsumProizv,
+                                            "energy change per second at the last feeling update"};
+    NStateField<float, NVesplin> Ey{"Ey", this, State.Ey, "firing cost of the last step"};
+    NStateField<float, NVesplin> Ee{"Ee", this, State.Ee, "holding cost of the last step"};
+    NStateField<float, NVesplin> Eh{"Eh", this, State.Eh, "wear-out cost of the last step"};
+    NStateField<float, NVesplin> Usum{"Usum", this, State.Usum,
+                                      "the neuron's spike signal, copied from input 0"};
 
 protected:
     bool OnSetDefaults() override;
-    bool OnPrepare() override;
     bool OnRestart() override;
     bool OnStep() override;
     LIFENET_DIRECT_STEP(NVesplin)
     const void* ClassStepFieldsAddress() const override { return &Params; }
+    void OnParameterWritten(const Utilities::UIProperty& property) override;
 
     // Its links changed: a membrane run that steps it knows of no link between them.
     void OnStepFloatsChanged() override;
@@ -282,6 +280,27 @@ private:
     // The entry: its own step, then the run's.
     static bool StepLeadingRun(NAContainer* controller);
     friend class NPulseLifeNeuron;
+
+    // The parameters that restart the controller when they change.
+    template <class T>
+    static constexpr auto RestartFields()
+    {
+        using P = NVesplinParamsT<T>;
+        using E = NRunField<P, NProperty<float, NVesplin> NVesplin::*>;
+        return std::array{LIFENET_VESPLIN_PARAMETERS(LIFENET_VESPLIN_NO_ENTRY,
+                                                     LIFENET_VESPLIN_ENTRY,
+                                                     LIFENET_VESPLIN_NO_ENTRY)};
+    }
 };
+
+static_assert(sizeof(NVesplinParamsT<float>) == NVesplin::ParamFields<float>().size() * sizeof(float),
+              "every parameter has its field");
+
+#undef LIFENET_VESPLIN_PARAMETERS
+#undef LIFENET_VESPLIN_FIELD
+#undef LIFENET_VESPLIN_DERIVED_PROPERTY
+#undef LIFENET_VESPLIN_KEPT_PROPERTY
+#undef LIFENET_VESPLIN_ENTRY
+#undef LIFENET_VESPLIN_NO_ENTRY
 
 }  // namespace GLIMO

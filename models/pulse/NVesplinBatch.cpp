@@ -13,8 +13,8 @@ struct NVesplinBatch::Block {
     // Whether the lane's controller may take part at all, and whether it holds a step ahead.
     std::uint8_t Member[Width] = {};
     std::uint8_t Ahead[Width] = {};
-    // The parameters as the controller's setters last gave them, loaded when its count of
-    // accepted writes was Version.
+    // The parameters as the controller last accepted them, loaded when its count of accepted
+    // writes was Version.
     std::uint8_t Loaded[Width] = {};
     std::uint32_t Version[Width] = {};
     float Threshold[Width] = {}, CriticalEnergy[Width] = {}, WearOutConstPositive[Width] = {},

@@ -38,14 +38,17 @@ public:
         return true;
     }
 
-    NProperty<float, CheckedItem> Rate{"Rate", this, NDomain::AtLeast(0.0), &CheckedItem::SetRate};
-    NProperty<std::int32_t, CheckedItem> Count{"Count", this, NDomain::Within(0, 10), nullptr};
-    NProperty<Math::MVector, CheckedItem> Place{"Place", this, nullptr};
-    NProperty<FloatIntPair, CheckedItem> Mark{"Mark", this, nullptr};
-    NCProperty<Utilities::Real, CheckedItem> Weights{"Weights", this, nullptr};
-    NStateProperty<float, CheckedItem> Level{"Level", this, nullptr};
-    NStateProperty<Math::MVector, CheckedItem> Heading{"Heading", this, nullptr};
-    NCStateProperty<Utilities::Real, CheckedItem> Trace{"Trace", this, nullptr};
+    NProperty<float, CheckedItem> Rate{"Rate", this, NDomain::AtLeast(0.0), &CheckedItem::SetRate,
+                                       "rate"};
+    NProperty<std::int32_t, CheckedItem> Count{"Count", this, NDomain::Within(0, 10), "count"};
+    NProperty<Math::MVector, CheckedItem> Place{"Place", this, NDomain::Finite(), "place"};
+    NProperty<FloatIntPair, CheckedItem> Mark{"Mark", this, NDomain::Finite(), "mark"};
+    NCProperty<Utilities::Real, CheckedItem> Weights{"Weights", this, NDomain::Finite(), nullptr,
+                                                     "weights"};
+    NStateProperty<float, CheckedItem> Level{"Level", this, nullptr, "level"};
+    NStateProperty<Math::MVector, CheckedItem> Heading{"Heading", this, nullptr, "heading"};
+    NCStateProperty<Utilities::Real, CheckedItem> Trace{"Trace", this, NDomain::Any(), nullptr,
+                                                        "trace"};
 
     int Heard = 0;
 

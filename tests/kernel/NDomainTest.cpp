@@ -41,17 +41,18 @@ public:
         return true;
     }
 
-    NProperty<float, Ranged> Rate{"Rate", this, NDomain::Positive(), nullptr};
-    NProperty<float, Ranged> Free{"Free", this, nullptr};
+    NProperty<float, Ranged> Rate{"Rate", this, NDomain::Positive(), "rate"};
+    NProperty<float, Ranged> Free{"Free", this, NDomain::DefaultFor<float>(), "free"};
     NProperty<float, Ranged> BelowRate{"BelowRate", this, NDomain::Within(0.0, 10.0),
-                                       &Ranged::SetBelowRate};
-    NProperty<float, Ranged> Size{"Size", this, NDomain::Structural(), nullptr};
-    NProperty<std::int32_t, Ranged> Count{"Count", this, NDomain::Count(1, 5), nullptr};
-    NCProperty<std::vector<float>, Ranged> List{"List", this, NDomain::AtLeast(0.0), nullptr};
-    NProperty<float, Ranged> Gain{"Gain", this, NDomain::Positive(), 2.5f, nullptr};
+                                       &Ranged::SetBelowRate, "below rate"};
+    NProperty<float, Ranged> Size{"Size", this, NDomain::Structural(), "size"};
+    NProperty<std::int32_t, Ranged> Count{"Count", this, NDomain::Count(1, 5), "count"};
+    NCProperty<std::vector<float>, Ranged> List{"List", this, NDomain::AtLeast(0.0), nullptr,
+                                                "list"};
+    NProperty<float, Ranged> Gain{"Gain", this, NDomain::Positive(), 2.5f, "gain"};
     NCProperty<std::vector<float>, Ranged> Weights{
         "Weights", this, NDomain::Finite(), [] { return std::vector<float>{1.0f, -2.0f}; },
-        nullptr};
+        nullptr, "weights"};
 };
 
 TEST(NDomain, AdmitsOnlyFiniteValuesWithinItsBounds)
@@ -120,7 +121,7 @@ TEST(NDomain, EveryWayInRefusesAValueOutsideTheDomainAndSaysWhy)
         EXPECT_FALSE(r.RefusalReason("Rate").empty()) << bad;
         r.Rate = 2.0f;
     }
-    // A parameter declared with no domain still takes only finite numbers.
+    // A parameter declared with the domain its type gives still takes only finite numbers.
     r.Free = 1.0f;
     r.Free = NaN;
     EXPECT_EQ(r.Free.Value(), 1.0f);

@@ -24,11 +24,13 @@ public:
 
     bool SetGain(float value) { return value >= 0; }
 
-    NProperty<float, ParamItem> Gain{"Gain", this, &ParamItem::SetGain};
-    NProperty<float, ParamItem> GainAgain{"Gain", this, nullptr};
-    NCProperty<Utilities::Real, ParamItem> Weights{"Weights", this, nullptr};
-    NStateProperty<float, ParamItem> Level{"Level", this, nullptr};
-    NCStateProperty<Utilities::Real, ParamItem> History{"History", this, nullptr};
+    NProperty<float, ParamItem> Gain{"Gain", this, NDomain::Finite(), &ParamItem::SetGain, "gain"};
+    NProperty<float, ParamItem> GainAgain{"Gain", this, NDomain::Finite(), "gain again"};
+    NCProperty<Utilities::Real, ParamItem> Weights{"Weights", this, NDomain::Finite(), nullptr,
+                                                   "weights"};
+    NStateProperty<float, ParamItem> Level{"Level", this, nullptr, "level"};
+    NCStateProperty<Utilities::Real, ParamItem> History{"History", this, NDomain::Any(), nullptr,
+                                                        "history"};
 
     // The parameters whose writes the item heard of, in order.
     std::vector<const Utilities::UIProperty*> Written;
@@ -87,10 +89,11 @@ public:
         return std::make_unique<OtherParamItem>(name);
     }
 
-    NProperty<float, OtherParamItem> Zeta{"Zeta", this, nullptr};
-    NProperty<float, OtherParamItem> Alpha{"Alpha", this, nullptr};
-    NProperty<float, OtherParamItem> Gain{std::string_view("GainX", 4), this, nullptr};
-    NProperty<float, OtherParamItem> Moderate{"Moderate", this, nullptr};
+    NProperty<float, OtherParamItem> Zeta{"Zeta", this, NDomain::Finite(), "zeta"};
+    NProperty<float, OtherParamItem> Alpha{"Alpha", this, NDomain::Finite(), "alpha"};
+    NProperty<float, OtherParamItem> Gain{std::string_view("GainX", 4), this, NDomain::Finite(),
+                                          "gain"};
+    NProperty<float, OtherParamItem> Moderate{"Moderate", this, NDomain::Finite(), "moderate"};
 };
 
 // Tables of classes that part ways after their common base fill each in name order, however

@@ -85,6 +85,13 @@ std::uint32_t HebbMembranes(const NPulseLifeNeuron& neuron)
     return count;
 }
 
+// Every controller of net wears out at rate.
+void WearOut(NLifeNet& net, float rate)
+{
+    for (std::int32_t i = 0; i < net.VesplinCount(); ++i)
+        net.VesplinAt(i)->WearOutConstPositive = rate;
+}
+
 class LifeNetworkTest : public ::testing::Test {
 protected:
     void SetUp() override { ASSERT_TRUE(Program.Loaded); }
@@ -111,28 +118,53 @@ protected:
         LoadedProgram Reference;
         NLifeNet* Plain = nullptr;
         NLifeNet* Net = nullptr;
+        // The step of the one model time that both take next.
+        std::int64_t Since = 0;
+
+        void WearOut(float rate)
+        {
+            test::WearOut(*Plain, rate);
+            test::WearOut(*Net, rate);
+        }
     };
-    void CreateCompared(Compared& compared, const LifeNetworkOptions& options)
+    // Both networks created and driven alike, each then changed by prepare, worn out fast when
+    // wornOut so that neurons fire soon, and both restarted at step 0.
+    void StartCompared(Compared& compared, const LifeNetworkOptions& options,
+                       const std::function<void(NLifeNet&)>& prepare = {}, bool wornOut = true)
     {
         ASSERT_TRUE(compared.Reference.Loaded);
         compared.Plain = CreateLifeNetwork(compared.Reference.Environment, options);
         compared.Net = Create(options);
         ASSERT_TRUE(compared.Plain && compared.Net);
         compared.Reference.Environment.GetModel()->SetChildRuns(false);
-        for (NLifeNet* n : {compared.Plain, compared.Net})
+        for (NLifeNet* n : {compared.Plain, compared.Net}) {
             Drive(*n, 40.0f, 10.0f);
+            if (prepare)
+                prepare(*n);
+            if (HasFatalFailure())
+                return;
+        }
+        if (wornOut)
+            compared.WearOut(100.0f);
+        RestartCompared(compared);
     }
+    void RestartCompared(Compared& compared)
+    {
+        compared.Reference.Environment.Restart();
+        Program.Environment.Restart();
+        compared.Since = 0;
+    }
+    // One step of both networks, checked by check, then every number of the program's against
+    // the reference; false, with a failure that names the step, at the first failure.
+    bool StepBoth(Compared& compared, const std::function<void()>& check = {});
+    // StepBoth `steps` times, until the first failure.
+    void StepCompared(Compared& compared, int steps, const std::function<void()>& check = {});
 
-    // Steps the comparison's networks `steps` times from step `since` on, checking the
-    // program's with check and then every number against the reference after each step;
-    // stops at the first failure.
-    void StepCompared(Compared& compared, std::int64_t& since, int steps,
-                      const std::function<void()>& check = {});
-
-    // The comparison's networks from a restart, worn out fast for their first 1,100 steps so
-    // that neurons fire, for `steps` steps: edit k changes both before step editFrom + k ×
-    // editEvery, both restart before step restartAt, and every number is compared after every
-    // step; sample sees the program's network after each step. Stops at the first failure.
+    // The comparison's networks as StartCompared leaves them, worn out fast for their first
+    // 1,100 steps so that neurons fire, for `steps` steps: edit k changes both before step
+    // editFrom + k × editEvery, both restart before step restartAt, and every number is
+    // compared after every step; sample sees the program's network after each step. Stops at
+    // the first failure.
     struct EditPlan {
         std::vector<std::function<void(NLifeNet&)>> Edits;
         int EditFrom = 0;
@@ -157,12 +189,6 @@ protected:
     LoadedProgram Program;
 };
 
-// Every controller of net wears out at rate.
-void WearOut(NLifeNet& net, float rate)
-{
-    for (std::int32_t i = 0; i < net.VesplinCount(); ++i)
-        net.VesplinAt(i)->WearOutConstPositive = rate;
-}
 
 TEST_F(LifeNetworkTest, DefaultNetworkPlacesItsNeuronsAndFeedsTheFirstOnes)
 {
@@ -755,19 +781,27 @@ void StepAt(NEnvironment& environment, std::int64_t since)
     environment.Step();
 }
 
-void LifeNetworkTest::StepCompared(Compared& compared, std::int64_t& since, int steps,
+bool LifeNetworkTest::StepBoth(Compared& compared, const std::function<void()>& check)
+{
+    StepAt(compared.Reference.Environment, compared.Since);
+    StepAt(Program.Environment, compared.Since);
+    if (check)
+        check();
+    ExpectSameNumbers(*compared.Plain, *compared.Net);
+    if (HasFatalFailure()) {
+        ADD_FAILURE() << "at step " << compared.Since;
+        return false;
+    }
+    ++compared.Since;
+    return true;
+}
+
+void LifeNetworkTest::StepCompared(Compared& compared, int steps,
                                    const std::function<void()>& check)
 {
-    for (int i = 0; i < steps; ++i, ++since) {
-        StepAt(compared.Reference.Environment, since);
-        StepAt(Program.Environment, since);
-        if (check)
-            check();
-        ExpectSameNumbers(*compared.Plain, *compared.Net);
-        if (HasFatalFailure()) {
-            ADD_FAILURE() << "at step " << since;
+    for (int i = 0; i < steps; ++i) {
+        if (!StepBoth(compared, check))
             return;
-        }
     }
 }
 
@@ -776,11 +810,6 @@ void LifeNetworkTest::StepEdited(Compared& compared, const EditPlan& plan,
 {
     NLifeNet& plain = *compared.Plain;
     NLifeNet& net = *compared.Net;
-    WearOut(plain, 100.0f);
-    WearOut(net, 100.0f);
-    compared.Reference.Environment.Restart();
-    Program.Environment.Restart();
-    std::int64_t since = 0;
     const int edits = static_cast<int>(plan.Edits.size());
     for (int i = 1; i <= plan.Steps; ++i) {
         const int edit = (i - plan.EditFrom) / plan.EditEvery;
@@ -790,21 +819,12 @@ void LifeNetworkTest::StepEdited(Compared& compared, const EditPlan& plan,
             if (HasFatalFailure())
                 return;
         }
-        if (i == 1100) {
-            WearOut(plain, 0.5f);
-            WearOut(net, 0.5f);
-        }
-        if (i == plan.RestartAt) {
-            compared.Reference.Environment.Restart();
-            Program.Environment.Restart();
-            since = 0;
-        }
-        StepAt(compared.Reference.Environment, since);
-        StepAt(Program.Environment, since);
-        ++since;
-        ExpectSameNumbers(plain, net);
-        if (HasFatalFailure()) {
-            ADD_FAILURE() << "at step " << i;
+        if (i == 1100)
+            compared.WearOut(0.5f);
+        if (i == plan.RestartAt)
+            RestartCompared(compared);
+        if (!StepBoth(compared)) {
+            ADD_FAILURE() << "in step " << i << " of the plan";
             return;
         }
         sample(i);
@@ -913,7 +933,7 @@ TEST_F(LifeNetworkTest, RunsOfMembranesGiveTheNumbersOfThePartsSteppedOneByOne)
     for (const LifeNetworkOptions& options : {LifeNetworkOptions{}, allToAll}) {
         SCOPED_TRACE(options.Layout == LifeLayout::AllToAll ? "all to all" : "layers");
         Compared compared;
-        CreateCompared(compared, options);
+        StartCompared(compared, options);
         if (HasFatalFailure())
             return;
         // Worn out fast until some fire, a tenth of a second in, then at the usual rate: the
@@ -940,7 +960,7 @@ TEST_F(LifeNetworkTest, ControllersSteppedAheadGiveTheNumbersOfTheirOwnSteps)
     LifeNetworkOptions options;
     options.CellDivision = true;
     Compared compared;
-    CreateCompared(compared, options);
+    StartCompared(compared, options);
     if (HasFatalFailure())
         return;
     NLifeNet* plain = compared.Plain;
@@ -1017,24 +1037,18 @@ void CutReadersOf(NLifeNet& net, const NPulseLifeNeuron& neuron)
 // numbers of the parts all the way there and after.
 TEST_F(LifeNetworkTest, SynapsesThatLoseTheirNeighbourComeToRestAsThePartsDo)
 {
-    Compared compared;
-    CreateCompared(compared, NineAllToAll());
-    if (HasFatalFailure())
-        return;
-    LoadedProgram& reference = compared.Reference;
-    NLifeNet* plain = compared.Plain;
-    NLifeNet* net = compared.Net;
     // Fast dissociation, so that the decay comes to rest within the test; worn out fast for a
     // tenth of a second, so that neurons fire.
-    for (NLifeNet* n : {plain, net}) {
-        for (NPulseHebbSynapse* synapse : AllBelow<NPulseHebbSynapse>(*n))
+    Compared compared;
+    StartCompared(compared, NineAllToAll(), [](NLifeNet& n) {
+        for (NPulseHebbSynapse* synapse : AllBelow<NPulseHebbSynapse>(n))
             synapse->DissociationTC = 0.0005f;
-        WearOut(*n, 100.0f);
-    }
-    reference.Environment.Restart();
-    Program.Environment.Restart();
-    std::int64_t since = 0;
-    const auto step = [&](int steps) { StepCompared(compared, since, steps); };
+    });
+    if (HasFatalFailure())
+        return;
+    NLifeNet* plain = compared.Plain;
+    NLifeNet* net = compared.Net;
+    const auto step = [&](int steps) { StepCompared(compared, steps); };
     // Until the first neuron's transmitters on its partners are up.
     const NPulseLTZone* zone = Neurons(*net)[0]->GetLTZone();
     std::vector<NPulseHebbSynapse*> readers;
@@ -1045,8 +1059,7 @@ TEST_F(LifeNetworkTest, SynapsesThatLoseTheirNeighbourComeToRestAsThePartsDo)
     }
     ASSERT_FALSE(readers.empty());
     step(1100);
-    WearOut(*plain, 0.5f);
-    WearOut(*net, 0.5f);
+    compared.WearOut(0.5f);
     for (int i = 0; i < 50 && readers.front()->PreOutput.Value() == 0.0f; ++i)
         step(20);
     ASSERT_GT(readers.front()->PreOutput.Value(), 0.0f);
@@ -1072,38 +1085,31 @@ TEST_F(LifeNetworkTest, SynapsesThatLoseTheirNeighbourComeToRestAsThePartsDo)
 TEST_F(LifeNetworkTest, ChannelsWhoseStepWouldDivergeStayFiniteInRunsAsInParts)
 {
     Compared compared;
-    CreateCompared(compared, NineAllToAll());
-    if (HasFatalFailure())
-        return;
-    LoadedProgram& reference = compared.Reference;
-    NLifeNet* plain = compared.Plain;
-    NLifeNet* net = compared.Net;
-    for (NLifeNet* n : {plain, net}) {
-        for (NPulseHebbSynapse* synapse : AllBelow<NPulseHebbSynapse>(*n)) {
+    StartCompared(compared, NineAllToAll(), [](NLifeNet& n) {
+        for (NPulseHebbSynapse* synapse : AllBelow<NPulseHebbSynapse>(n)) {
             synapse->DissociationTC = 1e4f;
             ASSERT_EQ(synapse->DissociationTC.Value(), 1e4f);
         }
-        for (NPulseChannel* channel : AllBelow<NPulseChannel>(*Neurons(*n)[2])) {
+        for (NPulseChannel* channel : AllBelow<NPulseChannel>(*Neurons(n)[2])) {
             channel->Resistance = 1e20f;
             channel->FBResistance = 1e20f;
             ASSERT_EQ(channel->Resistance.Value(), 1e20f);
             ASSERT_EQ(channel->FBResistance.Value(), 1e20f);
         }
-        WearOut(*n, 100.0f);
-    }
-    reference.Environment.Restart();
-    Program.Environment.Restart();
-    std::int64_t since = 0;
+    });
+    if (HasFatalFailure())
+        return;
+    NLifeNet* plain = compared.Plain;
+    NLifeNet* net = compared.Net;
     SeenActivity seen;
     const auto step = [&](int steps) {
-        StepCompared(compared, since, steps, [&] {
-            ASSERT_EQ(FirstNonFiniteOutput(*net), "") << "at step " << since;
+        StepCompared(compared, steps, [&] {
+            ASSERT_EQ(FirstNonFiniteOutput(*net), "") << "at step " << compared.Since;
             seen.Sample(*net);
         });
     };
     step(1100);
-    WearOut(*plain, 0.5f);
-    WearOut(*net, 0.5f);
+    compared.WearOut(0.5f);
     step(2000);
     if (HasFatalFailure())
         return;
@@ -1207,20 +1213,14 @@ TEST_F(LifeNetworkTest, EveryPropertyARunTableNamesIsHonouredWhenWrittenDuringTh
 
     const LifeNetworkOptions options;
     Compared compared;
-    CreateCompared(compared, options);
+    StartCompared(compared, options);
     if (HasFatalFailure())
         return;
-    LoadedProgram& reference = compared.Reference;
     NLifeNet* plain = compared.Plain;
     NLifeNet* net = compared.Net;
     Parts plainParts = parts(*plain);
     Parts netParts = parts(*net);
     ASSERT_TRUE(plainParts.Membrane && netParts.Membrane);
-    for (NLifeNet* n : {plain, net})
-        WearOut(*n, 100.0f);
-    reference.Environment.Restart();
-    Program.Environment.Restart();
-    std::int64_t since = 0;
     SeenActivity seen;
     for (int i = 1; i <= steps; ++i) {
         const int edit = (i - EditFrom) / EditEvery;
@@ -1232,18 +1232,10 @@ TEST_F(LifeNetworkTest, EveryPropertyARunTableNamesIsHonouredWhenWrittenDuringTh
             edits[static_cast<std::size_t>(edit)].Apply(plainParts);
             edits[static_cast<std::size_t>(edit)].Apply(netParts);
         }
-        if (i == 1100) {
-            for (NLifeNet* n : {plain, net}) {
-                for (std::int32_t v = 0; v < n->VesplinCount(); ++v)
-                    n->VesplinAt(v)->WearOutConstPositive = 0.5f;
-            }
-        }
-        StepAt(reference.Environment, since);
-        StepAt(Program.Environment, since);
-        ++since;
-        ExpectSameNumbers(*plain, *net);
-        if (HasFatalFailure()) {
-            ADD_FAILURE() << "at step " << i << " after "
+        if (i == 1100)
+            compared.WearOut(0.5f);
+        if (!StepBoth(compared)) {
+            ADD_FAILURE() << "after "
                           << (edit >= 0 && edit < static_cast<int>(edits.size())
                                   ? edits[static_cast<std::size_t>(edit)].Name
                                   : std::string("no edit"));
@@ -1267,14 +1259,11 @@ TEST_F(LifeNetworkTest, CountersWrittenToAnyValueCountAsThePartsCountThem)
     for (const LifeNetworkOptions& options : {LifeNetworkOptions{}, allToAll}) {
         SCOPED_TRACE(options.Layout == LifeLayout::AllToAll ? "all to all" : "layers");
         Compared compared;
-        CreateCompared(compared, options);
+        StartCompared(compared, options, {}, false);
         if (HasFatalFailure())
             return;
-        LoadedProgram& reference = compared.Reference;
         NLifeNet* plain = compared.Plain;
         NLifeNet* net = compared.Net;
-        reference.Environment.Restart();
-        Program.Environment.Restart();
         for (std::int64_t i = 0; i < 600; ++i) {
             const float value = values[static_cast<std::size_t>(i) % std::size(values)];
             for (NLifeNet* n : {plain, net}) {
@@ -1285,11 +1274,8 @@ TEST_F(LifeNetworkTest, CountersWrittenToAnyValueCountAsThePartsCountThem)
                     }
                 }
             }
-            StepAt(reference.Environment, i);
-            StepAt(Program.Environment, i);
-            ExpectSameNumbers(*plain, *net);
-            if (HasFatalFailure()) {
-                ADD_FAILURE() << "at step " << i << " after writing " << value;
+            if (!StepBoth(compared)) {
+                ADD_FAILURE() << "after writing " << value;
                 return;
             }
         }
@@ -1300,35 +1286,16 @@ TEST_F(LifeNetworkTest, CountersWrittenToAnyValueCountAsThePartsCountThem)
 void LifeNetworkTest::ExpectLongRunsGiveThePartsNumbers(const std::function<void(NLifeNet&)>& edit)
 {
     Compared compared;
-    CreateCompared(compared, NineAllToAll());
+    StartCompared(compared, NineAllToAll(), edit);
     if (HasFatalFailure())
         return;
-    LoadedProgram& reference = compared.Reference;
-    NLifeNet* plain = compared.Plain;
     NLifeNet* net = compared.Net;
-    const auto wearOut = [&](float rate) {
-        WearOut(*plain, rate);
-        WearOut(*net, rate);
-    };
-    for (NLifeNet* n : {plain, net}) {
-        edit(*n);
-        if (HasFatalFailure())
-            return;
-    }
-    wearOut(100.0f);
-    reference.Environment.Restart();
-    Program.Environment.Restart();
     SeenActivity seen;
     for (int i = 1; i <= 4000; ++i) {
         if (i == 1100)
-            wearOut(0.5f);
-        StepAt(reference.Environment, i - 1);
-        StepAt(Program.Environment, i - 1);
-        ExpectSameNumbers(*plain, *net);
-        if (HasFatalFailure()) {
-            ADD_FAILURE() << "at step " << i;
+            compared.WearOut(0.5f);
+        if (!StepBoth(compared))
             return;
-        }
         seen.Sample(*net);
     }
     EXPECT_GT(seen.Pulses, 0);

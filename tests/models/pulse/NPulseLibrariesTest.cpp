@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -9,9 +11,15 @@
 #include "kernel/NBCLLibrary.h"
 #include "models/pulse/NAfferentNeuron.h"
 #include "models/pulse/NConstGenerator.h"
+#include "models/pulse/NEyeMuscle.h"
+#include "models/pulse/NFileGenerator.h"
+#include "models/pulse/NFrequencyReceiver.h"
+#include "models/pulse/NIntervalSeparator.h"
 #include "models/pulse/NLifeNames.h"
+#include "models/pulse/NLifeNet.h"
 #include "models/pulse/NMuscle.h"
 #include "models/pulse/NPulseChannel.h"
+#include "models/pulse/NPulseGenerator.h"
 #include "models/pulse/NPulseHebbSynapse.h"
 #include "models/pulse/NPulseLTZone.h"
 #include "models/pulse/NPulseLifeNeuron.h"
@@ -21,6 +29,7 @@
 #include "models/pulse/NPulseSynapse.h"
 #include "models/pulse/NReceptor.h"
 #include "models/pulse/NSignumSeparator.h"
+#include "models/pulse/NSinusGenerator.h"
 #include "models/pulse/NVesplin.h"
 
 namespace GLIMO::test {
@@ -448,6 +457,63 @@ TEST(PulseNeuronLibrary, SomaMembranesAreUnlinkedButTheirHebbianSynapsesReadTheZ
               (Names{"LTZone", "PNeuronPosCGenerator", "PNeuronNegCGenerator"}));
     program.Storage.ReleaseObject(neuron);
     EXPECT_EQ(ObjectsOut(program.Storage), 0u);
+}
+
+
+template <class T>
+std::unique_ptr<NAContainer> MakeOne()
+{
+    return std::make_unique<T>("declared");
+}
+
+// The reference page is made from the declarations: every parameter and state that one of these
+// classes declares itself says what it is, as a lower-case phrase without a full stop, and every
+// parameter says what values it takes.
+TEST(PulseLibraries, TheirClassesSayWhatEachOfTheirParametersAndStatesIs)
+{
+    struct Class {
+        std::string_view TypeName;
+        std::unique_ptr<NAContainer> (*Make)();
+    };
+    const Class classes[] = {
+        {NPulseNeuron::TypeName, &MakeOne<NPulseNeuron>},
+        {NPulseLifeNeuron::TypeName, &MakeOne<NPulseLifeNeuron>},
+        {NLifeNet::TypeName, &MakeOne<NLifeNet>},
+        {NPulseGenerator::TypeName, &MakeOne<NPulseGenerator>},
+        {NConstGenerator::TypeName, &MakeOne<NConstGenerator>},
+        {NSinusGenerator::TypeName, &MakeOne<NSinusGenerator>},
+        {NFileGenerator::TypeName, &MakeOne<NFileGenerator>},
+        {NReceptor::TypeName, &MakeOne<NReceptor>},
+        {NFrequencyReceiver::TypeName, &MakeOne<NFrequencyReceiver>},
+        {NSignumSeparator::TypeName, &MakeOne<NSignumSeparator>},
+        {NIntervalSeparator::TypeName, &MakeOne<NIntervalSeparator>},
+        {NMuscle::TypeName, &MakeOne<NMuscle>},
+        {NEyeMuscle::TypeName, &MakeOne<NEyeMuscle>},
+    };
+    for (const Class& c : classes) {
+        SCOPED_TRACE(std::string(c.TypeName));
+        NDeclarationRecord record;
+        const std::unique_ptr<NAContainer> component = c.Make();
+        const std::string owner = std::string(c.TypeName) + " *";
+        std::size_t own = 0;
+        for (const bool parameters : {true, false}) {
+            for (const NVariable& v : parameters ? component->GetParameters()
+                                                 : component->GetStates()) {
+                if (v.Property->GetOwnerTypeName() != owner)
+                    continue;
+                ++own;
+                const NDeclaration declared = record.Of(*v.Property);
+                const std::string_view line = declared.Line;
+                EXPECT_FALSE(line.empty()) << v.Name;
+                if (line.empty())
+                    continue;
+                EXPECT_FALSE(std::isupper(static_cast<unsigned char>(line.front()))) << line;
+                EXPECT_NE(line.back(), '.') << line;
+                EXPECT_EQ(declared.Domain != nullptr, parameters) << v.Name;
+            }
+        }
+        EXPECT_GT(own, 0u);
+    }
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <limits>
 #include <map>
+#include <set>
 #include <memory>
 #include <string>
 #include <vector>
@@ -109,6 +110,34 @@ TEST(NVesplin, SettersRefuseOutOfRangeValuesAndStructuralOnesClearReady)
         EXPECT_EQ(p.Value(), c.Accepted);
         EXPECT_EQ(v->IsReady(), !c.ClearsReady) << c.Accepted;
     }
+}
+
+// Every parameter, as its declarations list them: a changed value is kept, and only the five
+// that sizes or per-step constants derive from have the controller prepared again.
+TEST(NVesplin, EveryParameterIsKeptAndOnlyTheStructuralOnesClearReady)
+{
+    const std::set<std::string> restarting = {"MaxPotentialGradient", "Emax", "En", "Pdmax",
+                                              "Qsummax"};
+    std::size_t restarted = 0;
+    const auto fields = NVesplin::ParamFields<float>();
+    EXPECT_EQ(fields.size(), 22u);
+    for (const auto& entry : fields) {
+        auto v = MakeVesplin();
+        ASSERT_TRUE(v->Prepare());
+        auto& p = (*v).*entry.Owner;
+        std::string name;
+        for (const NVariable& variable : v->GetParameters())
+            if (variable.Property == &p)
+                name = variable.Name;
+        ASSERT_FALSE(name.empty());
+        const float changed = p.Value() == 0.0f ? 0.25f : p.Value() * 1.0625f;
+        p = changed;
+        EXPECT_EQ(p.Value(), changed) << name;
+        const bool restarts = restarting.count(name) != 0;
+        restarted += restarts ? 1 : 0;
+        EXPECT_EQ(v->IsReady(), !restarts) << name;
+    }
+    EXPECT_EQ(restarted, restarting.size());
 }
 
 TEST(NVesplin, WithoutThreeFilledInputsNothingChanges)
@@ -234,7 +263,7 @@ TEST(NVesplin, WearOutThresholdFollowsItsThreeRanges)
     for (const Case& c : cases) {
         v->WearOut.Value() = c.WearOut;
         v->Qsum.Value() = 3.0f;  // equal to "Qd": the feeling part is "Pdmax" / 2
-        ASSERT_TRUE(v->UpdateThresholds());
+        v->UpdateThresholds();
         EXPECT_TRUE(NearScaled(v->ThresholdWearOut.Value(), c.Expected, 1e-6)) << c.WearOut;
         EXPECT_FLOAT_EQ(v->ThresholdFeel.Value(), 5.0f);
         EXPECT_TRUE(NearScaled(v->ThresholdLife.Value(), 0.001 * (c.Expected + 5.0 + 1.0), 1e-6))

@@ -143,8 +143,6 @@ bool NACRClassifier::OnSetDefaults()
     ResizeOutput(ClassifierOutput::Scores, 10);
     // The parameters took their declared defaults; the rate lists follow from two of them.
     SetRateDefaults(DesiredMinOutputValue.Value() * 0.1f, DesiredMaxOutputValue.Value() * 0.9f);
-    // Defaults are something to save, whichever of the values above were new.
-    ModifiedFlag = true;
     return OnClassifierDefaults();
 }
 

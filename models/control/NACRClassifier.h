@@ -70,10 +70,10 @@ public:
         "TrainMaxStepsNum", this, NDomain::Any(), 1u, "the most training steps of one training"};
     NProperty<float, NACRClassifier> MinInputValue{
         "MinInputValue", this, NDomain::Finite(), -0.5f,
-        "lower end of the expected input values; the input range scales thresholds of the kinds"};
+        "lower end of the expected input values; the range scales the derived classes' thresholds"};
     NProperty<float, NACRClassifier> MaxInputValue{
         "MaxInputValue", this, NDomain::Finite(), 0.5f,
-        "upper end of the expected input values; the input range scales thresholds of the kinds"};
+        "upper end of the expected input values; the range scales the derived classes' thresholds"};
     NProperty<float, NACRClassifier> MinOutputValue{
         "MinOutputValue", this, NDomain::Within(-1e15, 1e15), -0.5f,
         &NACRClassifier::SetMinOutputValue,
@@ -94,12 +94,14 @@ public:
         "MinQualityRate", this, NDomain::Finite(), &NACRClassifier::SetMinQualityRate,
         "per class, the margin a result must exceed to count as a success (none counts while "
         "it is not positive), within 0 to 100 and below \"MaxQualityRate\"; a tenth of "
-        "\"DesiredMinOutputValue\" when the defaults are set, unless the kind gives its own"};
+        "\"DesiredMinOutputValue\" when the defaults are set, unless the derived class sets "
+        "its own"};
     NCProperty<std::vector<float>, NACRClassifier> MaxQualityRate{
         "MaxQualityRate", this, NDomain::Finite(), &NACRClassifier::SetMaxQualityRate,
         "per class, the largest margin seen in training while \"AutoQualityRate\" is on, "
         "within 0 to 100 and above \"MinQualityRate\"; nine tenths of "
-        "\"DesiredMaxOutputValue\" when the defaults are set, unless the kind gives its own"};
+        "\"DesiredMaxOutputValue\" when the defaults are set, unless the derived class sets "
+        "its own"};
     NProperty<std::string, NACRClassifier> TrainFileName{
         "TrainFileName", this, NDomain::Any(), &NACRClassifier::SetTrainFileName,
         "a name kept with the classifier and written into its file, never opened"};
@@ -122,9 +124,11 @@ public:
         "ScaledResult", this, NDomain::Finite(), nullptr, "the scaled scores of the last step"};
     NProperty<bool, NACRClassifier> IsSuccessed{
         "IsSuccessed", this, NDomain::Any(), "whether the last step's result counts as a success"};
+    // Defaults are something to save, whichever of the values were new.
     NProperty<bool, NACRClassifier> ModifiedFlag{
-        "ModifiedFlag", this, NDomain::Any(),
-        "whether parameters or learned data changed since the last save or load"};
+        "ModifiedFlag", this, NDomain::Any(), true,
+        "whether parameters or learned data changed since the last save or load; set when the "
+        "defaults are set"};
 
 protected:
     bool OnSetDefaults() final;

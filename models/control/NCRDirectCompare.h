@@ -54,8 +54,8 @@ public:
         "fraction of the input range or of the largest value that the rules count values above"};
     NProperty<float, NCRDirectCompare> MinRecThreshold{
         "MinRecThreshold", this, NDomain::Finite(), 0.9f,
-        "fraction of the input range that the largest value must exceed for rules 1 to 5 to "
-        "score"};
+        "fraction of the input range that the largest value must reach for rules 1 to 5 to "
+        "score; also the threshold of the last passes of rules 4 and 5"};
     NProperty<float, NCRDirectCompare> MiddleRecThreshold{
         "MiddleRecThreshold", this, NDomain::Finite(), 0.95f,
         "fraction of the input range or of the largest value for the middle passes of rules 4 "

@@ -57,8 +57,8 @@ public:
         "how far ahead the input is predicted, s"};
     NProperty<std::uint32_t, NMExtrapolator> NumLevels{
         "NumLevels", this, NDomain::Count(2, MaxNumLevels), 4u, &NMExtrapolator::SetNumLevels,
-        "degree of the polynomial the prediction is exact for; a new value recomputes the "
-        "binomial coefficients"};
+        "number of past inputs, \"PredictionTime\" apart, that the prediction weighs by "
+        "binomial coefficients; a new value recomputes them"};
 
 protected:
     // A rate at which the history would exceed MaxHistory could never step.

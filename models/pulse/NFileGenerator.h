@@ -47,8 +47,8 @@ public:
 
     NProperty<std::string, NFileGenerator> FileName{
         "FileName", this, NDomain::Any(), &NFileGenerator::SetFileName,
-        "file of the generator table (a relative name from the current folder), FileGenerator.ini "
-        "after the defaults; a change reloads the table"};
+        "file of the generator table, a relative name from the current folder; a change "
+        "reloads the table"};
 
 protected:
     bool OnSetDefaults() override;

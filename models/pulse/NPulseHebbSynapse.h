@@ -17,17 +17,18 @@ inline constexpr NDomain HebbGainDomain = NDomain::Within(-1e6, 1e6);
 
 #define LIFENET_PULSE_HEBB_PARAMETERS(RUN, OWN)                                                    \
     RUN(Min, NDomain::AtLeast(0.0), 10.0f, &NPulseHebbSynapse::KeepDecayRate<&LearningT::Min>,     \
-        Min, "decay rate of the presynaptic trace \"Win\"")                                        \
+        Min, "decay rate of the presynaptic trace \"Win\", at most two \"TimeStep\"")              \
     RUN(Mout, NDomain::AtLeast(0.0), 10.0f, &NPulseHebbSynapse::KeepDecayRate<&LearningT::Mout>,   \
-        Mout, "decay rate of the postsynaptic trace \"Wout\"")                                     \
+        Mout, "decay rate of the postsynaptic trace \"Wout\", at most two \"TimeStep\"")           \
     RUN(Md, NDomain::AtLeast(0.0), 10.0f, &NPulseHebbSynapse::KeepDecayRate<&LearningT::Md>, Md,   \
-        "decay rate of the short-term coincidence trace \"Gd\"")                                   \
+        "decay rate of the short-term coincidence trace \"Gd\", at most two \"TimeStep\"")         \
     RUN(ActiveMs, NDomain::AtLeast(0.0), 0.001f,                                                   \
         &NPulseHebbSynapse::KeepDecayRate<&LearningT::ActiveMs>, ActiveMs,                         \
-        "decay rate of the long-term motivated trace \"Gs\"")                                      \
-    OWN(PassiveMs, NDomain::Finite(), 0.001f, "stored, copied and shown; no step reads it")        \
+        "decay rate of the long-term motivated trace \"Gs\", at most two \"TimeStep\"")            \
+    OWN(PassiveMs, NDomain::Finite(), 0.001f,                                                      \
+        "passive decay rate; stored, copied and shown, but no step reads it")                      \
     RUN(Kmot, HebbGainDomain, 1.0f, Learning.Kmot, Kmot, "gain of the motivation in \"Gs\"")       \
-    RUN(Kin, HebbGainDomain, 100.0f, Learning.Kin, Kin, "gain of the presynaptic input in \"Win\"") \
+    RUN(Kin, HebbGainDomain, 100.0f, Learning.Kin, Kin, "gain of the presynaptic input in \"Win\"")\
     RUN(Kout, HebbGainDomain, 100.0f, Learning.Kout, Kout,                                         \
         "gain of the postsynaptic pulse in \"Wout\"")                                              \
     RUN(GdGain, HebbGainDomain, 10.0f, Learning.GdGain, GdGain,                                    \

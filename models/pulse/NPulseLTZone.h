@@ -87,8 +87,9 @@ public:
                                                   NDomain::Within(1e-6, 1e6), 1.0f,
                                                   StepData.PulseAmplitude,
                                                   "amplitude of the pulse output"};
-    NProperty<float, NPulseLTZone> PulseLength{"PulseLength", this, NDomain::Finite(), 0.001f,
-                                               "stored, copied and shown; no step reads it, s"};
+    NProperty<float, NPulseLTZone> PulseLength{
+        "PulseLength", this, NDomain::Finite(), 0.001f,
+        "pulse length; stored, copied and shown, but no step reads it, s"};
     // Above 0: an interval too long to pass would keep every onset for good.
     NProperty<float, NPulseLTZone> AvgInterval{
         "AvgInterval", this, NDomain::Positive(), 1.0f, StepData.AvgInterval,

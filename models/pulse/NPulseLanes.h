@@ -375,7 +375,8 @@ PULSE_LANES_INLINE T MembraneFeedback(T sum, const MembraneT<P>& p)
 
 // One entry of a hot class's table of what a run copies: a field of one of the structs above
 // (for the lane type T), the property whose accepted writes change it, and a second one when
-// two do. A run that copied the field ends when either is written.
+// two do. A run that copied the field ends when either is written. The energy controller lists
+// its parameters' fields the same way.
 template <class Struct, class Property>
 struct NRunField {
     typename Struct::Lane Struct::*Field;

@@ -42,7 +42,7 @@ public:
     NProperty<Math::MVector, NPulseLifeNeuron> Coord{
         "Coord", this, NDomain::DefaultFor<Math::MVector>(),
         "position in space by which the life network decides whom it links the neuron with; "
-        "(0, 0, 0) from construction and not set by the defaults"};
+        "(0, 0, 0) from construction, and no defaults hook sets it"};
 
 private:
     // The six sums side by side, as every Hebbian synapse adds to three of them in every step.

@@ -61,8 +61,9 @@ public:
     using ParamOwner = NPulseMembrane;
     LIFENET_PULSE_MEMBRANE_PARAMETERS(LIFENET_PULSE_RUN_PARAMETER, LIFENET_PULSE_PARAMETER)
 
-    NStateField<float, NPulseMembrane> Feedback{"Feedback", this, StepData.Feedback,
-                                                "feedback that the channels subtract from their input"};
+    NStateField<float, NPulseMembrane> Feedback{
+        "Feedback", this, StepData.Feedback,
+        "feedback that the channels subtract from their input"};
 
     // What a run copies of the membrane besides its feedback, which it holds while it lasts.
     template <class T>

@@ -25,15 +25,18 @@ struct NHebbSumsT;
     RUN(PulseAmplitude, NDomain::Within(1e-6, 1e6), 1.0f, StepData.Transmitter.Amplitude,         \
         Amplitude, "amplitude of a presynaptic pulse, which the input is divided by")             \
     RUN(SecretionTC, NDomain::Positive(), 0.001f, &NPulseSynapse::TakeTimeConstant,                \
-        SecretionSteps, "time constant of transmitter secretion while the input is positive, s")   \
+        SecretionSteps,                                                                            \
+        "time constant of transmitter secretion while the input is positive, at least half a "    \
+        "step, s")                                                                                 \
     RUN(DissociationTC, NDomain::Positive(), 0.01f, &NPulseSynapse::TakeTimeConstant,              \
         DissociationSteps,                                                                         \
-        "time constant of transmitter dissociation while the input is not positive, s")           \
+        "time constant of transmitter dissociation while the input is not positive, at least "    \
+        "half a step, s")                                                                          \
     RUN(InhibitionCoeff, NDomain::Within(-1e6, 1e6), 1.0f, &NPulseSynapse::SetInhibitionCoeff,     \
         Inhibition,                                                                                \
         "presynaptic inhibition coefficient k; a write sets the output factor to (k + 1) * 4 / "  \
-        "\"Resistance\" (0 while that is not above 0), so the factor follows whichever of the two " \
-        "was set last")                                                                            \
+        "\"Resistance\" (0 while that is not above 0), so the factor follows whichever of the "    \
+        "two was set last")                                                                        \
     OWN(Resistance, NDomain::AtLeast(1e-6), 1e8f, &NPulseSynapse::SetResistance,                   \
         "resistance R; a write sets the output factor to \"InhibitionCoeff\" * 4 / R, so the "     \
         "factor follows whichever of the two was set last")

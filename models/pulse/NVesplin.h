@@ -24,8 +24,9 @@ class NVesplinBatch;
 // batch that steps its controllers together over arrays (NVesplinBatch) and the benchmark all
 // call these, so they cannot drift apart. The formulas around an exponential take it computed
 // (an *Argument function gives what to take it of), so that a caller may compute the
-// exponentials of many controllers in loops of their own; CenteredSigmoid and
-// ThresholdWearOut, whose exponentials sit behind their cut-offs, compute their own.
+// exponentials of many controllers in loops of their own. CenteredSigmoid and
+// ThresholdWearOut, whose exponentials sit behind their cut-offs, compute their own (the
+// latter asks its caller for the one of its constant, which callers remember).
 namespace VesplinMath {
 inline constexpr float Ln2 = std::numbers::ln2_v<float>;
 
@@ -95,22 +96,25 @@ inline float ThresholdLife(float threshold, float wearOut, float feel)
 //   exponentials stay finite; a cost of 0 or next to it lets them climb until the exponential
 //   overflows, and the cost turns infinite or NaN.
 // - "Khp0": see NVesplin::MaxKhp0.
-#define LIFENET_VESPLIN_PARAMETERS(KEEP, RESTART, DERIVED)                                          \
-    KEEP(Threshold, NDomain::Within(-1e6, 1e6), 0.001f, "base firing threshold")                    \
-    KEEP(CriticalEnergy, NDomain::Within(-1e6, 1e6), 0.5f,                                        \
+#define LIFENET_VESPLIN_PARAMETERS(KEEP, RESTART, DERIVED)                                         \
+    KEEP(Threshold, NDomain::Within(-1e6, 1e6), 0.001f, "base firing threshold")                   \
+    KEEP(CriticalEnergy, NDomain::Within(-1e6, 1e6), 0.5f,                                         \
          "energy below which the energy deficit (output 6) is positive")                           \
     RESTART(MaxPotentialGradient, NDomain::AboveUpTo(0.0, 1e6), 1.0f,                              \
-            "read only when the defaults are set, to derive \"Kw\"")                               \
+            "read only when the defaults are set, to derive \"Kw\"; a change restarts the "        \
+            "controller")                                                                          \
     KEEP(WearOutConstPositive, NDomain::Within(-1e3, 1e3), 0.5f, "wear-out growth per second")     \
-    KEEP(WearOutConstNegative, NDomain::Within(0.0, 2e4), 1000.0f,                                \
+    KEEP(WearOutConstNegative, NDomain::Within(0.0, 2e4), 1000.0f,                                 \
          "rate of wear-out repair by activity")                                                    \
     DERIVED(Kw, NDomain::AtLeast(0.0),                                                             \
             "slope of the repair sigmoid; derived as ln 2 / \"MaxPotentialGradient\" once, when "  \
             "the defaults are set; a write replaces it")                                           \
     RESTART(Emax, NDomain::AboveUpTo(0.0, 1e6), 1.0f,                                              \
-            "read only when the defaults are set, to derive \"Kq\"")                               \
+            "read only when the defaults are set, to derive \"Kq\"; a change restarts the "        \
+            "controller")                                                                          \
     RESTART(En, NDomain::AboveUpTo(0.0, 1e6), 0.1f,                                                \
-            "feeling offset and amplitude of the feeling sigmoid")                                 \
+            "feeling offset and amplitude of the feeling sigmoid; a change restarts the "          \
+            "controller")                                                                          \
     DERIVED(Kq, NDomain::Finite(),                                                                 \
             "slope of the feeling sigmoid; derived as -ln 0.1 / \"Emax\" once, when the "          \
             "defaults are set; a write replaces it")                                               \
@@ -122,14 +126,15 @@ inline float ThresholdLife(float threshold, float wearOut, float feel)
     KEEP(WearOutcr, NDomain::Within(0.05, 1e6), 2.0f, "critical wear-out")                         \
     KEEP(EyConst, NDomain::Within(0.0, 1e6), 0.1f, "cost of firing, per second at unit input")     \
     KEEP(Kdp, NDomain::Finite(), 5.0f, "slope of the feeling threshold")                           \
-    RESTART(Pdmax, NDomain::AboveUpTo(1.0, 1e6), 10.0f, "height of the feeling threshold")         \
+    RESTART(Pdmax, NDomain::AboveUpTo(1.0, 1e6), 10.0f,                                            \
+            "height of the feeling threshold; a change restarts the controller")                   \
     KEEP(Qd, NDomain::Finite(), 3.0f, "centre of the feeling threshold")                           \
     KEEP(Khp0, NDomain::AtMost(MaxKhp0), 0.1f,                                                     \
          "wear-out threshold constant below \"WearOutcr\"")                                        \
     KEEP(Khp1, NDomain::Within(-10.0, 10.0), 0.2f,                                                 \
          "wear-out threshold constant above \"WearOutcr\"")                                        \
     RESTART(Qsummax, NDomain::AboveUpTo(1.0, 1e6), 2.0f,                                           \
-            "stored, copied and shown; no step reads it")
+            "stored, copied and shown; no step reads it, but a change restarts the controller")
 
 #define LIFENET_VESPLIN_FIELD(name, ...) T name{};
 #define LIFENET_VESPLIN_DERIVED_PROPERTY(name, domain, line) \
@@ -293,7 +298,8 @@ private:
     }
 };
 
-static_assert(sizeof(NVesplinParamsT<float>) == NVesplin::ParamFields<float>().size() * sizeof(float),
+static_assert(sizeof(NVesplinParamsT<float>) ==
+                  NVesplin::ParamFields<float>().size() * sizeof(float),
               "every parameter has its field");
 
 #undef LIFENET_VESPLIN_PARAMETERS

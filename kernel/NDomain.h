@@ -49,6 +49,14 @@ public:
 
     NForm GetForm() const { return Form; }
     bool IsStructural() const { return Form == NForm::Structural; }
+    // The bounds of a Range or Count, for the page that lists every parameter's values; a side
+    // without a bound has none (Has* false) and its bound means nothing.
+    bool HasLow() const { return Low > -Unbounded; }
+    bool HasHigh() const { return High < Unbounded; }
+    double GetLow() const { return Low; }
+    double GetHigh() const { return High; }
+    bool IsLowOpen() const { return LowOpen; }
+    bool IsHighOpen() const { return HighOpen; }
 
     bool Admits(double v) const { return AdmitsAs(v); }
     // A float against the floats nearest its bounds, so that a bound typed as the message

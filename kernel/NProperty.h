@@ -76,7 +76,7 @@ template <typename T, typename OwnerT>
 class NProperty : public Utilities::UProperty<T, OwnerT> {
     using Base = Utilities::UProperty<T, OwnerT>;
 
-public:
+    // The registration that every declaration below begins with.
     NProperty(std::string_view name, OwnerT* owner, typename Base::SetterT setter)
         : Base(owner, setter)
     {
@@ -91,26 +91,8 @@ public:
     {
         RegisterNamedProperty(detail::AsContainer(owner), name, this, NTableKind::Parameters);
     }
-    // With a domain, checked before the setter runs: a value outside it is refused.
-    template <NSetterForm SetterT>
-    NProperty(std::string_view name, OwnerT* owner, NDomain domain, SetterT setter)
-        : NProperty(name, owner, setter)
-    {
-        Domain = domain;
-    }
-    // With a domain and the default that the owner's SetDefaults gives it before the class's
-    // own OnSetDefaults runs (numbers only).
-    template <NSetterForm SetterT>
-        requires std::is_arithmetic_v<T>
-    NProperty(std::string_view name, OwnerT* owner, NDomain domain, T defaultValue,
-              SetterT setter)
-        : NProperty(name, owner, setter)
-    {
-        Domain = domain;
-        Default = defaultValue;
-        HasDefault = true;
-    }
 
+public:
     // The declaration of a parameter: its name, the values it takes (checked before anything
     // else sees a value), its default (numbers; the owner's SetDefaults gives it before the
     // class's own OnSetDefaults runs), where an accepted value goes, and a line of what it is.
@@ -239,7 +221,7 @@ template <typename T, typename OwnerT>
 class NVProperty : public Utilities::UVProperty<T, OwnerT> {
     using Base = Utilities::UVProperty<T, OwnerT>;
 
-public:
+    // The registration that the declaration below begins with.
     NVProperty(std::string_view name, OwnerT* owner, typename Base::SetterT setter,
                typename Base::GetterT getter)
         : Base(owner, setter, getter)
@@ -252,13 +234,8 @@ public:
     {
         RegisterNamedProperty(detail::AsContainer(owner), name, this, NTableKind::Parameters);
     }
-    template <NSetterForm SetterT>
-    NVProperty(std::string_view name, OwnerT* owner, NDomain domain, SetterT setter,
-               typename Base::GetterT getter)
-        : NVProperty(name, owner, setter, getter)
-    {
-        Domain = domain;
-    }
+
+public:
     // The declaration of a live parameter: as NProperty's, with the getter it is read through.
     template <NSetterForm SetterT>
     NVProperty(std::string_view name, OwnerT* owner, NDomain domain, SetterT setter,
@@ -293,7 +270,8 @@ template <typename T, typename OwnerT, NTableKind Table>
 class NCPropertyOf : public Utilities::UCProperty<T, OwnerT> {
     using Base = Utilities::UCProperty<T, OwnerT>;
 
-public:
+protected:
+    // The registration that every declaration below begins with.
     NCPropertyOf(std::string_view name, OwnerT* owner, typename Base::SetterT setter)
         : Base(owner, setter)
     {
@@ -336,6 +314,8 @@ public:
     {
         MakeDefault = makeDefault;
     }
+
+public:
     // The declaration of a container parameter, as NProperty's: its name, the domain of every
     // element, its default if it has one (made when taken), the owner's setter or element check
     // if it has work to do (nullptr: none), and a line of what it is.

@@ -221,8 +221,7 @@ How to read it:
 - An assembly lists its own parameters only; its parts are listed under their own classes.
 - *Section*: the section of the parameter tree that files the parameter, named after the class
   whose property it is (a base class's for what every class of that base has). Parameters come
-  in the order of their ids, a base class's first. *not declared* in the values: the declaration
-  is of an older form that records neither values nor a line.
+  in the order of their ids, a base class's first.
 - *Default*: the value of the class's registered sample once its defaults are set (and, for an
   assembly, once it is built), written as the parameter tree writes it.
 - *Values*: what a write must be to be taken; any other value is refused and the old one stays.
@@ -272,6 +271,20 @@ std::string DomainText(const NDomain& domain)
     return "finite";
 }
 
+namespace {
+
+std::string DomainCell(const GLIMO::NDomain* domain, const std::string& where,
+                       std::vector<std::string>& gaps)
+{
+    if (!domain) {
+        gaps.push_back(where + ": no declared values");
+        return "";
+    }
+    return DomainText(*domain);
+}
+
+}  // namespace
+
 std::string ValueTypeName(const UIProperty& property)
 {
     const std::type_info& type = property.GetValueType();
@@ -318,7 +331,7 @@ std::string ClassSection(std::string_view className, std::string_view typeName,
         section += "| " + Cell(variable->Name) + " | " +
                    Cell(NAContainer::PropertySection(property)) + " | " +
                    TypeCell(property, where, gaps) + " | " + CodeCell(ValueText(property)) + " | " +
-                   (declaration.Domain ? DomainText(*declaration.Domain) : "not declared") + " | " +
+                   DomainCell(declaration.Domain, where, gaps) + " | " +
                    LineCell(declaration.Line, where, gaps) + " |\n";
     }
 

@@ -188,10 +188,10 @@ TEST(ParameterReference, SectionShowsEachParameterAndNamesItsGaps)
     const std::string bare =
         Tools::ClassSection("NReference", "ReferenceItem", unrecorded, GLIMO::NDeclarationRecord(),
                             unknown);
-    EXPECT_NE(bare.find("| Gain | ReferenceItem | float | `0` | not declared |  |\n"),
-              std::string::npos)
+    EXPECT_NE(bare.find("| Gain | ReferenceItem | float | `0` |  |  |\n"), std::string::npos)
         << bare;
-    EXPECT_NE(std::find(unknown.begin(), unknown.end(), "NReference.Gain: no line"), unknown.end());
+    for (const char* gap : {"NReference.Gain: no line", "NReference.Gain: no declared values"})
+        EXPECT_NE(std::find(unknown.begin(), unknown.end(), gap), unknown.end()) << gap;
 }
 
 }  // namespace

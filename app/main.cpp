@@ -1,8 +1,8 @@
 #include <QString>
 
 #include "app/QtTranslation.h"
-#include "app/TMainForm.h"
-#include "app/TProgramWindows.h"
+#include "app/windows/TMainForm.h"
+#include "app/windows/TProgramWindows.h"
 #include "app/platform/Application.h"
 
 int main(int argc, char** argv)

@@ -5,10 +5,10 @@
 
 #include "kernel/NAContainer.h"
 #include "kernel/NEnvironment.h"
-#include "models/pulse/NLifeNet.h"
-#include "models/pulse/NPulseGenerator.h"
-#include "models/pulse/NPulseLifeNeuron.h"
-#include "models/pulse/NVesplin.h"
+#include "models/pulse/life/NLifeNet.h"
+#include "models/pulse/sources/NPulseGenerator.h"
+#include "models/pulse/life/NPulseLifeNeuron.h"
+#include "models/pulse/parts/NVesplin.h"
 
 namespace BenchNetwork {
 

@@ -6,8 +6,8 @@
 #include <QDir>
 #include <QTemporaryDir>
 
-#include "app/TMainForm.h"
-#include "app/TMuscleTestForm.h"
+#include "app/windows/TMainForm.h"
+#include "app/windows/TMuscleTestForm.h"
 
 // The application object, offscreen, in a folder of its own, as the running program has one.
 struct BenchApplication {

@@ -30,12 +30,12 @@
 #include "kernel/NModel.h"
 #include "kernel/NStorage.h"
 #include "models/control/NProgramLibraries.h"
-#include "models/pulse/NLifeNet.h"
-#include "models/pulse/NLifeNetworkBuilder.h"
-#include "models/pulse/NPulseMath.h"
+#include "models/pulse/life/NLifeNet.h"
+#include "models/pulse/life/NLifeNetworkBuilder.h"
+#include "models/pulse/runs/NPulseMath.h"
 #include "models/pulse/NPulseNames.h"
-#include "models/pulse/NVesplin.h"
-#include "models/pulse/NVesplinBatch.h"
+#include "models/pulse/parts/NVesplin.h"
+#include "models/pulse/runs/NVesplinBatch.h"
 
 namespace {
 

@@ -29,10 +29,10 @@
 #include "kernel/NModel.h"
 #include "kernel/NStorage.h"
 #include "models/control/NProgramLibraries.h"
-#include "models/pulse/NLifeNet.h"
-#include "models/pulse/NLifeNetworkBuilder.h"
-#include "models/pulse/NPulseLifeNeuron.h"
-#include "models/pulse/NVesplin.h"
+#include "models/pulse/life/NLifeNet.h"
+#include "models/pulse/life/NLifeNetworkBuilder.h"
+#include "models/pulse/life/NPulseLifeNeuron.h"
+#include "models/pulse/parts/NVesplin.h"
 
 namespace {
 

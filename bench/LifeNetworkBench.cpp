@@ -16,9 +16,9 @@
 #include "kernel/NEnvironment.h"
 #include "kernel/NModel.h"
 #include "kernel/NStorage.h"
-#include "models/pulse/NLifeNet.h"
+#include "models/pulse/life/NLifeNet.h"
 #include "models/control/NProgramLibraries.h"
-#include "models/pulse/NLifeNetworkBuilder.h"
+#include "models/pulse/life/NLifeNetworkBuilder.h"
 
 namespace {
 

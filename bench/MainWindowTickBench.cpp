@@ -32,10 +32,10 @@
 #include <QTemporaryDir>
 #include <QTimer>
 
-#include "app/TMainForm.h"
+#include "app/windows/TMainForm.h"
 #include "bench/BenchProgram.h"
-#include "app/TMuscleTestForm.h"
-#include "app/TWatchFrame.h"
+#include "app/windows/TMuscleTestForm.h"
+#include "app/frames/TWatchFrame.h"
 #include "app/platform/Chart.h"
 #include "kernel/NModelTime.h"
 

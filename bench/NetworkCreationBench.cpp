@@ -24,14 +24,14 @@
 #include <QComboBox>
 #include <QCoreApplication>
 
-#include "app/TLinksForm.h"
-#include "app/TMainForm.h"
-#include "app/TProgramWindows.h"
-#include "app/TSourcesControlForm.h"
-#include "app/TUClassRegistryFrame.h"
+#include "app/windows/TLinksForm.h"
+#include "app/windows/TMainForm.h"
+#include "app/windows/TProgramWindows.h"
+#include "app/windows/TSourcesControlForm.h"
+#include "app/frames/TUClassRegistryFrame.h"
 #include "bench/BenchProgram.h"
 #include "kernel/NModel.h"
-#include "models/pulse/NLifeNet.h"
+#include "models/pulse/life/NLifeNet.h"
 #include "utilities/UClassRegistry.h"
 
 namespace {

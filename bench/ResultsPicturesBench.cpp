@@ -36,11 +36,11 @@
 #include <QLineEdit>
 #include <QTemporaryDir>
 
-#include "app/TMainForm.h"
+#include "app/windows/TMainForm.h"
 #include "bench/BenchProgram.h"
-#include "app/TMuscleTestForm.h"
-#include "app/TSaveResultsForm.h"
-#include "app/TWatchFrame.h"
+#include "app/windows/TMuscleTestForm.h"
+#include "app/windows/TSaveResultsForm.h"
+#include "app/frames/TWatchFrame.h"
 #include "app/platform/Chart.h"
 #include "app/platform/ChartSeries.h"
 #include "app/platform/PageControl.h"

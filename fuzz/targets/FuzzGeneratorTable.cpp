@@ -1,7 +1,7 @@
 #include <string_view>
 
 #include "fuzz/FuzzTargets.h"
-#include "models/pulse/NGeneratorTable.h"
+#include "models/pulse/sources/NGeneratorTable.h"
 
 int FuzzGeneratorTable(const std::uint8_t* data, std::size_t size)
 {

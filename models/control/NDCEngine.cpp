@@ -6,7 +6,7 @@
 #include <string>
 
 #include "models/control/NControlNames.h"
-#include "models/pulse/NPulseIO.h"
+#include "models/pulse/parts/NPulseIO.h"
 
 namespace GLIMO {
 

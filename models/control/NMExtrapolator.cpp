@@ -5,7 +5,7 @@
 #include <limits>
 #include <string>
 
-#include "models/pulse/NPulseIO.h"
+#include "models/pulse/parts/NPulseIO.h"
 
 namespace GLIMO {
 

@@ -8,12 +8,12 @@
 #include "kernel/NStorage.h"
 #include "models/control/NControlNames.h"
 #include "models/control/NPac.h"
-#include "models/pulse/NConstGenerator.h"
-#include "models/pulse/NIntervalSeparator.h"
-#include "models/pulse/NPulseGenerator.h"
+#include "models/pulse/sources/NConstGenerator.h"
+#include "models/pulse/sources/NIntervalSeparator.h"
+#include "models/pulse/sources/NPulseGenerator.h"
 #include "models/pulse/NPulseNames.h"
-#include "models/pulse/NReceptor.h"
-#include "models/pulse/NSignumSeparator.h"
+#include "models/pulse/sources/NReceptor.h"
+#include "models/pulse/sources/NSignumSeparator.h"
 #include "utilities/UTextForms.h"
 
 namespace GLIMO {

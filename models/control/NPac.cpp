@@ -5,7 +5,7 @@
 #include <string>
 #include <limits>
 
-#include "models/pulse/NPulseIO.h"
+#include "models/pulse/parts/NPulseIO.h"
 
 namespace GLIMO {
 

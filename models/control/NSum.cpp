@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstdint>
 
-#include "models/pulse/NPulseIO.h"
+#include "models/pulse/parts/NPulseIO.h"
 
 namespace GLIMO {
 

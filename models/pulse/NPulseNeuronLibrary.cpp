@@ -4,17 +4,17 @@
 
 #include "kernel/NAssembly.h"
 #include "kernel/NStorage.h"
-#include "models/pulse/NAfferentNeuron.h"
-#include "models/pulse/NConstGenerator.h"
-#include "models/pulse/NLifeNames.h"
-#include "models/pulse/NPulseChannel.h"
-#include "models/pulse/NPulseHebbSynapse.h"
-#include "models/pulse/NPulseLTZone.h"
-#include "models/pulse/NPulseLifeNeuron.h"
+#include "models/pulse/parts/NAfferentNeuron.h"
+#include "models/pulse/sources/NConstGenerator.h"
+#include "models/pulse/life/NLifeNames.h"
+#include "models/pulse/parts/NPulseChannel.h"
+#include "models/pulse/parts/NPulseHebbSynapse.h"
+#include "models/pulse/parts/NPulseLTZone.h"
+#include "models/pulse/life/NPulseLifeNeuron.h"
 #include "models/pulse/NPulseNames.h"
-#include "models/pulse/NPulseNeuron.h"
-#include "models/pulse/NReceptor.h"
-#include "models/pulse/NSignumSeparator.h"
+#include "models/pulse/parts/NPulseNeuron.h"
+#include "models/pulse/sources/NReceptor.h"
+#include "models/pulse/sources/NSignumSeparator.h"
 
 namespace GLIMO {
 

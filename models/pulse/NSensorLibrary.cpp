@@ -1,8 +1,8 @@
 #include "models/pulse/NSensorLibrary.h"
 
-#include "models/pulse/NIntervalSeparator.h"
+#include "models/pulse/sources/NIntervalSeparator.h"
 #include "models/pulse/NPulseNames.h"
-#include "models/pulse/NSignumSeparator.h"
+#include "models/pulse/sources/NSignumSeparator.h"
 
 namespace GLIMO {
 

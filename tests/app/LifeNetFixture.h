@@ -7,13 +7,13 @@
 
 #include "kernel/NEnvironment.h"
 #include "kernel/NStorage.h"
-#include "models/pulse/NLifeNames.h"
-#include "models/pulse/NLifeNet.h"
+#include "models/pulse/life/NLifeNames.h"
+#include "models/pulse/life/NLifeNet.h"
 #include "models/control/NProgramLibraries.h"
-#include "models/pulse/NLifeNetworkBuilder.h"
-#include "models/pulse/NPulseHebbSynapse.h"
-#include "models/pulse/NPulseLTZone.h"
-#include "models/pulse/NPulseLifeNeuron.h"
+#include "models/pulse/life/NLifeNetworkBuilder.h"
+#include "models/pulse/parts/NPulseHebbSynapse.h"
+#include "models/pulse/parts/NPulseLTZone.h"
+#include "models/pulse/life/NPulseLifeNeuron.h"
 #include "models/pulse/NPulseNames.h"
 
 namespace lifenet::test {

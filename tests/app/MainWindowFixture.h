@@ -2,7 +2,7 @@
 
 #include <memory>
 
-#include "app/TMainForm.h"
+#include "app/windows/TMainForm.h"
 #include "tests/app/OwnFolderTest.h"
 
 // The main window in a folder of its own, shown once the test has joined its windows to it.

@@ -11,7 +11,7 @@
 #include "kernel/NModel.h"
 #include "kernel/NStorage.h"
 #include "models/control/NProgramLibraries.h"
-#include "models/pulse/NLifeNetworkBuilder.h"
+#include "models/pulse/life/NLifeNetworkBuilder.h"
 
 namespace {
 

@@ -9,10 +9,10 @@
 #include "kernel/NClassNames.h"
 #include "models/control/NControlNames.h"
 #include "models/control/NPac.h"
-#include "models/pulse/NIntervalSeparator.h"
+#include "models/pulse/sources/NIntervalSeparator.h"
 #include "models/pulse/NPulseNames.h"
-#include "models/pulse/NPulseNeuron.h"
-#include "models/pulse/NReceptor.h"
+#include "models/pulse/parts/NPulseNeuron.h"
+#include "models/pulse/sources/NReceptor.h"
 
 namespace GLIMO::test {
 namespace {

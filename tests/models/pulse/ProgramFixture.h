@@ -13,7 +13,7 @@
 #include "kernel/NEnvironment.h"
 #include "kernel/NStorage.h"
 #include "models/control/NProgramLibraries.h"
-#include "models/pulse/NLifeNetworkBuilder.h"
+#include "models/pulse/life/NLifeNetworkBuilder.h"
 #include "tests/ParameterTexts.h"
 
 namespace GLIMO::test {

@@ -3,11 +3,11 @@
 #include <memory>
 #include <string>
 
-#include "models/pulse/NPulseChannel.h"
-#include "models/pulse/NPulseHebbSynapse.h"
-#include "models/pulse/NPulseMembrane.h"
-#include "models/pulse/NPulseNeuron.h"
-#include "models/pulse/NPulseSynapse.h"
+#include "models/pulse/parts/NPulseChannel.h"
+#include "models/pulse/parts/NPulseHebbSynapse.h"
+#include "models/pulse/parts/NPulseMembrane.h"
+#include "models/pulse/parts/NPulseNeuron.h"
+#include "models/pulse/parts/NPulseSynapse.h"
 
 namespace GLIMO::test {
 

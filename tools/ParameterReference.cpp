@@ -118,7 +118,11 @@ std::string CodeCell(std::string_view text)
         return "*(empty)*";
     if (text.find('`') != std::string_view::npos || text.front() == ' ' || text.back() == ' ')
         return Cell(text);
-    return "`" + Cell(text) + "`";
+    // Built by appends: g++ 12 at -O3 warns falsely of a literal plus a temporary.
+    std::string code = "`";
+    code += Cell(text);
+    code += '`';
+    return code;
 }
 
 std::string ValueText(const UIProperty& property)

@@ -194,18 +194,20 @@ void ListKind(NAContainer::NKind kind, const NAContainer& self, std::vector<Long
 
 }  // namespace
 
+namespace {
+thread_local NDeclarationRecord* LiveRecord = nullptr;
+}  // namespace
+
 std::int32_t RegisterNamedProperty(NAContainer* owner, std::string_view name, UIProperty* property,
                                    NTableKind table)
 {
+    // A property made where a noted one lived starts with no line of its own.
+    NoteDeclaration(property, {}, nullptr);
     if (!owner)
         return InvalidId;
     return table == NTableKind::Parameters ? owner->RegisterParameter(name, property)
                                            : owner->RegisterState(name, property);
 }
-
-namespace {
-thread_local NDeclarationRecord* LiveRecord = nullptr;
-}  // namespace
 
 struct NDeclarationRecord::NEntries {
     std::unordered_map<const UIProperty*, NDeclaration> ByProperty;

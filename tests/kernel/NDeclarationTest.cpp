@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
+#include <new>
 #include <string>
+#include <vector>
 
 #include "kernel/NADItem.h"
 
@@ -82,6 +85,36 @@ TEST(NDeclarationTest, RecordKeepsTheLinesOfWhatIsMadeWhileItLives)
     }
     NDeclarationRecord later;
     EXPECT_EQ(later.Of(during->Low).Line, "") << "a record keeps only its own time's";
+}
+
+// A state declared without a line, made where a declared parameter lived, has no line.
+class PlainItem : public NADItem {
+public:
+    static constexpr std::string_view TypeName = "PlainItem";
+    explicit PlainItem(const std::string& name) : NADItem(name) {}
+    std::unique_ptr<NAContainer> CreateSame(const std::string& name) const override
+    {
+        return std::make_unique<PlainItem>(name);
+    }
+    float Field = 0.0f;
+    NStateField<float, PlainItem> Level{"Level", this, Field};
+};
+
+TEST(NDeclarationTest, RecordForgetsWhatLivedWhereANewPropertyIsMade)
+{
+    NDeclarationRecord record;
+    alignas(DeclaredItem) alignas(PlainItem) unsigned char place[std::max(sizeof(DeclaredItem),
+                                                                        sizeof(PlainItem))];
+    auto* declared = ::new (static_cast<void*>(place)) DeclaredItem("declared");
+    const Utilities::UIProperty* low = &declared->Low;
+    ASSERT_EQ(record.Of(*low).Line, "lower bound, s");
+    declared->~DeclaredItem();
+    auto* item = ::new (static_cast<void*>(place)) PlainItem("plain");
+    for (const NVariable& v : item->GetStates())
+        EXPECT_EQ(record.Of(*v.Property).Line, "") << v.Name;
+    for (const NVariable& v : item->GetParameters())
+        EXPECT_EQ(record.Of(*v.Property).Line.empty(), false) << v.Name << " is the base's own";
+    item->~PlainItem();
 }
 
 }  // namespace

@@ -64,6 +64,16 @@ TEST(ParameterReference, EveryParameterAndStateHasALine)
     EXPECT_TRUE(gaps.empty()) << gaps.size() << " gaps; give each declaration a line" << listed;
 }
 
+// A path as the shell takes it whole; built by appends, as g++ 12 at -O3 warns falsely of a
+// literal plus a temporary.
+std::string Quoted(const std::string& path)
+{
+    std::string quoted = "'";
+    quoted += path;
+    quoted += '\'';
+    return quoted;
+}
+
 // The program's exit status for the arguments, its standard error dropped.
 int RunGenerator(const std::string& arguments)
 {
@@ -82,12 +92,12 @@ TEST(ParameterReference, ProgramWritesThePageAndFailsItsCheckOnAGap)
         int Status;
         bool Writes;
     } cases[] = {
-        {"'" + file + "'", 0, true},
-        {"--check '" + file + "'", reference.Gaps.empty() ? 0 : 1, true},
-        {"--check --check '" + file + "'", 2, false},
-        {"--force '" + file + "'", 2, false},
-        {"'" + file + "' '" + file + "'", 2, false},
-        {"'" + folder.File("missing/parameters.md") + "'", 1, false},
+        {Quoted(file), 0, true},
+        {"--check " + Quoted(file), reference.Gaps.empty() ? 0 : 1, true},
+        {"--check --check " + Quoted(file), 2, false},
+        {"--force " + Quoted(file), 2, false},
+        {Quoted(file) + " " + Quoted(file), 2, false},
+        {Quoted(folder.File("missing/parameters.md")), 1, false},
         {"--check > /dev/null", reference.Gaps.empty() ? 0 : 1, false},
     };
     for (const auto& c : cases) {

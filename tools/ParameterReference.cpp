@@ -201,8 +201,13 @@ std::string TypeCell(const UIProperty& property, const std::string& where,
 std::string LineCell(std::string_view line, const std::string& where,
                      std::vector<std::string>& gaps)
 {
+    // A line reads as the rest of a table row: a lower-case phrase without a final full stop.
     if (line.empty())
         gaps.push_back(where + ": no line");
+    else if (line.front() >= 'A' && line.front() <= 'Z')
+        gaps.push_back(where + ": a line not in lower case");
+    else if (line.back() == '.')
+        gaps.push_back(where + ": a line with a final full stop");
     return Cell(line);
 }
 

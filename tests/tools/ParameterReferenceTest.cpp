@@ -156,6 +156,10 @@ public:
                                                        "label | shown"};
     GLIMO::NCProperty<std::vector<float>, ReferenceItem> Weights{
         "Weights", this, NDomain::Finite(), &ReferenceItem::DefaultWeights, nullptr, "weights"};
+    GLIMO::NProperty<float, ReferenceItem> Upper{"Upper", this, NDomain::Finite(), 1.0f,
+                                                 "Upper bound"};
+    GLIMO::NProperty<float, ReferenceItem> Stop{"Stop", this, NDomain::Finite(), 1.0f,
+                                                "stop at the end."};
     GLIMO::NStateField<float, ReferenceItem> Level{"Level", this, StepGain, "level"};
 };
 
@@ -187,7 +191,10 @@ TEST(ParameterReference, SectionShowsEachParameterAndNamesItsGaps)
     EXPECT_LT(section.find("| TimeStep |"), section.find("| Gain |")) << "a base's parameters first";
     EXPECT_LT(section.find("| Gain |"), section.find("| Count |")) << "in the order of their ids";
 
-    EXPECT_NE(std::find(gaps.begin(), gaps.end(), "NReference.Count: no line"), gaps.end());
+    for (const char* gap : {"NReference.Count: no line",
+                            "NReference.Upper: a line not in lower case",
+                            "NReference.Stop: a line with a final full stop"})
+        EXPECT_NE(std::find(gaps.begin(), gaps.end(), gap), gaps.end()) << gap;
     for (const std::string& gap : gaps)
         EXPECT_TRUE(gap.find("Gain") == std::string::npos && gap.find("Level") == std::string::npos)
             << gap;

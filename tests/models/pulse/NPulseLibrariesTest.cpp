@@ -1,8 +1,6 @@
 #include <gtest/gtest.h>
 
-#include <cctype>
 #include <cstdint>
-#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -11,15 +9,9 @@
 #include "kernel/NBCLLibrary.h"
 #include "models/pulse/parts/NAfferentNeuron.h"
 #include "models/pulse/sources/NConstGenerator.h"
-#include "models/pulse/muscles/NEyeMuscle.h"
-#include "models/pulse/sources/NFileGenerator.h"
-#include "models/pulse/sources/NFrequencyReceiver.h"
-#include "models/pulse/sources/NIntervalSeparator.h"
 #include "models/pulse/life/NLifeNames.h"
-#include "models/pulse/life/NLifeNet.h"
 #include "models/pulse/muscles/NMuscle.h"
 #include "models/pulse/parts/NPulseChannel.h"
-#include "models/pulse/sources/NPulseGenerator.h"
 #include "models/pulse/parts/NPulseHebbSynapse.h"
 #include "models/pulse/parts/NPulseLTZone.h"
 #include "models/pulse/life/NPulseLifeNeuron.h"
@@ -29,7 +21,6 @@
 #include "models/pulse/parts/NPulseSynapse.h"
 #include "models/pulse/sources/NReceptor.h"
 #include "models/pulse/sources/NSignumSeparator.h"
-#include "models/pulse/sources/NSinusGenerator.h"
 #include "models/pulse/parts/NVesplin.h"
 
 namespace GLIMO::test {
@@ -457,63 +448,6 @@ TEST(PulseNeuronLibrary, SomaMembranesAreUnlinkedButTheirHebbianSynapsesReadTheZ
               (Names{"LTZone", "PNeuronPosCGenerator", "PNeuronNegCGenerator"}));
     program.Storage.ReleaseObject(neuron);
     EXPECT_EQ(ObjectsOut(program.Storage), 0u);
-}
-
-
-template <class T>
-std::unique_ptr<NAContainer> MakeOne()
-{
-    return std::make_unique<T>("declared");
-}
-
-// The reference page is made from the declarations: every parameter and state that one of these
-// classes declares itself says what it is, as a lower-case phrase without a full stop, and every
-// parameter says what values it takes.
-TEST(PulseLibraries, TheirClassesSayWhatEachOfTheirParametersAndStatesIs)
-{
-    struct Class {
-        std::string_view TypeName;
-        std::unique_ptr<NAContainer> (*Make)();
-    };
-    const Class classes[] = {
-        {NPulseNeuron::TypeName, &MakeOne<NPulseNeuron>},
-        {NPulseLifeNeuron::TypeName, &MakeOne<NPulseLifeNeuron>},
-        {NLifeNet::TypeName, &MakeOne<NLifeNet>},
-        {NPulseGenerator::TypeName, &MakeOne<NPulseGenerator>},
-        {NConstGenerator::TypeName, &MakeOne<NConstGenerator>},
-        {NSinusGenerator::TypeName, &MakeOne<NSinusGenerator>},
-        {NFileGenerator::TypeName, &MakeOne<NFileGenerator>},
-        {NReceptor::TypeName, &MakeOne<NReceptor>},
-        {NFrequencyReceiver::TypeName, &MakeOne<NFrequencyReceiver>},
-        {NSignumSeparator::TypeName, &MakeOne<NSignumSeparator>},
-        {NIntervalSeparator::TypeName, &MakeOne<NIntervalSeparator>},
-        {NMuscle::TypeName, &MakeOne<NMuscle>},
-        {NEyeMuscle::TypeName, &MakeOne<NEyeMuscle>},
-    };
-    for (const Class& c : classes) {
-        SCOPED_TRACE(std::string(c.TypeName));
-        NDeclarationRecord record;
-        const std::unique_ptr<NAContainer> component = c.Make();
-        const std::string owner = std::string(c.TypeName) + " *";
-        std::size_t own = 0;
-        for (const bool parameters : {true, false}) {
-            for (const NVariable& v : parameters ? component->GetParameters()
-                                                 : component->GetStates()) {
-                if (v.Property->GetOwnerTypeName() != owner)
-                    continue;
-                ++own;
-                const NDeclaration declared = record.Of(*v.Property);
-                const std::string_view line = declared.Line;
-                EXPECT_FALSE(line.empty()) << v.Name;
-                if (line.empty())
-                    continue;
-                EXPECT_FALSE(std::isupper(static_cast<unsigned char>(line.front()))) << line;
-                EXPECT_NE(line.back(), '.') << line;
-                EXPECT_EQ(declared.Domain != nullptr, parameters) << v.Name;
-            }
-        }
-        EXPECT_GT(own, 0u);
-    }
 }
 
 }  // namespace
